@@ -1,0 +1,70 @@
+#ifndef KIT_DISPLAY_DISPLAY_H
+#define KIT_DISPLAY_DISPLAY_H
+
+// Where windows appear. A window hands each finished frame to the display
+// and receives input from it as platform messages (B_MOUSE_DOWN,
+// B_MOUSE_MOVED, B_MOUSE_UP, B_MOUSE_WHEEL_CHANGED, B_KEY_DOWN, B_KEY_UP,
+// B_QUIT_REQUESTED when the user closes it, and a resize request), posted to
+// the window through a messenger so that input for a window that is gone is
+// dropped.
+//
+// Two implementations: the headless display (keeps each window's pixels,
+// snapshots them to PNG, injects input; deterministic) and the desktop
+// display (one SDL2 window per BWindow, real mouse and keyboard; every SDL
+// call is made on the desktop display's own thread).
+//
+// Threads: every method may be called from any thread.
+
+#include "Canvas.h"
+
+#include <Messenger.h>
+#include <SupportDefs.h>
+
+#include <string>
+
+namespace kit {
+
+typedef int32 DisplayWindowID;
+
+enum {
+	// Sent by the display to a window whose on-screen size the user
+	// changed: float "width", float "height" (the new bounds' right and
+	// bottom, as BWindow::ResizeTo takes them).
+	kMsgDisplayResized = 'QDrs',
+	// Sent to a window to wait for it: the window handles every message
+	// queued before it, redraws what is invalid, hands the frame to the
+	// display, then replies.
+	kMsgSyncWindow = 'QDsy'
+};
+
+class Display {
+public:
+	virtual ~Display() = default;
+
+	// The process's display, made on first use: the desktop display when
+	// an X or Wayland display is present and SDL2 can open it, unless
+	// UseHeadless() was called first or QM_HEADLESS=1 is set; the headless
+	// display otherwise.
+	static Display* Current();
+	static void UseHeadless();
+	virtual bool IsHeadless() const = 0;
+
+	// A new window, hidden until ShowWindow. frame is in screen coordinates.
+	virtual DisplayWindowID AddWindow(const BMessenger& target, const char* title, RectF frame) = 0;
+	virtual void RemoveWindow(DisplayWindowID id) = 0;
+	virtual void ShowWindow(DisplayWindowID id, bool show) = 0;
+	virtual void SetWindowTitle(DisplayWindowID id, const char* title) = 0;
+	virtual void SetWindowFrame(DisplayWindowID id, RectF frame) = 0;
+	virtual void ActivateWindow(DisplayWindowID id) = 0;
+
+	// The window's whole frame; `dirty` (in window coordinates) is what
+	// changed since the last frame.
+	virtual void PresentFrame(DisplayWindowID id, const PixelBuffer& frame, RectF dirty) = 0;
+
+	// The pixels last presented for the window (an empty buffer when none).
+	virtual PixelBuffer Snapshot(DisplayWindowID id) = 0;
+};
+
+} // namespace kit
+
+#endif
