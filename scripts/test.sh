@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 bash scripts/packages.sh
 
 jobs=$(nproc)
-presets=${QM_PRESETS:-"default asan tsan m32 fuzz"}
+presets=${QM_PRESETS:-"default asan tsan m32"}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}

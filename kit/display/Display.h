@@ -15,7 +15,7 @@
 //
 // Threads: every method may be called from any thread.
 
-#include "Canvas.h"
+#include "render/Canvas.h"
 
 #include <Messenger.h>
 #include <SupportDefs.h>
@@ -63,6 +63,19 @@ public:
 
 	// The pixels last presented for the window (an empty buffer when none).
 	virtual PixelBuffer Snapshot(DisplayWindowID id) = 0;
+
+	// Input as a user gives it, delivered to the window exactly as real
+	// input is (the same messages, fields and ordering). Coordinates are in
+	// window coordinates. The display keeps the pointer position, the
+	// buttons held and the modifiers, and counts clicks ("clicks" 2 for a
+	// second press within the double-click interval at the same spot).
+	virtual void InjectMouseMove(DisplayWindowID id, PointF where) = 0;
+	// buttons: the full set held after the change (0 releases all).
+	virtual void InjectMouseButtons(DisplayWindowID id, PointF where, uint32 buttons) = 0;
+	virtual void InjectWheel(DisplayWindowID id, float deltaX, float deltaY) = 0;
+	// bytes: the UTF-8 bytes or the platform's special-key byte (B_UP_ARROW,
+	// B_RETURN, ...); key: the platform's key code; a key down and up.
+	virtual void InjectKey(DisplayWindowID id, const char* bytes, int32 key, uint32 modifiers) = 0;
 };
 
 } // namespace kit
