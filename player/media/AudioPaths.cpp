@@ -54,10 +54,14 @@ std::set<std::string> BuildAudioExtensions()
 		extensions.insert("aif");
 		extensions.insert("aifc");
 	}
-	if (extensions.count("mp3") != 0) {
+	if (extensions.count("m1a") != 0) {
+		extensions.insert("mp3");
 		extensions.insert("mp2");
 		extensions.insert("mp1");
+		extensions.insert("mpa");
 	}
+	// Header-less files cannot be opened without being told their format.
+	extensions.erase("raw");
 	return extensions;
 }
 

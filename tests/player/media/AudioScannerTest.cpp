@@ -18,6 +18,11 @@ using testing::HasSubstr;
 
 namespace {
 
+TestAudio ShortWav()
+{
+	return TestAudio{SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, 4410, "", "", nullptr};
+}
+
 // Everything the callback saw, guarded for the test thread.
 struct Recorder {
 	std::mutex lock;
@@ -126,8 +131,8 @@ TEST(AudioScanner, JobsInOrder)
 	TempFolder t;
 	std::string a = t.File("a.wav");
 	std::string b = t.File("b.wav");
-	ASSERT_TRUE(WriteTestAudio(a, TestAudio{SF_FORMAT_WAV | SF_FORMAT_PCM_16}));
-	ASSERT_TRUE(WriteTestAudio(b, TestAudio{SF_FORMAT_WAV | SF_FORMAT_PCM_16}));
+	ASSERT_TRUE(WriteTestAudio(a, ShortWav()));
+	ASSERT_TRUE(WriteTestAudio(b, ShortWav()));
 
 	Recorder recorder;
 	AudioScanner scanner(recorder.Callback());
@@ -157,7 +162,7 @@ TEST(AudioScanner, StopAbandonsWork)
 {
 	TempFolder t;
 	std::string file = t.File("one.wav");
-	ASSERT_TRUE(WriteTestAudio(file, TestAudio{SF_FORMAT_WAV | SF_FORMAT_PCM_16}));
+	ASSERT_TRUE(WriteTestAudio(file, ShortWav()));
 	std::vector<std::string> many(20000, file);
 
 	Recorder recorder;
@@ -209,7 +214,7 @@ TEST(AudioScanner, DestructorStopsAndJoins)
 {
 	TempFolder t;
 	std::string file = t.File("one.wav");
-	ASSERT_TRUE(WriteTestAudio(file, TestAudio{SF_FORMAT_WAV | SF_FORMAT_PCM_16}));
+	ASSERT_TRUE(WriteTestAudio(file, ShortWav()));
 	Recorder recorder;
 	uint64_t job;
 	{
