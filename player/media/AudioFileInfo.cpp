@@ -38,8 +38,8 @@ std::string FormatName(int format)
 {
 	SF_FORMAT_INFO formatInfo = {};
 	formatInfo.format = format;
-	if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &formatInfo, sizeof(formatInfo)) != 0
-		|| formatInfo.name == nullptr)
+	if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &formatInfo, sizeof(formatInfo)) != 0 ||
+	    formatInfo.name == nullptr)
 		return std::string();
 	return formatInfo.name;
 }

@@ -5,16 +5,17 @@
 #include <string>
 
 // What libsndfile tells about one audio file without decoding it.
-struct AudioFileInfo {
-	bool valid = false;	 // false when the file could not be read
-	int sampleRate = 0;	 // frames per second
-	int64_t frames = 0;	 // frames per channel; 0 when the format does not say
+struct AudioFileInfo
+{
+	bool valid = false; // false when the file could not be read
+	int sampleRate = 0; // frames per second
+	int64_t frames = 0; // frames per channel; 0 when the format does not say
 	int channels = 0;
-	int format = 0;				// libsndfile's SF_FORMAT_* value (container | encoding)
-	std::string formatName;		// container as libsndfile names it, "WAV (Microsoft)"
-	std::string encodingName;	// encoding as libsndfile names it, "Signed 16 bit PCM"
-	std::string title;			// tag, trimmed; empty when absent
-	std::string artist;			// tag, trimmed; empty when absent
+	int format = 0;           // libsndfile's SF_FORMAT_* value (container | encoding)
+	std::string formatName;   // container as libsndfile names it, "WAV (Microsoft)"
+	std::string encodingName; // encoding as libsndfile names it, "Signed 16 bit PCM"
+	std::string title;        // tag, trimmed; empty when absent
+	std::string artist;       // tag, trimmed; empty when absent
 
 	// Length in seconds: frames divided by the rate (0 when either is unknown).
 	double Seconds() const;

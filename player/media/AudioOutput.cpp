@@ -41,14 +41,15 @@ bool IsDummyDriver(const std::string& driver)
 
 // The decoder of the current file. Created and destroyed outside the lock;
 // used by the audio thread and by Seek under it.
-struct AudioOutput::TrackState {
+struct AudioOutput::TrackState
+{
 	SNDFILE* file = nullptr;
 	SDL_AudioStream* stream = nullptr;
 	int rate = 0;
 	int channels = 0;
-	int64_t frames = 0;	 // 0 when the format does not say
+	int64_t frames = 0; // 0 when the format does not say
 	bool seekable = false;
-	bool drained = false;  // the file is read to its end and the stream flushed
+	bool drained = false; // the file is read to its end and the stream flushed
 	std::vector<float> buffer;
 
 	~TrackState()
@@ -86,8 +87,8 @@ bool AudioOutput::Open(const Options& options, std::string* error)
 	std::string driver = current != nullptr ? current : "";
 	if (IsDummyDriver(driver) && !options.allowDummyDriver) {
 		SDL_QuitSubSystem(SDL_INIT_AUDIO);
-		SetError(error, "no audio output device: SDL audio driver \"" + driver
-							+ "\" has no sound output");
+		SetError(error,
+		         "no audio output device: SDL audio driver \"" + driver + "\" has no sound output");
 		return false;
 	}
 
@@ -101,8 +102,9 @@ bool AudioOutput::Open(const Options& options, std::string* error)
 	SDL_AudioSpec have = {};
 	// The format stays float (SDL converts for the hardware if it must); rate
 	// and channels follow the device, and each file's stream converts to them.
-	SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-		SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+	SDL_AudioDeviceID device =
+	    SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+	                        SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
 	if (device == 0) {
 		SetError(error, OneLine(std::string("no audio output device: ") + SDL_GetError()));
 		SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -241,8 +243,9 @@ bool AudioOutput::Start(const std::string& path, double startSeconds, std::strin
 	track->frames = (info.frames < 0 || info.frames == SF_COUNT_MAX) ? 0 : info.frames;
 	track->seekable = info.seekable != 0;
 	track->buffer.resize(static_cast<size_t>(kReadFrames) * info.channels);
-	track->stream = SDL_NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(info.channels),
-		info.samplerate, AUDIO_F32SYS, static_cast<Uint8>(deviceChannels), deviceRate);
+	track->stream =
+	    SDL_NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(info.channels), info.samplerate,
+	                       AUDIO_F32SYS, static_cast<Uint8>(deviceChannels), deviceRate);
 	if (track->stream == nullptr) {
 		SetError(error, OneLine(std::string("cannot convert for the device: ") + SDL_GetError()));
 		return false;
@@ -395,7 +398,7 @@ void AudioOutput::_AudioCallback(void* output, uint8_t* stream, int length)
 void AudioOutput::_Fill(float* out, size_t samples)
 {
 	std::shared_ptr<const SampleTap> tap;
-	size_t delivered = 0;  // floats written
+	size_t delivered = 0; // floats written
 	size_t channels = 0;
 	bool ended = false;
 	{

@@ -27,7 +27,8 @@
 // except Open, Close and the destructor (starting the next file from it is the
 // intended use). The sample tap runs on SDL's audio thread, also with no lock
 // held; it must be quick and must not call the output.
-class AudioOutput {
+class AudioOutput
+{
 public:
 	// Called once when a track has delivered its last frame. track is the
 	// number Track() gave for it; a host that started another file meanwhile
@@ -37,13 +38,14 @@ public:
 	// count floats, interleaved in channels. For level meters and tests.
 	using SampleTap = std::function<void(const float* samples, size_t count, int channels)>;
 
-	struct Options {
+	struct Options
+	{
 		// SDL's "dummy" (and "disk") drivers have no device behind them: Open
 		// refuses them so that a host without sound falls back to its clock.
 		// Tests allow them; the dummy driver consumes samples in real time.
 		bool allowDummyDriver = false;
-		int rate = 48000;  // asked for; the device may choose another
-		int channels = 2;  // likewise
+		int rate = 48000; // asked for; the device may choose another
+		int channels = 2; // likewise
 		int bufferFrames = 1024;
 	};
 
@@ -113,7 +115,7 @@ private:
 	void _NotifierLoop();
 
 	mutable std::mutex fLock;
-	std::condition_variable fNotify;  // an end to report, or the notifier should quit
+	std::condition_variable fNotify; // an end to report, or the notifier should quit
 
 	// Set by Open and Close under fLock; fDevice is touched only by them.
 	uint32_t fDevice = 0;
@@ -126,11 +128,11 @@ private:
 
 	std::unique_ptr<TrackState> fTrack;
 	uint64_t fTrackId = 0;
-	double fBase = 0.0;		   // seconds at which the count of delivered frames started
-	uint64_t fDelivered = 0;   // device frames delivered since then
+	double fBase = 0.0;      // seconds at which the count of delivered frames started
+	uint64_t fDelivered = 0; // device frames delivered since then
 	bool fPaused = false;
 	bool fEnded = false;
-	bool fEndPending = false;  // the notifier has an end to report
+	bool fEndPending = false; // the notifier has an end to report
 	uint64_t fEndTrack = 0;
 	float fVolume = 1.0f;
 	EndCallback fEndCallback;

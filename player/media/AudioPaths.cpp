@@ -20,7 +20,7 @@ const int kMaxDepth = 32;
 std::string Lower(std::string text)
 {
 	std::transform(text.begin(), text.end(), text.begin(),
-		[](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+	               [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
 	return text;
 }
 
@@ -42,8 +42,8 @@ std::set<std::string> BuildAudioExtensions()
 	for (int i = 0; i < count; i++) {
 		SF_FORMAT_INFO info = {};
 		info.format = i;
-		if (sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &info, sizeof(info)) == 0
-			&& info.extension != nullptr)
+		if (sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &info, sizeof(info)) == 0 &&
+		    info.extension != nullptr)
 			extensions.insert(Lower(info.extension));
 	}
 	if (extensions.count("oga") != 0) {
@@ -94,8 +94,8 @@ std::string FromFileUrl(const std::string& url)
 	if (start == std::string::npos)
 		return std::string();
 	for (size_t i = start; i < url.size(); i++) {
-		if (url[i] == '%' && i + 2 < url.size() && HexValue(url[i + 1]) >= 0
-			&& HexValue(url[i + 2]) >= 0) {
+		if (url[i] == '%' && i + 2 < url.size() && HexValue(url[i + 1]) >= 0 &&
+		    HexValue(url[i + 2]) >= 0) {
 			path += static_cast<char>(HexValue(url[i + 1]) * 16 + HexValue(url[i + 2]));
 			i += 2;
 		} else {
@@ -115,7 +115,8 @@ std::string TrimLine(std::string line)
 	return line.substr(first, last - first + 1);
 }
 
-class Collector {
+class Collector
+{
 public:
 	AudioPaths result;
 
@@ -169,7 +170,7 @@ void Collector::AddFolder(const fs::path& folder, int depth)
 		return;
 	}
 	std::sort(children.begin(), children.end(),
-		[](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
+	          [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
 
 	fOpen.insert(canonical);
 	for (const fs::path& child : children) {
@@ -219,8 +220,8 @@ void Collector::AddPlaylist(const fs::path& playlist, int depth)
 		line = TrimLine(line);
 		if (line.empty() || line[0] == '#')
 			continue;
-		fs::path entry = line.compare(0, 7, "file://") == 0 ? fs::path(FromFileUrl(line))
-															 : fs::path(line);
+		fs::path entry =
+		    line.compare(0, 7, "file://") == 0 ? fs::path(FromFileUrl(line)) : fs::path(line);
 		if (entry.empty())
 			continue;
 		if (entry.is_relative())

@@ -5,9 +5,10 @@
 #include <vector>
 
 // The audio files named by what a user gave: files, folders and playlist files.
-struct AudioPaths {
-	std::vector<std::string> files;		// in the order found, duplicates kept
-	std::vector<std::string> problems;	// one line each, "path: reason"
+struct AudioPaths
+{
+	std::vector<std::string> files;    // in the order found, duplicates kept
+	std::vector<std::string> problems; // one line each, "path: reason"
 };
 
 // Expands the inputs in order, without decoding anything:

@@ -1,10 +1,9 @@
 #include "AudioScanner.h"
 
 AudioScanner::AudioScanner(BatchCallback callback, size_t batchSize,
-	std::chrono::milliseconds flushInterval)
-	: fCallback(std::move(callback)),
-	  fBatchSize(batchSize == 0 ? 1 : batchSize),
-	  fFlushInterval(flushInterval)
+                           std::chrono::milliseconds flushInterval)
+    : fCallback(std::move(callback)), fBatchSize(batchSize == 0 ? 1 : batchSize),
+      fFlushInterval(flushInterval)
 {
 	fWorker = std::thread(&AudioScanner::_Run, this);
 }
@@ -94,8 +93,8 @@ void AudioScanner::_RunJob(const Job& job)
 		batch.read = i + 1;
 
 		bool more = i + 1 < job.files.size();
-		if (more
-			&& (batch.files.size() >= fBatchSize || Clock::now() - lastFlush >= fFlushInterval)) {
+		if (more &&
+		    (batch.files.size() >= fBatchSize || Clock::now() - lastFlush >= fFlushInterval)) {
 			if (fCallback)
 				fCallback(batch);
 			batch.files.clear();

@@ -15,21 +15,23 @@
 #include <vector>
 
 // The outcome of reading one file of a job.
-struct ScannedFile {
-	size_t index = 0;		  // position of the file in the job's list
+struct ScannedFile
+{
+	size_t index = 0; // position of the file in the job's list
 	std::string path;
-	AudioFileInfo info;		  // info.valid is false when the file could not be read
-	std::string displayName;  // AudioDisplayName(path, info)
-	std::string problem;	  // "path: reason" when the file could not be read
+	AudioFileInfo info;      // info.valid is false when the file could not be read
+	std::string displayName; // AudioDisplayName(path, info)
+	std::string problem;     // "path: reason" when the file could not be read
 };
 
 // A batch of results of one job, in the job's order, with its progress.
-struct AudioScanBatch {
+struct AudioScanBatch
+{
 	uint64_t job = 0;
 	std::vector<ScannedFile> files;
-	size_t read = 0;	// files of the job read so far, these included
-	size_t found = 0;	// files in the job
-	bool last = false;	// the job is complete (or was abandoned by Stop)
+	size_t read = 0;   // files of the job read so far, these included
+	size_t found = 0;  // files in the job
+	bool last = false; // the job is complete (or was abandoned by Stop)
 };
 
 // Reads the headers and tags of lists of audio files on one worker thread, so
@@ -43,12 +45,13 @@ struct AudioScanBatch {
 // the files of the queued jobs: results are handed over batch by batch, a batch
 // holding at most batchSize files and waiting at most flushInterval before it
 // is delivered (a job of slow files still shows progress).
-class AudioScanner {
+class AudioScanner
+{
 public:
 	using BatchCallback = std::function<void(const AudioScanBatch& batch)>;
 
 	explicit AudioScanner(BatchCallback callback, size_t batchSize = 256,
-		std::chrono::milliseconds flushInterval = std::chrono::milliseconds(100));
+	                      std::chrono::milliseconds flushInterval = std::chrono::milliseconds(100));
 	// Stops and joins the worker.
 	~AudioScanner();
 
@@ -68,7 +71,8 @@ public:
 	void WaitIdle();
 
 private:
-	struct Job {
+	struct Job
+	{
 		uint64_t id;
 		std::vector<std::string> files;
 	};
@@ -82,8 +86,8 @@ private:
 	const std::chrono::milliseconds fFlushInterval;
 
 	std::mutex fLock;
-	std::condition_variable fWake;	// work queued or stop asked
-	std::condition_variable fIdle;	// queue drained
+	std::condition_variable fWake; // work queued or stop asked
+	std::condition_variable fIdle; // queue drained
 	std::deque<Job> fJobs;
 	bool fBusy = false;
 	bool fStop = false;

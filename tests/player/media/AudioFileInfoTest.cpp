@@ -8,7 +8,8 @@
 
 namespace {
 
-struct InfoCase {
+struct InfoCase
+{
 	const char* name;
 	int format;
 	int rate;
@@ -19,7 +20,9 @@ struct InfoCase {
 	const char* formatName;
 };
 
-class AudioFileInfoTest : public testing::TestWithParam<InfoCase> {};
+class AudioFileInfoTest : public testing::TestWithParam<InfoCase>
+{
+};
 
 // libsndfile's own header values come back for every container it writes,
 // tags included, and nothing is decoded to get them.
@@ -47,21 +50,21 @@ TEST_P(AudioFileInfoTest, ReadsHeaderAndTags)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, AudioFileInfoTest,
-	testing::Values(
-		InfoCase{"tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 22050, "Tone", "Lab",
-			"WAV"},
-		InfoCase{"untagged.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 8000, 1, 800, "", "", "WAV"},
-		InfoCase{"tone.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 1, 12000, "Flac Tone",
-			"", "FLAC"},
-		InfoCase{"tone.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 22050, 2, 11025, "Vorbis Tone",
-			"Xiph", "OGG"}),
-	[](const testing::TestParamInfo<InfoCase>& info) {
-		std::string name = info.param.name;
-		for (char& c : name)
-			if (c == '.')
-				c = '_';
-		return name;
-	});
+                         testing::Values(InfoCase{"tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                                                  44100, 2, 22050, "Tone", "Lab", "WAV"},
+                                         InfoCase{"untagged.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+                                                  8000, 1, 800, "", "", "WAV"},
+                                         InfoCase{"tone.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
+                                                  48000, 1, 12000, "Flac Tone", "", "FLAC"},
+                                         InfoCase{"tone.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS,
+                                                  22050, 2, 11025, "Vorbis Tone", "Xiph", "OGG"}),
+                         [](const testing::TestParamInfo<InfoCase>& info) {
+	                         std::string name = info.param.name;
+	                         for (char& c : name)
+		                         if (c == '.')
+			                         c = '_';
+	                         return name;
+                         });
 
 // A file libsndfile cannot read is reported in one line and nothing else.
 TEST(AudioFileInfo, UnreadableFilesGiveOneLineErrors)
@@ -75,7 +78,7 @@ TEST(AudioFileInfo, UnreadableFilesGiveOneLineErrors)
 	WriteTextFile(sub, "x");
 
 	for (const std::string& path :
-		{garbage, empty, folder.File("missing.ogg"), folder.Path().string() + "/sub"}) {
+	     {garbage, empty, folder.File("missing.ogg"), folder.Path().string() + "/sub"}) {
 		std::string error;
 		AudioFileInfo info = ReadAudioFileInfo(path, &error);
 		EXPECT_FALSE(info.valid) << path;
@@ -93,7 +96,7 @@ TEST(AudioFileInfo, BlankTagsAreAbsent)
 	TempFolder folder;
 	std::string path = folder.File("blank.wav");
 	ASSERT_TRUE(WriteTestAudio(path, TestAudio{SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, 441,
-										 "  Padded  ", "   ", nullptr}));
+	                                           "  Padded  ", "   ", nullptr}));
 	AudioFileInfo info = ReadAudioFileInfo(path, nullptr);
 	ASSERT_TRUE(info.valid);
 	EXPECT_EQ(info.title, "Padded");
@@ -101,7 +104,8 @@ TEST(AudioFileInfo, BlankTagsAreAbsent)
 	EXPECT_EQ(AudioDisplayName(path, info), "Padded");
 }
 
-struct NameCase {
+struct NameCase
+{
 	const char* path;
 	const char* title;
 	const char* artist;
@@ -113,13 +117,13 @@ struct NameCase {
 TEST(AudioFileInfo, DisplayNames)
 {
 	const NameCase cases[] = {
-		{"/music/01 Intro.flac", "", "", "01 Intro", "01 Intro"},
-		{"/music/01 Intro.flac", "Intro", "", "01 Intro", "Intro"},
-		{"/music/01 Intro.flac", "Intro", "The Band", "01 Intro", "The Band - Intro"},
-		{"/music/01 Intro.flac", "", "The Band", "01 Intro", "01 Intro"},
-		{"relative/no extension", "", "", "no extension", "no extension"},
-		{"two.dots.tar.wav", "", "", "two.dots.tar", "two.dots.tar"},
-		{"/music/.hidden", "", "", ".hidden", ".hidden"},
+	    {"/music/01 Intro.flac", "", "", "01 Intro", "01 Intro"},
+	    {"/music/01 Intro.flac", "Intro", "", "01 Intro", "Intro"},
+	    {"/music/01 Intro.flac", "Intro", "The Band", "01 Intro", "The Band - Intro"},
+	    {"/music/01 Intro.flac", "", "The Band", "01 Intro", "01 Intro"},
+	    {"relative/no extension", "", "", "no extension", "no extension"},
+	    {"two.dots.tar.wav", "", "", "two.dots.tar", "two.dots.tar"},
+	    {"/music/.hidden", "", "", ".hidden", ".hidden"},
 	};
 	for (const NameCase& c : cases) {
 		AudioFileInfo info;

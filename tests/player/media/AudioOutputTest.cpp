@@ -17,7 +17,8 @@ using testing::HasSubstr;
 
 namespace {
 
-class AudioOutputTest : public testing::Test {
+class AudioOutputTest : public testing::Test
+{
 protected:
 	void SetUp() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
 
@@ -45,7 +46,8 @@ protected:
 };
 
 // Collects the ends reported through the end callback.
-struct EndRecorder {
+struct EndRecorder
+{
 	std::mutex lock;
 	std::vector<uint64_t> tracks;
 	std::vector<std::thread::id> threads;
@@ -155,25 +157,25 @@ TEST_F(AudioOutputTest, VolumeAppliedToDeliveredSamples)
 	OpenDummy(44100);
 	ASSERT_EQ(fOutput.DeviceChannels(), 2);
 	std::string path = fFolder.File("dc.wav");
-	ASSERT_TRUE(WriteTestAudio(path, TestAudio{SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2, 44100 * 5,
-										 "", "", [](long, int channel) {
-											 return channel == 0 ? 0.25f : -0.75f;
-										 }}));
+	ASSERT_TRUE(WriteTestAudio(
+	    path, TestAudio{SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2, 44100 * 5, "", "",
+	                    [](long, int channel) { return channel == 0 ? 0.25f : -0.75f; }}));
 
-	struct Seen {
+	struct Seen
+	{
 		float left;
 		float right;
 	};
 	std::mutex lock;
-	std::vector<Seen> seen;	 // the distinct frames, in the order they first came
-	bool mixed = false;		 // a buffer whose frames were not all alike
+	std::vector<Seen> seen; // the distinct frames, in the order they first came
+	bool mixed = false;     // a buffer whose frames were not all alike
 	size_t frames = 0;
 	fOutput.SetSampleTap([&](const float* samples, size_t count, int channels) {
 		std::lock_guard<std::mutex> guard(lock);
 		for (size_t i = 0; i + 1 < count; i += size_t(channels)) {
 			Seen frame{samples[i], samples[i + 1]};
-			if (seen.empty() || seen.back().left != frame.left
-				|| seen.back().right != frame.right) {
+			if (seen.empty() || seen.back().left != frame.left ||
+			    seen.back().right != frame.right) {
 				if (i != 0)
 					mixed = true;
 				seen.push_back(frame);
@@ -212,7 +214,8 @@ TEST_F(AudioOutputTest, VolumeAppliedToDeliveredSamples)
 	EXPECT_EQ(seen[2].right, 0.0f);
 }
 
-struct FormatCase {
+struct FormatCase
+{
 	const char* name;
 	int format;
 	int rate;
@@ -225,9 +228,9 @@ TEST_F(AudioOutputTest, FilesPlayToTheEndOneAfterAnother)
 {
 	OpenDummy(48000);
 	const FormatCase cases[] = {
-		{"a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 22050, 1},
-		{"b.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 2},
-		{"c.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2},
+	    {"a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 22050, 1},
+	    {"b.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 2},
+	    {"c.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2},
 	};
 	std::vector<std::string> paths;
 	for (const FormatCase& c : cases)
@@ -296,6 +299,27 @@ TEST_F(AudioOutputTest, FailedStartStopAndReopen)
 	OpenDummy();
 	ASSERT_TRUE(fOutput.Start(good, 1.0, &error)) << error;
 	ASSERT_TRUE(WaitUntil([&] { return fOutput.Position() > 1.0; }));
+}
+
+// With the drivers SDL picks by itself the output either opens a real device
+// or says in one line that there is none; either way nothing hangs and a host
+// can tell whether to fall back to its clock.
+TEST(AudioOutputDefaultDriver, OpensOrReportsNoOutput)
+{
+	unsetenv("SDL_AUDIODRIVER");
+	AudioOutput output;
+	std::string error;
+	bool open = output.Open(AudioOutput::Options(), &error);
+	EXPECT_EQ(open, output.IsOpen());
+	if (open) {
+		EXPECT_NE(output.DriverName(), "dummy");
+		EXPECT_GT(output.DeviceRate(), 0);
+	} else {
+		EXPECT_THAT(error, HasSubstr("no audio output"));
+		EXPECT_EQ(error.find('\n'), std::string::npos);
+	}
+	output.Close();
+	EXPECT_FALSE(output.IsOpen());
 }
 
 } // namespace

@@ -21,7 +21,7 @@ TEST(AudioPaths, FolderTreeRecursiveSorted)
 {
 	TempFolder t;
 	for (const char* name : {"b.wav", "a.flac", "B.OGG", "c/z.wav", "c/d/y.aiff", "c/a.mp3",
-			 "cover.jpg", "notes.txt", "list.m3u", "c/d/readme", "e/"}) {
+	                         "cover.jpg", "notes.txt", "list.m3u", "c/d/readme", "e/"}) {
 		if (std::string(name).back() == '/')
 			fs::create_directories(t.Path() / name);
 		else
@@ -30,8 +30,9 @@ TEST(AudioPaths, FolderTreeRecursiveSorted)
 	std::string root = t.Path().string();
 	AudioPaths paths = CollectAudioPaths({root});
 	EXPECT_TRUE(paths.problems.empty());
-	std::vector<std::string> expected = {root + "/B.OGG", root + "/a.flac", root + "/b.wav",
-		root + "/c/a.mp3", root + "/c/d/y.aiff", root + "/c/z.wav"};
+	std::vector<std::string> expected = {root + "/B.OGG",      root + "/a.flac",
+	                                     root + "/b.wav",      root + "/c/a.mp3",
+	                                     root + "/c/d/y.aiff", root + "/c/z.wav"};
 	EXPECT_EQ(paths.files, expected);
 }
 
@@ -50,21 +51,23 @@ TEST(AudioPaths, PlaylistEntries)
 	WriteTextFile(t.File("music/sub/in.wav"), "x");
 	std::string list = t.File("lists/mix.m3u8");
 	WriteTextFile(list, "\xEF\xBB\xBF#EXTM3U\r\n"
-						"#EXTINF:12,Near - One\r\n"
-						"near.wav\r\n"
-						"\r\n"
-						"  ../music/far.flac  \r\n"
-						"# a comment\r\n" +
-							root + "/abs.wav\r\n"
-							   "missing.wav\r\n"
-							   "file://" +
-							root + "/music/with%20space.ogg\r\n"
-								   "../music/sub\r\n"
-								   "near.wav");
+	                    "#EXTINF:12,Near - One\r\n"
+	                    "near.wav\r\n"
+	                    "\r\n"
+	                    "  ../music/far.flac  \r\n"
+	                    "# a comment\r\n" +
+	                        root +
+	                        "/abs.wav\r\n"
+	                        "missing.wav\r\n"
+	                        "file://" +
+	                        root +
+	                        "/music/with%20space.ogg\r\n"
+	                        "../music/sub\r\n"
+	                        "near.wav");
 	AudioPaths paths = CollectAudioPaths({list});
-	EXPECT_THAT(paths.files,
-		ElementsAre(root + "/lists/near.wav", root + "/music/far.flac", root + "/abs.wav",
-			root + "/music/with space.ogg", root + "/music/sub/in.wav", root + "/lists/near.wav"));
+	EXPECT_THAT(paths.files, ElementsAre(root + "/lists/near.wav", root + "/music/far.flac",
+	                                     root + "/abs.wav", root + "/music/with space.ogg",
+	                                     root + "/music/sub/in.wav", root + "/lists/near.wav"));
 	ASSERT_EQ(paths.problems.size(), 1u);
 	EXPECT_THAT(paths.problems[0], HasSubstr(root + "/lists/missing.wav: "));
 	EXPECT_THAT(paths.problems[0], HasSubstr("mix.m3u8"));
@@ -85,9 +88,9 @@ TEST(AudioPaths, MixedInputsAndLoops)
 	WriteTextFile(t.File("b.m3u"), "a.m3u\ndir/two.flac\n");
 
 	AudioPaths paths = CollectAudioPaths(
-		{root + "/odd.name", root + "/nowhere.wav", root + "/dir", root + "/a.m3u"});
+	    {root + "/odd.name", root + "/nowhere.wav", root + "/dir", root + "/a.m3u"});
 	EXPECT_THAT(paths.files, ElementsAre(root + "/odd.name", root + "/dir/two.flac",
-								 root + "/dir/two.flac", root + "/one.wav"));
+	                                     root + "/dir/two.flac", root + "/one.wav"));
 	ASSERT_EQ(paths.problems.size(), 2u);
 	EXPECT_THAT(paths.problems[0], HasSubstr(root + "/nowhere.wav: "));
 	EXPECT_THAT(paths.problems[1], HasSubstr("a.m3u: playlist lists itself"));

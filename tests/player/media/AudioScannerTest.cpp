@@ -1,7 +1,7 @@
 // Reading the headers of found files on the scanner's worker thread, in
 // batches with progress.
-#include "AudioPaths.h"
 #include "AudioScanner.h"
+#include "AudioPaths.h"
 #include "MediaTestFiles.h"
 
 #include <gmock/gmock.h>
@@ -24,7 +24,8 @@ TestAudio ShortWav()
 }
 
 // Everything the callback saw, guarded for the test thread.
-struct Recorder {
+struct Recorder
+{
 	std::mutex lock;
 	std::vector<AudioScanBatch> batches;
 	std::set<std::thread::id> threads;
@@ -66,9 +67,10 @@ TEST(AudioScanner, ReadsFolderInBatchesWithProgress)
 	const int kFiles = 7;
 	for (int i = 0; i < kFiles; i++) {
 		std::string name = "album/" + std::to_string(i) + (i % 2 ? ".wav" : ".flac");
-		ASSERT_TRUE(WriteTestAudio(t.File(name),
-			TestAudio{(i % 2 ? SF_FORMAT_WAV : SF_FORMAT_FLAC) | SF_FORMAT_PCM_16, 8000 + i, 1,
-				100 * (i + 1), i == 2 ? "Two" : "", i == 2 ? "Artist" : "", nullptr}));
+		ASSERT_TRUE(WriteTestAudio(
+		    t.File(name),
+		    TestAudio{(i % 2 ? SF_FORMAT_WAV : SF_FORMAT_FLAC) | SF_FORMAT_PCM_16, 8000 + i, 1,
+		              100 * (i + 1), i == 2 ? "Two" : "", i == 2 ? "Artist" : "", nullptr}));
 	}
 	WriteTextFile(t.File("album/3b.wav"), "not audio at all");
 	WriteTextFile(t.File("album/notes.txt"), "liner notes");
@@ -171,15 +173,15 @@ TEST(AudioScanner, StopAbandonsWork)
 	bool firstSeen = false;
 	bool stopped = false;
 	auto scanner = std::make_unique<AudioScanner>(
-		[&](const AudioScanBatch& batch) {
-			recorder.Callback()(batch);
-			std::unique_lock<std::mutex> guard(gateLock);
-			firstSeen = true;
-			gate.notify_all();
-			// The first batch holds the worker until the test has stopped it.
-			gate.wait_for(guard, std::chrono::seconds(10), [&] { return stopped; });
-		},
-		16, std::chrono::hours(1));
+	    [&](const AudioScanBatch& batch) {
+		    recorder.Callback()(batch);
+		    std::unique_lock<std::mutex> guard(gateLock);
+		    firstSeen = true;
+		    gate.notify_all();
+		    // The first batch holds the worker until the test has stopped it.
+		    gate.wait_for(guard, std::chrono::seconds(10), [&] { return stopped; });
+	    },
+	    16, std::chrono::hours(1));
 	uint64_t job = scanner->Enqueue(many);
 	uint64_t queued = scanner->Enqueue({file});
 	{

@@ -9,7 +9,8 @@
 
 namespace {
 
-struct VolumeCase {
+struct VolumeCase
+{
 	float volume;
 	std::vector<float> in;
 	std::vector<float> out;
@@ -21,14 +22,14 @@ TEST(AudioVolume, ScalesAndClips)
 {
 	const float nan = std::numeric_limits<float>::quiet_NaN();
 	const VolumeCase cases[] = {
-		{1.0f, {0.5f, -0.25f, 1.0f, -1.0f}, {0.5f, -0.25f, 1.0f, -1.0f}},
-		{0.0f, {0.5f, -0.25f, 1.0f}, {0.0f, 0.0f, 0.0f}},
-		{0.5f, {0.5f, -0.25f, 1.0f}, {0.25f, -0.125f, 0.5f}},
-		{2.0f, {0.25f, -0.25f, 0.6f, -0.75f}, {0.5f, -0.5f, 1.0f, -1.0f}},
-		{5.0f, {0.25f, 0.6f}, {0.5f, 1.0f}},			// clamped to 2
-		{-1.0f, {0.25f, -0.6f}, {0.0f, 0.0f}},			// clamped to 0
-		{nan, {0.25f, -0.6f}, {0.0f, 0.0f}},			// no volume at all
-		{1.0f, {1.5f, -3.0f, nan}, {1.0f, -1.0f, 0.0f}},  // out-of-range input samples
+	    {1.0f, {0.5f, -0.25f, 1.0f, -1.0f}, {0.5f, -0.25f, 1.0f, -1.0f}},
+	    {0.0f, {0.5f, -0.25f, 1.0f}, {0.0f, 0.0f, 0.0f}},
+	    {0.5f, {0.5f, -0.25f, 1.0f}, {0.25f, -0.125f, 0.5f}},
+	    {2.0f, {0.25f, -0.25f, 0.6f, -0.75f}, {0.5f, -0.5f, 1.0f, -1.0f}},
+	    {5.0f, {0.25f, 0.6f}, {0.5f, 1.0f}},             // clamped to 2
+	    {-1.0f, {0.25f, -0.6f}, {0.0f, 0.0f}},           // clamped to 0
+	    {nan, {0.25f, -0.6f}, {0.0f, 0.0f}},             // no volume at all
+	    {1.0f, {1.5f, -3.0f, nan}, {1.0f, -1.0f, 0.0f}}, // out-of-range input samples
 	};
 	for (const VolumeCase& c : cases) {
 		std::vector<float> samples = c.in;

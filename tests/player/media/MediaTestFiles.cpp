@@ -14,8 +14,8 @@ namespace fs = std::filesystem;
 TempFolder::TempFolder()
 {
 	static std::atomic<int> sCount{0};
-	fPath = fs::temp_directory_path()
-		/ ("qm-media-" + std::to_string(getpid()) + "-" + std::to_string(sCount++));
+	fPath = fs::temp_directory_path() /
+	        ("qm-media-" + std::to_string(getpid()) + "-" + std::to_string(sCount++));
 	fs::remove_all(fPath);
 	fs::create_directories(fPath);
 }
@@ -51,9 +51,9 @@ bool WriteTestAudio(const std::string& path, const TestAudio& audio)
 	std::vector<float> samples(size_t(audio.frames) * audio.channels);
 	for (long frame = 0; frame < audio.frames; frame++)
 		for (int channel = 0; channel < audio.channels; channel++)
-			samples[size_t(frame) * audio.channels + channel] = audio.sample
-				? audio.sample(frame, channel)
-				: 0.25f * float(std::sin(2 * M_PI * 440.0 * frame / audio.rate));
+			samples[size_t(frame) * audio.channels + channel] =
+			    audio.sample ? audio.sample(frame, channel)
+			                 : 0.25f * float(std::sin(2 * M_PI * 440.0 * frame / audio.rate));
 	sf_count_t written = sf_writef_float(file, samples.data(), audio.frames);
 	bool ok = written == audio.frames;
 	return sf_close(file) == 0 && ok;

@@ -8,7 +8,8 @@
 
 // A fresh folder under the system's temporary folder, removed with its
 // contents when the object goes.
-class TempFolder {
+class TempFolder
+{
 public:
 	TempFolder();
 	~TempFolder();
@@ -20,8 +21,9 @@ private:
 	std::filesystem::path fPath;
 };
 
-struct TestAudio {
-	int format;	 // SF_FORMAT_* container | encoding
+struct TestAudio
+{
+	int format; // SF_FORMAT_* container | encoding
 	int rate = 44100;
 	int channels = 1;
 	long frames = 4410;
@@ -39,6 +41,6 @@ void WriteTextFile(const std::string& path, const std::string& text);
 // Waits until the condition holds, at most timeout; returns the last value.
 // A watchdog, so that a broken thread fails the test instead of hanging it.
 bool WaitUntil(const std::function<bool()>& condition,
-	std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+               std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
 
 #endif
