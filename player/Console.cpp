@@ -4,8 +4,13 @@
 #include "PlaylistRegistry.h"
 #include "PlayerController.h"
 
+#include <Application.h>
 #include <Message.h>
+#include <Window.h>
 
+#include "display/Display.h"
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -60,6 +65,19 @@ bool
 NoMoreArguments(ConsoleLine& line)
 {
 	return line.AtEnd() || line.Fail("too many arguments");
+}
+
+// How long `sync` waits for one looper before it reports it as stuck.
+const bigtime_t kSyncTimeout = 20000000;
+
+// Sends a sync request and waits for its reply. A looper that is gone has
+// nothing left to wait for; false only when one is stuck.
+bool
+SyncWith(const BMessenger& target)
+{
+	BMessage request(kit::kMsgSyncWindow);
+	BMessage reply;
+	return target.SendMessage(&request, &reply, B_INFINITE_TIMEOUT, kSyncTimeout) != B_TIMED_OUT;
 }
 
 } // namespace
@@ -139,6 +157,7 @@ Console::_AddPlaylistCommands()
 	AddCommand("shuffle", "shuffle P", std::bind(&Console::_Shuffle, this, _1, _2));
 	AddCommand("edit", "edit P", std::bind(&Console::_Edit, this, _1, _2));
 	AddCommand("wait", "wait SECONDS", std::bind(&Console::_Wait, this, _1, _2));
+	AddCommand("sync", "sync", std::bind(&Console::_Sync, this, _1, _2));
 	AddCommand("unload", "unload", std::bind(&Console::_Unload, this, _1, _2));
 	AddCommand("help", "help", std::bind(&Console::_Help, this, _1, _2));
 }
@@ -221,13 +240,19 @@ Console::_Add(ConsoleLine& line, std::string* output)
 	if (!fScanner)
 		return line.Fail("file playback needs the media library, which this build lacks");
 	std::vector<PlaylistEntrySpec> entries;
-	std::string error;
-	if (!fScanner(path, &entries, &error))
-		return line.Fail(error);
+	std::string problems;
+	if (!fScanner(path, &entries, &problems))
+		return line.Fail(problems.substr(0, problems.find('\n')));
 	std::string ids;
 	for (int32 id : playlist->AddEntries(entries))
 		ids += (ids.empty() ? "" : " ") + std::to_string(id);
 	*output += ids + "\n";
+	// Files that could not be read are named after the ones added.
+	for (size_t start = 0; start < problems.size();) {
+		size_t end = std::min(problems.find('\n', start), problems.size());
+		*output += "problem: " + problems.substr(start, end - start) + "\n";
+		start = end + 1;
+	}
 	return true;
 }
 
@@ -441,6 +466,36 @@ Console::_Wait(ConsoleLine& line, std::string* output)
 	std::unique_lock<std::mutex> lock(fWaitLock);
 	fWaitChanged.wait_for(lock, std::chrono::duration<double>(seconds),
 		[this]() { return fInterrupted; });
+	return true;
+}
+
+bool
+Console::_Sync(ConsoleLine& line, std::string* output)
+{
+	if (!NoMoreArguments(line))
+		return false;
+	// The application first: what it handles (an open-editor request) may
+	// make windows, which are then waited for too.
+	if (!fApplication.IsValid())
+		return line.Fail("the application is not running");
+	if (!SyncWith(fApplication))
+		return line.Fail("the application did not answer");
+
+	std::vector<BWindow*> windows;
+	if (be_app != nullptr && be_app->Lock()) {
+		for (int32 i = 0; BWindow* window = be_app->WindowAt(i); i++)
+			windows.push_back(window);
+		be_app->Unlock();
+	}
+	for (BWindow* window : windows) {
+		// A window that went since the list was taken fails to lock.
+		if (!window->Lock())
+			continue;
+		BMessenger target(window);
+		window->Unlock();
+		if (!SyncWith(target))
+			return line.Fail("a window did not answer");
+	}
 	return true;
 }
 

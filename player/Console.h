@@ -25,10 +25,11 @@ class PlayerController;
 // Interrupt may be called from any thread.
 class Console {
 public:
-	// Turns a file, folder or playlist file into entries; false with a
-	// message when nothing can be read.
+	// Turns a file, folder or playlist file into entries, leaving one line
+	// per file that cannot be read in *problems; false when nothing can be
+	// read (the first line then says why).
 	typedef std::function<bool(const std::string& path, std::vector<PlaylistEntrySpec>* entries,
-		std::string* error)> PathScanner;
+		std::string* problems)> PathScanner;
 	// A command: reads its arguments from the line, appends its output
 	// lines to *output; false (with line.Fail) for an error.
 	typedef std::function<bool(ConsoleLine& line, std::string* output)> Command;
@@ -87,6 +88,7 @@ private:
 	bool _Wait(ConsoleLine& line, std::string* output);
 	bool _Unload(ConsoleLine& line, std::string* output);
 	bool _Help(ConsoleLine& line, std::string* output);
+	bool _Sync(ConsoleLine& line, std::string* output);
 
 	bool _AddVirtual(ConsoleLine& line, int32 index, std::string* output);
 

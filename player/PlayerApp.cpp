@@ -12,10 +12,21 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 const bigtime_t kWindowCheckInterval = 250000;
+
+bool
+OnTheDesktop()
+{
+#if QM_PLAYER_HAVE_DISPLAY
+	return !kit::Display::Current()->IsHeadless();
+#else
+	return false;
+#endif
+}
 
 } // namespace
 
@@ -50,9 +61,19 @@ PlayerApp::MakeFirstPlaylist()
 	for (const std::string& path : fOptions.paths) {
 		std::string reply;
 		fConsole->Execute("add " + std::to_string(fFirstPlaylist) + " " + path, &reply);
-		if (reply.rfind("error: ", 0) == 0 || reply.find("\nerror: ") != std::string::npos) {
-			std::string reason = reply.substr(reply.find("error: ") + 7);
-			std::fprintf(stderr, "quillmere-player: %s: %s", path.c_str(), reason.c_str());
+		// What could not be added is told on standard error, a line each.
+		for (size_t start = 0; start < reply.size();) {
+			size_t end = reply.find('\n', start);
+			std::string line = reply.substr(start, end - start);
+			for (const char* prefix : {"problem: ", "error: "}) {
+				if (line.rfind(prefix, 0) != 0)
+					continue;
+				std::string what = line.substr(strlen(prefix));
+				if (what.find(path) == std::string::npos)
+					what = path + ": " + what;
+				std::fprintf(stderr, "quillmere-player: %s\n", what.c_str());
+			}
+			start = end + 1;
 		}
 	}
 }
@@ -108,7 +129,7 @@ PlayerApp::_Start()
 		[this](ConsoleSession::End end) { _ConsoleEnded(end); });
 	fSession->Start();
 
-	if (!kit::Display::Current()->IsHeadless() && !isatty(STDIN_FILENO)) {
+	if (OnTheDesktop() && !isatty(STDIN_FILENO)) {
 		BMessage check(kMsgCheckWindows);
 		fWindowCheck = std::make_unique<BMessageRunner>(BMessenger(this), &check,
 			kWindowCheckInterval);
@@ -122,7 +143,7 @@ PlayerApp::_ConsoleEnded(ConsoleSession::End end)
 	// On the desktop, standard input that is not a terminal may end at once
 	// (a launcher gives /dev/null); the windows decide when the player ends.
 	bool windowsDecide = end == ConsoleSession::kEndOfInput && fOptions.script.empty()
-		&& !kit::Display::Current()->IsHeadless() && !isatty(STDIN_FILENO);
+		&& OnTheDesktop() && !isatty(STDIN_FILENO);
 	if (!windowsDecide)
 		BMessenger(this).SendMessage(B_QUIT_REQUESTED);
 }

@@ -7,6 +7,10 @@
 
 #include "display/Display.h"
 
+#if QM_PLAYER_HAVE_MEDIA
+#include "MediaLibrary.h"
+#endif
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -37,16 +41,34 @@ main(int argc, char** argv)
 			return 1;
 		}
 	}
+#if QM_PLAYER_HAVE_DISPLAY
 	if (options.headless)
 		kit::Display::UseHeadless();
+#endif
 
+#if QM_PLAYER_HAVE_MEDIA
+	// The audio output comes up on this thread before any window exists;
+	// headless runs (tests, scripts) play on the clock.
+	MediaLibrary media;
+	if (!options.headless) {
+		std::string why;
+		if (!media.OpenOutput(&why))
+			std::fprintf(stderr, "quillmere-player: %s; playing on the clock\n", why.c_str());
+	}
+#endif
 	{
 		PlayerApp application(options, input);
+#if QM_PLAYER_HAVE_MEDIA
+		media.AttachTo(application.PlayerConsole());
+#endif
 		application.MakeFirstPlaylist();
 		application.PostMessage(PlayerApp::kMsgStart);
 		application.Run();
 	}
 	PlaylistRegistry::Default().DeleteAll();
+#if QM_PLAYER_HAVE_MEDIA
+	media.CloseOutput();
+#endif
 	if (input != STDIN_FILENO)
 		close(input);
 	return 0;

@@ -154,6 +154,7 @@ TEST_F(PlaylistTest, RemovingManySendsOneMessageWithTheIDsThatExisted)
 	EXPECT_EQ(-1, fPlaylist->IndexOf(ids[1]));
 	fPlaylist->Unlock();
 
+	fRecorder->Clear();
 	EXPECT_EQ(0, fPlaylist->RemoveEntries({ids[1], 4242}));
 	EXPECT_TRUE(fRecorder->Drain().empty());
 }
@@ -314,6 +315,7 @@ TEST_F(PlaylistTest, RenamingManySendsOneMessage)
 	EXPECT_EQ((std::vector<int32>{ids[2], ids[0]}), NotificationRecorder::Values(messages[0], "ID"));
 	EXPECT_EQ((std::vector<std::string>{"A", "b", "C"}), Names());
 
+	fRecorder->Clear();
 	EXPECT_EQ(0, fPlaylist->RenameEntries({{555, "x"}}));
 	EXPECT_TRUE(fRecorder->Drain().empty());
 }
