@@ -35,9 +35,9 @@ struct SpecialKey
 const SpecialKey kSpecialKeys[] = {
     {B_BACKSPACE, kKeyBackspace}, {B_TAB, kKeyTab},       {B_RETURN, kKeyReturn},
     {B_ESCAPE, kKeyEscape},       {B_SPACE, kKeySpace},   {B_LEFT_ARROW, kKeyLeft},
-    {B_RIGHT_ARROW, kKeyRight},    {B_UP_ARROW, kKeyUp},    {B_DOWN_ARROW, kKeyDown},
+    {B_RIGHT_ARROW, kKeyRight},   {B_UP_ARROW, kKeyUp},   {B_DOWN_ARROW, kKeyDown},
     {B_HOME, kKeyHome},           {B_END, kKeyEnd},       {B_PAGE_UP, kKeyPageUp},
-    {B_PAGE_DOWN, kKeyPageDown},   {B_INSERT, kKeyInsert}, {B_DELETE, kKeyDelete},
+    {B_PAGE_DOWN, kKeyPageDown},  {B_INSERT, kKeyInsert}, {B_DELETE, kKeyDelete},
 };
 
 } // namespace
