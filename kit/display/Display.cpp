@@ -16,6 +16,8 @@ namespace {
 
 std::atomic<bool> sHeadlessRequested{false};
 
+#ifdef QM_HAVE_GRAPHICS
+
 bool EnvironmentSet(const char* name)
 {
 	const char* value = getenv(name);
@@ -31,6 +33,8 @@ bool WantsDesktop()
 		return false;
 	return EnvironmentSet("DISPLAY") || EnvironmentSet("WAYLAND_DISPLAY");
 }
+
+#endif
 
 Display* MakeDisplay()
 {
