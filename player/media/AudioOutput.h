@@ -18,15 +18,19 @@
 // The position is counted from the frames handed to the device, not from a
 // clock, so it stands still while the device does not play.
 //
-// Threads: Open and Close belong to the owner of the output (one host thread);
-// every other method may be called from any host thread at any time. They
-// share one internal lock with SDL's audio thread, held only for a few
-// microseconds per call (Start opens its file before taking it). SDL's audio
-// thread runs the sample callback. The end callback runs on a notifier thread
-// of the output's own, with no lock of the output held: it may call any method
-// except Open, Close and the destructor (starting the next file from it is the
-// intended use). The sample tap runs on SDL's audio thread, also with no lock
-// held; it must be quick and must not call the output.
+// Threads: Open and Close belong to the owner of the output (one host thread,
+// the one that also brings up SDL's other subsystems, since SDL's start-up is
+// not thread-safe); every other method may be called from any host thread at
+// any time. They share one internal lock with SDL's audio thread, held for
+// microseconds per call (Start opens its file before taking it; Seek holds it
+// while libsndfile seeks). SDL's audio thread runs the sample callback, which
+// decodes and converts under that lock. The end callback runs on a notifier
+// thread of the output's own, with no lock of the output held: it may call
+// any method except Open, Close and the destructor (starting the next file
+// from it is the intended use). Close waits for a running end callback, so it
+// must not be called while holding a lock that callback takes. The sample tap
+// runs on SDL's audio thread, also with no lock held; it must be quick and
+// must not call the output.
 class AudioOutput
 {
 public:

@@ -38,9 +38,12 @@ struct AudioScanBatch
 // that a host can list the files at once (from CollectAudioPaths) and fill in
 // names, rates and lengths as they come.
 //
-// Threads: Enqueue, Stop and the destructor may be called from any thread but
-// the worker. The batch callback runs on the worker thread, with no lock of the
-// scanner held; it may call Enqueue and Stop, but must not destroy the scanner.
+// Threads: Enqueue, Stop, WaitIdle and the destructor may be called from any
+// thread but the worker. The batch callback runs on the worker thread, with no
+// lock of the scanner held; it may call Enqueue and Stop, but must not destroy
+// the scanner. The destructor waits for a running callback, so it must not run
+// while holding a lock that callback takes.
+//
 // Jobs run one after the other in the order enqueued. Memory stays bounded by
 // the files of the queued jobs: results are handed over batch by batch, a batch
 // holding at most batchSize files and waiting at most flushInterval before it
