@@ -258,7 +258,8 @@ void BView::_Detach()
 	if (fWindow == NULL)
 		return;
 	WindowPrivate::ViewDetached(fWindow, this);
-	fWindow->RemoveHandler(this);
+	if (!WindowPrivate::IsDying(fWindow))
+		fWindow->RemoveHandler(this);
 	fWindow = NULL;
 	fPointerInside = false;
 }

@@ -131,6 +131,7 @@ void BWindow::_Init(BRect frame, const char* title, window_look look, window_fee
 BWindow::~BWindow()
 {
 	Data& data = *fData;
+	data.dying = true;
 	kit::UnregisterWindow(this);
 	if (data.displayID >= 0)
 		kit::Display::Current()->RemoveWindow(data.displayID);

@@ -42,6 +42,9 @@ struct BWindow::Data {
 	bool running = false;
 	bool active = false;
 	bool minimized = false;
+	// Set while the destructor takes the views down: the looper is already
+	// out of the registry and its handlers leave it as they are deleted.
+	bool dying = false;
 	kit::DisplayWindowID displayID = -1;
 
 	// Drawing.

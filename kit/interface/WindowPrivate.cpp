@@ -172,6 +172,11 @@ void WindowPrivate::ViewDetached(BWindow* window, BView* view)
 		data.canvasView = nullptr;
 }
 
+bool WindowPrivate::IsDying(BWindow* window)
+{
+	return window->fData->dying;
+}
+
 bool WindowPrivate::IsAttached(BWindow* window, BView* view)
 {
 	return window->fData->attached.count(view) != 0;

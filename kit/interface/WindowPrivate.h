@@ -33,6 +33,7 @@ public:
 	static void GetMouse(BWindow* window, BPoint* where, uint32* buttons);
 	static uint32 Modifiers(BWindow* window);
 	static bool IsAttached(BWindow* window, BView* view);
+	static bool IsDying(BWindow* window);
 
 	// Draws the parts of the view tree that intersect `update` (window
 	// coordinates) into `canvas`, as an update does.
