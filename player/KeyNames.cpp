@@ -1,5 +1,7 @@
 #include "KeyNames.h"
 
+#include "display/KeyMap.h"
+
 #include <InterfaceDefs.h>
 
 namespace {
@@ -7,24 +9,23 @@ namespace {
 struct NamedKey {
 	const char* name;
 	char byte;
-	int32 key; // the platform's key code
 };
 
 const NamedKey kNamedKeys[] = {
-	{"up", B_UP_ARROW, 0x57},
-	{"down", B_DOWN_ARROW, 0x62},
-	{"left", B_LEFT_ARROW, 0x61},
-	{"right", B_RIGHT_ARROW, 0x63},
-	{"home", B_HOME, 0x20},
-	{"end", B_END, 0x35},
-	{"pageup", B_PAGE_UP, 0x21},
-	{"pagedown", B_PAGE_DOWN, 0x36},
-	{"return", B_RETURN, 0x47},
-	{"tab", B_TAB, 0x26},
-	{"space", B_SPACE, 0x5e},
-	{"escape", B_ESCAPE, 0x01},
-	{"backspace", B_BACKSPACE, 0x1e},
-	{"delete", B_DELETE, 0x34},
+	{"up", B_UP_ARROW},
+	{"down", B_DOWN_ARROW},
+	{"left", B_LEFT_ARROW},
+	{"right", B_RIGHT_ARROW},
+	{"home", B_HOME},
+	{"end", B_END},
+	{"pageup", B_PAGE_UP},
+	{"pagedown", B_PAGE_DOWN},
+	{"return", B_RETURN},
+	{"tab", B_TAB},
+	{"space", B_SPACE},
+	{"escape", B_ESCAPE},
+	{"backspace", B_BACKSPACE},
+	{"delete", B_DELETE},
 };
 
 // The length of the UTF-8 sequence a lead byte starts; 0 when it cannot
@@ -51,7 +52,7 @@ KeyName::Parse(const std::string& name, KeyName* key)
 	for (const NamedKey& named : kNamedKeys) {
 		if (name == named.name) {
 			key->bytes = std::string(1, named.byte);
-			key->key = named.key;
+			key->key = kit::KeyCodeForBytes(key->bytes.c_str());
 			return true;
 		}
 	}
@@ -62,6 +63,6 @@ KeyName::Parse(const std::string& name, KeyName* key)
 			return false;
 	}
 	key->bytes = name;
-	key->key = 0;
+	key->key = kit::KeyCodeForBytes(name.c_str());
 	return true;
 }

@@ -9,7 +9,7 @@
 // up, down, left, right, home, end, pageup, pagedown, return, tab, space,
 // escape, backspace, delete. Gives the bytes a key-down carries (the
 // platform's special-key byte for the named keys) and the platform's key
-// code for the named keys (0 for characters).
+// code of the key that types them (0 when no key of the keyboard map does).
 struct KeyName {
 	std::string bytes;
 	int32 key = 0;

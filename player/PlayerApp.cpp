@@ -21,11 +21,7 @@ const bigtime_t kWindowCheckInterval = 250000;
 bool
 OnTheDesktop()
 {
-#if QM_PLAYER_HAVE_DISPLAY
 	return !kit::Display::Current()->IsHeadless();
-#else
-	return false;
-#endif
 }
 
 } // namespace
@@ -36,7 +32,8 @@ PlayerApp::PlayerApp(const PlayerOptions& options, int inputFd)
 	fOptions(options),
 	fInput(inputFd),
 	fLoader(&fController),
-	fConsole(std::make_unique<Console>(&fController, BMessenger(this)))
+	fConsole(std::make_unique<Console>(&fController, BMessenger(this))),
+	fWindowCommands(std::make_unique<WindowCommands>(*fConsole))
 {
 }
 

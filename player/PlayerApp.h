@@ -6,6 +6,7 @@
 #include "ConsoleSession.h"
 #include "PlayerController.h"
 #include "PlayerOptions.h"
+#include "WindowCommands.h"
 
 #include <Application.h>
 
@@ -53,6 +54,7 @@ private:
 	PlayerController fController;
 	AddOnLoader fLoader;
 	std::unique_ptr<Console> fConsole;
+	std::unique_ptr<WindowCommands> fWindowCommands;
 	std::unique_ptr<ConsoleSession> fSession;
 	std::unique_ptr<BMessageRunner> fWindowCheck;
 };

@@ -41,10 +41,8 @@ main(int argc, char** argv)
 			return 1;
 		}
 	}
-#if QM_PLAYER_HAVE_DISPLAY
 	if (options.headless)
 		kit::Display::UseHeadless();
-#endif
 
 #if QM_PLAYER_HAVE_MEDIA
 	// The audio output comes up on this thread before any window exists;
