@@ -408,7 +408,7 @@ void BWindow::MoveBy(float dx, float dy)
 
 void BWindow::ResizeTo(float width, float height)
 {
-	if (WindowPrivate::Resize(this, width, height))
+	if (WindowPrivate::Resize(this, width, height, true))
 		kit::Display::Current()->SetWindowFrame(fData->displayID, ToRectF(fData->frame));
 }
 

@@ -490,10 +490,15 @@ void WindowPrivate::HandleDisplayResized(BWindow* window, BMessage* message)
 	float width, height;
 	if (message->FindFloat("width", &width) != B_OK || message->FindFloat("height", &height) != B_OK)
 		return;
-	Resize(window, width, height);
+	// The user's resize is itself the display's message: the window hears
+	// of its new size at once, before anything queued after it.
+	if (Resize(window, width, height, false)) {
+		BRect bounds = window->Bounds();
+		window->FrameResized(bounds.Width(), bounds.Height());
+	}
 }
 
-bool WindowPrivate::Resize(BWindow* window, float width, float height)
+bool WindowPrivate::Resize(BWindow* window, float width, float height, bool post)
 {
 	BWindow::Data& data = *window->fData;
 	width = std::max(data.minWidth, std::min(data.maxWidth, width));
@@ -509,6 +514,8 @@ bool WindowPrivate::Resize(BWindow* window, float width, float height)
 	data.buffer.Resize((int32)width + 1, (int32)height + 1);
 	data.top->ResizeTo(width, height);
 	Invalidate(window, window->Bounds());
+	if (!post)
+		return true;
 
 	BMessage resized(B_WINDOW_RESIZED);
 	resized.AddInt64("when", system_time());

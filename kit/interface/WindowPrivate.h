@@ -51,8 +51,9 @@ public:
 	static void HandleDisplayResized(BWindow* window, BMessage* message);
 	static void SetActive(BWindow* window, bool active);
 	// Resizes the window and lays out its views; false when the size
-	// stayed the same.
-	static bool Resize(BWindow* window, float width, float height);
+	// stayed the same. With `post`, FrameResized follows through a
+	// B_WINDOW_RESIZED message, as after a resize by program.
+	static bool Resize(BWindow* window, float width, float height, bool post);
 
 private:
 	static BRect VisibleRect(BView* view);
