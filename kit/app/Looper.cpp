@@ -59,6 +59,9 @@ void BLooper::operator delete(void* pointer, size_t size)
 		return;
 	Graveyard& dead = Dead();
 	std::lock_guard<std::mutex> guard(dead.mutex);
+	// Cleared, so that the pointers the looper held keep nothing reachable
+	// for the leak checker.
+	memset(pointer, 0, size);
 	auto vtable = dead.vtables.find(pointer);
 	if (vtable != dead.vtables.end()) {
 		memcpy(pointer, &vtable->second, sizeof(void*));
