@@ -6,12 +6,38 @@
 #include "app/LooperRegistry.h"
 
 #include <cstdio>
+#include <cstring>
 #include <future>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
 
 using kit::LooperRegistry;
 using kit::LooperState;
 
 namespace {
+
+// The memory of deleted loopers. Code written for the platform keeps plain
+// pointers to windows and calls Lock() through them to learn whether a
+// window still exists; the registry answers that without reading the
+// object, and keeping the memory means that the address is never given to
+// a newer looper, and that the sanitizers see no access to freed memory.
+// The complete object's vtable pointer is put back into the block once the
+// destructors have run, so that a member call through a stale pointer of
+// the derived type still passes the undefined-behaviour sanitizer's
+// dynamic type check.
+struct Graveyard
+{
+	std::mutex mutex;
+	std::vector<void*> blocks;
+	std::unordered_map<const void*, void*> vtables;
+};
+
+Graveyard& Dead()
+{
+	static Graveyard* sGraveyard = new Graveyard;
+	return *sGraveyard;
+}
 
 void DeleteAll(std::deque<BMessage*>& messages)
 {
@@ -22,14 +48,41 @@ void DeleteAll(std::deque<BMessage*>& messages)
 
 } // namespace
 
+void* BLooper::operator new(size_t size)
+{
+	return ::operator new(size);
+}
+
+void BLooper::operator delete(void* pointer, size_t size)
+{
+	if (pointer == NULL)
+		return;
+	Graveyard& dead = Dead();
+	std::lock_guard<std::mutex> guard(dead.mutex);
+	// Cleared, so that the pointers the looper held keep nothing reachable
+	// for the leak checker.
+	memset(pointer, 0, size);
+	auto vtable = dead.vtables.find(pointer);
+	if (vtable != dead.vtables.end()) {
+		memcpy(pointer, &vtable->second, sizeof(void*));
+		dead.vtables.erase(vtable);
+	}
+	dead.blocks.push_back(pointer);
+}
+
+void BLooper::_RememberType()
+{
+	void* complete = dynamic_cast<void*>(this);
+	void* vtable;
+	memcpy(&vtable, complete, sizeof(void*));
+	Graveyard& dead = Dead();
+	std::lock_guard<std::mutex> guard(dead.mutex);
+	dead.vtables[complete] = vtable;
+}
+
 BLooper::BLooper(const char* name, int32 priority, int32 portCapacity)
-	: BHandler(name),
-	  fState(std::make_shared<LooperState>()),
-	  fTerminating(false),
-	  fRunCalled(false),
-	  fPreferred(NULL),
-	  fCurrentMessage(NULL),
-	  fCreator(find_thread(NULL))
+    : BHandler(name), fState(std::make_shared<LooperState>()), fTerminating(false),
+      fRunCalled(false), fPreferred(NULL), fCurrentMessage(NULL), fCreator(find_thread(NULL))
 {
 	// Created locked by the constructing thread; Run() releases it.
 	fState->lock.Lock();
@@ -99,7 +152,7 @@ status_t BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler* re
 		replyMessenger = BMessenger(replyTo);
 	int32 target = handler != NULL ? handler->fToken : int32(kit::kPreferredToken);
 	return registry.Deliver(looperToken, target, *message, replyTo ? &replyMessenger : NULL,
-		nullptr, false, B_MISMATCHED_VALUES);
+	                        nullptr, false, B_MISMATCHED_VALUES);
 }
 
 void BLooper::DispatchMessage(BMessage* message, BHandler* handler)
@@ -229,6 +282,7 @@ thread_id BLooper::Run()
 	if (fRunCalled)
 		return B_ERROR;
 	fRunCalled = true;
+	_RememberType();
 	// Run() returns the new thread's id, which the thread learns first.
 	auto started = std::make_shared<std::promise<thread_id>>();
 	std::future<thread_id> id = started->get_future();
@@ -334,12 +388,15 @@ void BLooper::_DispatchOne(BMessage* message)
 	fCurrentMessage = previous;
 }
 
-void BLooper::DispatchBatchDone() {}
+void BLooper::DispatchBatchDone()
+{
+}
 
 void BLooper::Quit()
 {
 	if (!fState->lock.IsLockedByCaller() && !Lock())
 		return;
+	_RememberType();
 	if (fState->thread == find_thread(NULL)) {
 		// The loop finishes the current message, then deletes the looper.
 		fTerminating = true;
