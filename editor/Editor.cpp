@@ -22,7 +22,7 @@
 #include <cmath>
 #include <cstring>
 
-static_assert(kMsgPlaySelectedEntry == PLAYLIST_CURRENT_CHANGED,
+static_assert(static_cast<uint32>(kMsgPlaySelectedEntry) == PLAYLIST_CURRENT_CHANGED,
 	"the view's play request shares the current-entry code");
 
 namespace {
