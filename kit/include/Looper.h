@@ -1,0 +1,147 @@
+#ifndef _LOOPER_H
+#define _LOOPER_H
+
+// A message queue and the thread that handles it. A looper is created
+// locked by the constructing thread; Run() starts its thread and releases
+// that lock. The thread takes the pending messages out of the queue in
+// arrival order and dispatches each with the looper locked, to the handler
+// the message is aimed at if it still belongs to this looper (otherwise the
+// message is dropped) or, unaimed, to the preferred handler (the looper
+// itself by default).
+//
+// Lifetime: a looper lives until it quits. Quit() needs the lock and
+// consumes it. Called on the looper's thread it ends the loop after the
+// current message and deletes the looper; from another thread it stops the
+// thread, waits for it and deletes the looper. Lock(), LockWithTimeout(),
+// IsLocked() and PostMessage() may be called through a pointer to a looper
+// that is already gone: they look the pointer up in the process's list of
+// live loopers and fail without touching freed memory.
+//
+// Threads: PostMessage(), Lock(), LockWithTimeout(), IsLocked() and the
+// lock queries from any thread; everything else with the lock held.
+
+#include <Handler.h>
+#include <List.h>
+#include <Message.h>
+#include <OS.h>
+#include <SupportDefs.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+class BMessenger;
+
+namespace kit {
+class LooperRegistry;
+struct LooperState;
+}
+
+#define B_LOOPER_PORT_DEFAULT_CAPACITY 200
+
+class BLooper : public BHandler {
+public:
+	BLooper(const char* name = NULL, int32 priority = B_NORMAL_PRIORITY,
+		int32 portCapacity = B_LOOPER_PORT_DEFAULT_CAPACITY);
+	virtual ~BLooper();
+
+	// Message transmission: the message is copied. B_BAD_PORT_ID when the
+	// looper is gone or quitting, B_MISMATCHED_VALUES when the handler
+	// belongs to another looper (or none). Replies go to replyTo (be_app
+	// when NULL).
+	status_t PostMessage(uint32 command);
+	status_t PostMessage(BMessage* message);
+	status_t PostMessage(uint32 command, BHandler* handler, BHandler* replyTo = NULL);
+	status_t PostMessage(BMessage* message, BHandler* handler, BHandler* replyTo = NULL);
+
+	// Hands the message to the handler; B_QUIT_REQUESTED aimed at the looper
+	// asks QuitRequested() and quits if it agrees. Runs with the lock held.
+	virtual void DispatchMessage(BMessage* message, BHandler* handler);
+
+	// BHandler hooks
+	virtual void MessageReceived(BMessage* message);
+
+	// The message being dispatched (NULL between messages).
+	BMessage* CurrentMessage() const;
+	// Takes the current message over: the caller deletes it.
+	BMessage* DetachCurrentMessage();
+	bool IsMessageWaiting() const;
+
+	// Handlers; these need the lock. AddHandler makes the looper the
+	// handler's next handler; RemoveHandler fails for the looper itself.
+	void AddHandler(BHandler* handler);
+	bool RemoveHandler(BHandler* handler);
+	int32 CountHandlers() const;
+	BHandler* HandlerAt(int32 index) const;
+	int32 IndexOf(BHandler* handler) const;
+
+	BHandler* PreferredHandler() const;
+	void SetPreferredHandler(BHandler* handler);
+
+	// Loop control.
+	virtual thread_id Run();
+	virtual void Quit();
+	virtual bool QuitRequested();
+
+	// Locking: recursive, owned by one thread. Lock() returns false when
+	// the looper is gone (or goes while the caller waits); LockWithTimeout()
+	// then returns B_BAD_VALUE, or B_TIMED_OUT.
+	bool Lock();
+	void Unlock();
+	bool IsLocked() const;
+	status_t LockWithTimeout(bigtime_t timeout);
+	thread_id Thread() const;
+	team_id Team() const;
+	static BLooper* LooperForThread(thread_id thread);
+
+	thread_id LockingThread() const;
+	int32 CountLocks() const;
+	int32 CountLockRequests() const;
+	sem_id Sem() const;
+
+protected:
+	// Runs the message loop on the calling thread until the looper quits;
+	// BApplication::Run() uses it. Returns whether the looper was deleted
+	// by a Quit() on its own thread (only when `deleteOnQuit`).
+	bool _RunLoop(bool deleteOnQuit);
+	// Whether Quit() has been called.
+	bool _IsTerminating() const;
+	// Makes the calling thread the looper's thread and releases the lock
+	// taken by the constructor.
+	void _BecomeLooperThread();
+	// Stops the loop without deleting the looper (BApplication's Quit()).
+	void _StopLoop();
+	// Ends the looper's life in the registry: Lock() fails from now on and
+	// threads waiting for the lock wake up with false. Called once, by the
+	// destructor at the latest.
+	void _MarkDead();
+
+private:
+	friend class BHandler;
+	friend class BMessenger;
+	friend class kit::LooperRegistry;
+
+	BLooper(const BLooper&) = delete;
+	BLooper& operator=(const BLooper&) = delete;
+
+	// Called on the looper's thread with the looper locked after each batch
+	// of messages taken out of the queue has been dispatched (a window
+	// redraws what was invalidated there). Does nothing by default.
+	virtual void DispatchBatchDone();
+
+	void _DispatchOne(BMessage* message);
+	BHandler* _ResolveTarget(const BMessage* message);
+	void _RemoveAllHandlers();
+
+	std::shared_ptr<kit::LooperState> fState;
+	std::thread fThread;
+	std::atomic<thread_id> fThreadID;
+	std::atomic<bool> fTerminating;
+	bool fRunCalled;
+	BList fHandlers;
+	BHandler* fPreferred;
+	BMessage* fCurrentMessage;
+	thread_id fCreator;
+};
+
+#endif
