@@ -22,6 +22,10 @@ public:
 	PlaylistEditorWatcher(PlaylistController* controller);
 	virtual ~PlaylistEditorWatcher();
 
+	// How many windows the watcher still lists, gone ones not yet pruned
+	// included.
+	int32 CountEditors() const { return editors.CountItems(); }
+
 	// BHandler hooks
 	virtual void MessageReceived(BMessage* message);
 
