@@ -6,6 +6,10 @@
 #include "PlayListItem.h"
 #include "PlayListView.h"
 
+#include "interface/WindowPrivate.h"
+#include "render/Canvas.h"
+
+#include <Font.h>
 #include <InterfaceDefs.h>
 
 #include <gtest/gtest.h>
@@ -217,6 +221,88 @@ TEST_F(PlayListViewTest, SelectionScrollsTheRowIntoView)
 		const BRect row = list->ItemFrame(150);
 		EXPECT_GE(row.top, visible.top);
 		EXPECT_LE(row.bottom, visible.bottom);
+		return 0;
+	});
+}
+
+// The calls one row makes when drawn with the list as its owner.
+std::vector<kit::DrawCall>
+DrawRow(PlayListView* list, int32 index, bool complete)
+{
+	kit::RecordingCanvas canvas;
+	kit::ViewPrivate::SetCanvasOverride(list, &canvas);
+	list->ItemAt(index)->DrawItem(list, list->ItemFrame(index), complete);
+	kit::ViewPrivate::SetCanvasOverride(list, NULL);
+	return canvas.Calls();
+}
+
+void
+ExpectFont(const kit::FontSpec& spec, const BFont* expected)
+{
+	font_family family;
+	font_style style;
+	expected->GetFamilyAndStyle(&family, &style);
+	EXPECT_EQ(spec.family, family);
+	EXPECT_EQ(spec.style, style);
+	EXPECT_EQ(spec.size, 12);
+}
+
+bool
+SameColor(kit::Rgba a, rgb_color b)
+{
+	return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
+}
+
+TEST_F(PlayListViewTest, RowsAreFilledEdgeToEdgeAndLabelledInBlack)
+{
+	Open({"alpha", "beta", ""});
+	window->Locked([&]() {
+		list->Select(1, false);
+		const rgb_color viewColor = list->ViewColor();
+		struct Case {
+			int32 row;
+			bool complete;
+			rgb_color fill;
+			const BFont* font;
+			const char* label;
+		};
+		const Case cases[] = {
+			{0, false, viewColor, be_plain_font, "alpha"},
+			{0, true, viewColor, be_plain_font, "alpha"},
+			{1, false, ui_color(B_WINDOW_TAB_COLOR), be_bold_font, "beta"},
+			{1, true, ui_color(B_WINDOW_TAB_COLOR), be_bold_font, "beta"},
+			{2, false, viewColor, be_plain_font, ""},
+		};
+		for (const Case& c : cases) {
+			SCOPED_TRACE(c.row);
+			const BRect frame = list->ItemFrame(c.row);
+			const std::vector<kit::DrawCall> calls = DrawRow(list, c.row, c.complete);
+			ASSERT_GE(calls.size(), 1u);
+			const kit::DrawCall& fill = calls[0];
+			EXPECT_EQ(fill.kind, kit::DrawCall::kFillRect);
+			EXPECT_EQ(fill.rect.left, frame.left);
+			EXPECT_EQ(fill.rect.top, frame.top);
+			EXPECT_EQ(fill.rect.right, frame.right);
+			EXPECT_EQ(fill.rect.bottom, frame.bottom);
+			EXPECT_TRUE(SameColor(fill.color, c.fill));
+			EXPECT_EQ(list->LowColor(), c.fill);
+
+			if (c.label[0] == '\0') {
+				// Nothing to see of an empty label, drawn or not.
+				for (size_t i = 1; i < calls.size(); i++)
+					EXPECT_TRUE(calls[i].text.empty());
+				continue;
+			}
+			ASSERT_EQ(calls.size(), 2u);
+			const kit::DrawCall& text = calls[1];
+			EXPECT_EQ(text.kind, kit::DrawCall::kDrawString);
+			EXPECT_EQ(text.text, c.label);
+			ASSERT_EQ(text.points.size(), 1u);
+			EXPECT_EQ(text.points[0].x, frame.left + 4);
+			EXPECT_EQ(text.points[0].y, frame.bottom - 2);
+			EXPECT_TRUE(SameColor(text.color, rgb_color{0, 0, 0, 255}));
+			ExpectFont(text.font, c.font);
+		}
 		return 0;
 	});
 }
