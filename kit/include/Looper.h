@@ -131,11 +131,12 @@ private:
 
 	void _DispatchOne(BMessage* message);
 	BHandler* _ResolveTarget(const BMessage* message);
-	void _RemoveAllHandlers();
+	// Takes the handler out of this looper without asking for the lock
+	// (a handler being destroyed, the looper being destroyed).
+	void _DetachHandler(BHandler* handler);
 
 	std::shared_ptr<kit::LooperState> fState;
 	std::thread fThread;
-	std::atomic<thread_id> fThreadID;
 	std::atomic<bool> fTerminating;
 	bool fRunCalled;
 	BList fHandlers;

@@ -231,7 +231,6 @@ private:
 		ssize_t* size) const;
 	status_t _Replace(const char* name, type_code type, int32 index, const void* data,
 		ssize_t size);
-	void _CopyDeliveryFrom(const BMessage& other);
 	void _ClearDelivery();
 	status_t _SendReplyTo(BMessage* reply, const BMessenger& replyTo, bigtime_t timeout);
 

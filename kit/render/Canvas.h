@@ -19,30 +19,35 @@
 
 namespace kit {
 
-struct PointF {
+struct PointF
+{
 	float x = 0, y = 0;
 };
 
 // Edges inclusive, as the platform's rectangles: (0,0)-(9,9) covers 10x10
 // pixels.
-struct RectF {
+struct RectF
+{
 	float left = 0, top = 0, right = -1, bottom = -1;
 	bool IsValid() const { return left <= right && top <= bottom; }
 };
 
-struct Rgba {
+struct Rgba
+{
 	uint8 red = 0, green = 0, blue = 0, alpha = 255;
 };
 
 // A font by family, style and size in points (72 dpi: a 12-point font is
 // 12 pixels high).
-struct FontSpec {
+struct FontSpec
+{
 	std::string family = "DejaVu Sans";
 	std::string style = "Book"; // "Book", "Bold", "Oblique", "Bold Oblique"
 	float size = 12;
 };
 
-struct FontMetrics {
+struct FontMetrics
+{
 	float ascent = 0, descent = 0, leading = 0;
 };
 
@@ -53,14 +58,16 @@ FontMetrics GetFontMetrics(const FontSpec& font);
 
 // An ARGB32 (premultiplied, native endian, cairo's CAIRO_FORMAT_ARGB32)
 // pixel buffer; the stride is in bytes.
-struct PixelBuffer {
+struct PixelBuffer
+{
 	int32 width = 0, height = 0, stride = 0;
 	std::vector<uint32> pixels; // height * stride / 4 words
 	void Resize(int32 newWidth, int32 newHeight);
 	uint32 PixelAt(int32 x, int32 y) const;
 };
 
-class Canvas {
+class Canvas
+{
 public:
 	virtual ~Canvas() = default;
 
@@ -81,12 +88,21 @@ public:
 	virtual void FillEllipse(RectF rect, Rgba color) = 0;
 	// Draws UTF-8 text with its baseline's left end at `baseline`.
 	virtual void DrawString(const char* utf8, int32 length, PointF baseline, const FontSpec& font,
-		Rgba color) = 0;
+	                        Rgba color) = 0;
 };
 
 // One recorded call of the recording canvas.
-struct DrawCall {
-	enum Kind { kFillRect, kStrokeRect, kStrokeLine, kFillPolygon, kFillEllipse, kDrawString };
+struct DrawCall
+{
+	enum Kind
+	{
+		kFillRect,
+		kStrokeRect,
+		kStrokeLine,
+		kFillPolygon,
+		kFillEllipse,
+		kDrawString
+	};
 	Kind kind;
 	RectF rect;                 // fill/stroke rect, ellipse; the text's bounding box for strings
 	std::vector<PointF> points; // line ends, polygon points, the baseline for strings
@@ -94,12 +110,13 @@ struct DrawCall {
 	float penSize = 1;
 	std::string text;
 	FontSpec font;
-	PointF origin;              // the origin in force
-	RectF clip;                 // the clip in force (invalid when none)
-	bool clipped = false;       // whether a clip was in force
+	PointF origin;        // the origin in force
+	RectF clip;           // the clip in force (invalid when none)
+	bool clipped = false; // whether a clip was in force
 };
 
-class RecordingCanvas : public Canvas {
+class RecordingCanvas : public Canvas
+{
 public:
 	void SetOrigin(PointF origin) override;
 	void SetClip(RectF clip) override;
@@ -110,13 +127,15 @@ public:
 	void FillPolygon(const PointF* points, int32 count, Rgba color) override;
 	void FillEllipse(RectF rect, Rgba color) override;
 	void DrawString(const char* utf8, int32 length, PointF baseline, const FontSpec& font,
-		Rgba color) override;
+	                Rgba color) override;
 
 	// Calls as drawn, coordinates already offset by the origin.
 	const std::vector<DrawCall>& Calls() const { return fCalls; }
 	void Clear() { fCalls.clear(); }
 
 private:
+	DrawCall& _Add(DrawCall::Kind kind, Rgba color);
+
 	std::vector<DrawCall> fCalls;
 	PointF fOrigin;
 	RectF fClip;

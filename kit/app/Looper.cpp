@@ -1,0 +1,424 @@
+#include <Looper.h>
+
+#include <Application.h>
+#include <Messenger.h>
+
+#include "app/LooperRegistry.h"
+
+#include <cstdio>
+#include <future>
+
+using kit::LooperRegistry;
+using kit::LooperState;
+
+namespace {
+
+void DeleteAll(std::deque<BMessage*>& messages)
+{
+	for (BMessage* message : messages)
+		delete message;
+	messages.clear();
+}
+
+} // namespace
+
+BLooper::BLooper(const char* name, int32 priority, int32 portCapacity)
+	: BHandler(name),
+	  fState(std::make_shared<LooperState>()),
+	  fTerminating(false),
+	  fRunCalled(false),
+	  fPreferred(NULL),
+	  fCurrentMessage(NULL),
+	  fCreator(find_thread(NULL))
+{
+	// Created locked by the constructing thread; Run() releases it.
+	fState->lock.Lock();
+	fLooper = this;
+	fHandlers.AddItem(this);
+	LooperRegistry::Default().AddLooper(this, fState);
+}
+
+BLooper::~BLooper()
+{
+	_MarkDead();
+	if (fThread.joinable()) {
+		if (fThread.get_id() == std::this_thread::get_id())
+			fThread.detach();
+		else
+			fThread.join();
+	}
+	for (int32 i = fHandlers.CountItems() - 1; i >= 0; i--) {
+		BHandler* handler = static_cast<BHandler*>(fHandlers.ItemAt(i));
+		if (handler != this)
+			_DetachHandler(handler);
+	}
+	fHandlers.MakeEmpty();
+	delete fCurrentMessage;
+	fLooper = NULL;
+}
+
+void BLooper::_MarkDead()
+{
+	// Out of the registry first, so that new Lock() calls find nothing;
+	// then wake the threads waiting for the lock; then drop the queue,
+	// answering waiting senders with B_NO_REPLY.
+	LooperRegistry::Default().RemoveLooper(this);
+	if (fState->lock.MarkDead())
+		fState->Close();
+}
+
+// #pragma mark - Messages
+
+status_t BLooper::PostMessage(uint32 command)
+{
+	BMessage message(command);
+	return PostMessage(&message, NULL, NULL);
+}
+
+status_t BLooper::PostMessage(BMessage* message)
+{
+	return PostMessage(message, NULL, NULL);
+}
+
+status_t BLooper::PostMessage(uint32 command, BHandler* handler, BHandler* replyTo)
+{
+	BMessage message(command);
+	return PostMessage(&message, handler, replyTo);
+}
+
+status_t BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler* replyTo)
+{
+	if (message == NULL)
+		return B_BAD_VALUE;
+	LooperRegistry& registry = LooperRegistry::Default();
+	int32 looperToken;
+	if (!registry.StateFor(this, &looperToken))
+		return B_BAD_PORT_ID;
+	BMessenger replyMessenger;
+	if (replyTo != NULL)
+		replyMessenger = BMessenger(replyTo);
+	int32 target = handler != NULL ? handler->fToken : int32(kit::kPreferredToken);
+	return registry.Deliver(looperToken, target, *message, replyTo ? &replyMessenger : NULL,
+		nullptr, false, B_MISMATCHED_VALUES);
+}
+
+void BLooper::DispatchMessage(BMessage* message, BHandler* handler)
+{
+	if (message->what == B_QUIT_REQUESTED && handler == this) {
+		bool quit = QuitRequested();
+		if (message->IsSourceWaiting()) {
+			BMessage reply(B_REPLY);
+			reply.AddBool("result", quit);
+			message->SendReply(&reply);
+		}
+		if (quit)
+			Quit();
+		return;
+	}
+	handler->MessageReceived(message);
+}
+
+void BLooper::MessageReceived(BMessage* message)
+{
+	BHandler::MessageReceived(message);
+}
+
+BMessage* BLooper::CurrentMessage() const
+{
+	return fCurrentMessage;
+}
+
+BMessage* BLooper::DetachCurrentMessage()
+{
+	BMessage* message = fCurrentMessage;
+	fCurrentMessage = NULL;
+	return message;
+}
+
+bool BLooper::IsMessageWaiting() const
+{
+	std::shared_ptr<LooperState> state = LooperRegistry::Default().StateFor(this);
+	return state && state->IsMessageWaiting();
+}
+
+// #pragma mark - Handlers
+
+void BLooper::AddHandler(BHandler* handler)
+{
+	if (handler == NULL || handler->fLooper == this)
+		return;
+	if (!fState->lock.IsLockedByCaller()) {
+		fprintf(stderr, "BLooper::AddHandler: the looper must be locked\n");
+		return;
+	}
+	if (handler->fLooper != NULL) {
+		fprintf(stderr, "BLooper::AddHandler: the handler belongs to another looper\n");
+		return;
+	}
+	fHandlers.AddItem(handler);
+	handler->fLooper = this;
+	handler->fNextHandler = this;
+	LooperRegistry::Default().SetHandlerLooper(handler, fToken);
+}
+
+bool BLooper::RemoveHandler(BHandler* handler)
+{
+	if (handler == NULL || handler == this || handler->fLooper != this)
+		return false;
+	if (!fState->lock.IsLockedByCaller()) {
+		fprintf(stderr, "BLooper::RemoveHandler: the looper must be locked\n");
+		return false;
+	}
+	_DetachHandler(handler);
+	return true;
+}
+
+void BLooper::_DetachHandler(BHandler* handler)
+{
+	fHandlers.RemoveItem(handler);
+	handler->fLooper = NULL;
+	handler->fNextHandler = NULL;
+	if (fPreferred == handler)
+		fPreferred = NULL;
+	LooperRegistry::Default().SetHandlerLooper(handler, kit::kNullToken);
+}
+
+int32 BLooper::CountHandlers() const
+{
+	return fHandlers.CountItems();
+}
+
+BHandler* BLooper::HandlerAt(int32 index) const
+{
+	return static_cast<BHandler*>(fHandlers.ItemAt(index));
+}
+
+int32 BLooper::IndexOf(BHandler* handler) const
+{
+	return fHandlers.IndexOf(handler);
+}
+
+BHandler* BLooper::PreferredHandler() const
+{
+	return fPreferred;
+}
+
+void BLooper::SetPreferredHandler(BHandler* handler)
+{
+	fPreferred = handler != NULL && handler->fLooper == this ? handler : NULL;
+}
+
+BHandler* BLooper::_ResolveTarget(const BMessage* message)
+{
+	if (message->fTargetPreferred)
+		return fPreferred != NULL ? fPreferred : this;
+	if (message->fTargetToken == fToken)
+		return this;
+	for (int32 i = 0; i < fHandlers.CountItems(); i++) {
+		BHandler* handler = static_cast<BHandler*>(fHandlers.ItemAt(i));
+		if (handler->fToken == message->fTargetToken)
+			return handler;
+	}
+	return NULL;
+}
+
+// #pragma mark - Loop
+
+thread_id BLooper::Run()
+{
+	if (fRunCalled)
+		return B_ERROR;
+	fRunCalled = true;
+	// Run() returns the new thread's id, which the thread learns first.
+	auto started = std::make_shared<std::promise<thread_id>>();
+	std::future<thread_id> id = started->get_future();
+	fThread = std::thread([this, started] {
+		fState->thread = find_thread(NULL);
+		started->set_value(find_thread(NULL));
+		_RunLoop(true);
+	});
+	thread_id thread = id.get();
+	if (!fState->lock.Unlock())
+		fState->lock.UnlockFor(fCreator);
+	return thread;
+}
+
+void BLooper::_BecomeLooperThread()
+{
+	fRunCalled = true;
+	fState->thread = find_thread(NULL);
+	if (!fState->lock.UnlockFor(fCreator))
+		fState->lock.Unlock();
+}
+
+bool BLooper::_IsTerminating() const
+{
+	return fTerminating;
+}
+
+void BLooper::_StopLoop()
+{
+	fTerminating = true;
+	fState->Wake();
+}
+
+bool BLooper::_RunLoop(bool deleteOnQuit)
+{
+	// Everything used after the looper may be gone is held locally.
+	std::shared_ptr<LooperState> state = fState;
+	std::deque<BMessage*> batch;
+	while (state->WaitAndSwap(batch)) {
+		bool quitting = false;
+		while (!batch.empty() && !quitting) {
+			BMessage* message = batch.front();
+			batch.pop_front();
+			// A failed lock means another thread is deleting the looper.
+			if (state->lock.Lock() != B_OK) {
+				delete message;
+				DeleteAll(batch);
+				return false;
+			}
+			if (fTerminating) {
+				delete message;
+				quitting = true;
+				break;
+			}
+			_DispatchOne(message);
+			quitting = fTerminating;
+			if (!quitting)
+				state->lock.Unlock();
+		}
+		if (!quitting) {
+			if (state->lock.Lock() != B_OK) {
+				DeleteAll(batch);
+				return false;
+			}
+			if (!fTerminating)
+				DispatchBatchDone();
+			quitting = fTerminating;
+			if (!quitting)
+				state->lock.Unlock();
+		}
+		if (quitting) {
+			// Quit() on this thread: the lock is held and consumed here.
+			DeleteAll(batch);
+			if (!deleteOnQuit) {
+				state->lock.UnlockAll();
+				return false;
+			}
+			_MarkDead();
+			delete this;
+			return true;
+		}
+	}
+	return false;
+}
+
+void BLooper::_DispatchOne(BMessage* message)
+{
+	if (message->what == _QUIT_) {
+		delete message;
+		Quit();
+		return;
+	}
+	BHandler* handler = _ResolveTarget(message);
+	if (handler == NULL) {
+		delete message;
+		return;
+	}
+	BMessage* previous = fCurrentMessage;
+	fCurrentMessage = message;
+	DispatchMessage(message, handler);
+	// NULL when the handler detached it.
+	delete fCurrentMessage;
+	fCurrentMessage = previous;
+}
+
+void BLooper::DispatchBatchDone() {}
+
+void BLooper::Quit()
+{
+	if (!fState->lock.IsLockedByCaller() && !Lock())
+		return;
+	if (fState->thread == find_thread(NULL)) {
+		// The loop finishes the current message, then deletes the looper.
+		fTerminating = true;
+		return;
+	}
+	fTerminating = true;
+	// Marking the looper dead wakes its thread wherever it waits (the
+	// caller holds the lock, so it is not dispatching).
+	_MarkDead();
+	if (fThread.joinable())
+		fThread.join();
+	delete this;
+}
+
+bool BLooper::QuitRequested()
+{
+	return true;
+}
+
+// #pragma mark - Locking
+
+bool BLooper::Lock()
+{
+	std::shared_ptr<LooperState> state = LooperRegistry::Default().StateFor(this);
+	return state && state->lock.Lock() == B_OK;
+}
+
+void BLooper::Unlock()
+{
+	std::shared_ptr<LooperState> state = LooperRegistry::Default().StateFor(this);
+	if (state)
+		state->lock.Unlock();
+}
+
+bool BLooper::IsLocked() const
+{
+	std::shared_ptr<LooperState> state = LooperRegistry::Default().StateFor(this);
+	return state && state->lock.IsLockedByCaller();
+}
+
+status_t BLooper::LockWithTimeout(bigtime_t timeout)
+{
+	std::shared_ptr<LooperState> state = LooperRegistry::Default().StateFor(this);
+	if (!state)
+		return B_BAD_VALUE;
+	return state->lock.Lock(timeout);
+}
+
+thread_id BLooper::Thread() const
+{
+	return fState->thread;
+}
+
+team_id BLooper::Team() const
+{
+	return current_team();
+}
+
+BLooper* BLooper::LooperForThread(thread_id thread)
+{
+	return LooperRegistry::Default().LooperForThread(thread);
+}
+
+thread_id BLooper::LockingThread() const
+{
+	return fState->lock.Owner();
+}
+
+int32 BLooper::CountLocks() const
+{
+	return fState->lock.Count();
+}
+
+int32 BLooper::CountLockRequests() const
+{
+	return fState->lock.Requests();
+}
+
+sem_id BLooper::Sem() const
+{
+	return B_ERROR;
+}

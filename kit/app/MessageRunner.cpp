@@ -1,0 +1,215 @@
+#include <MessageRunner.h>
+
+#include <Application.h>
+#include <Message.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+namespace {
+
+struct Runner {
+	BMessenger target;
+	BMessage message;
+	BMessenger replyTo;
+	bigtime_t interval;
+	int32 count; // still to send; -1 for ever
+	bigtime_t next;
+};
+
+// The timer thread serving every runner. Each message is sent with the
+// timer's mutex held, so that a runner removed under that mutex never sends
+// again.
+class Timer {
+public:
+	static Timer& Default()
+	{
+		// Never destroyed: the thread runs until the process exits.
+		static Timer* sTimer = new Timer;
+		return *sTimer;
+	}
+
+	int32 Add(Runner runner)
+	{
+		std::lock_guard<std::mutex> guard(fMutex);
+		if (!fStarted) {
+			std::thread([this] { _Serve(); }).detach();
+			fStarted = true;
+		}
+		int32 token = fNextToken++;
+		fRunners.emplace(token, std::move(runner));
+		fChanged.notify_one();
+		return token;
+	}
+
+	void Remove(int32 token)
+	{
+		std::lock_guard<std::mutex> guard(fMutex);
+		fRunners.erase(token);
+	}
+
+	status_t SetInterval(int32 token, bigtime_t interval)
+	{
+		std::lock_guard<std::mutex> guard(fMutex);
+		auto found = fRunners.find(token);
+		if (found == fRunners.end())
+			return B_BAD_VALUE;
+		found->second.interval = interval;
+		found->second.next = system_time() + interval;
+		fChanged.notify_one();
+		return B_OK;
+	}
+
+	status_t SetCount(int32 token, int32 count)
+	{
+		std::lock_guard<std::mutex> guard(fMutex);
+		auto found = fRunners.find(token);
+		if (found == fRunners.end())
+			return B_BAD_VALUE;
+		if (count == 0)
+			fRunners.erase(found);
+		else
+			found->second.count = count;
+		return B_OK;
+	}
+
+	status_t GetInfo(int32 token, bigtime_t* interval, int32* count)
+	{
+		std::lock_guard<std::mutex> guard(fMutex);
+		auto found = fRunners.find(token);
+		if (found == fRunners.end())
+			return B_BAD_VALUE;
+		if (interval != NULL)
+			*interval = found->second.interval;
+		if (count != NULL)
+			*count = found->second.count;
+		return B_OK;
+	}
+
+private:
+	void _Serve()
+	{
+		std::unique_lock<std::mutex> guard(fMutex);
+		for (;;) {
+			auto due = fRunners.end();
+			for (auto it = fRunners.begin(); it != fRunners.end(); ++it) {
+				if (due == fRunners.end() || it->second.next < due->second.next)
+					due = it;
+			}
+			if (due == fRunners.end()) {
+				fChanged.wait(guard);
+				continue;
+			}
+			bigtime_t now = system_time();
+			if (due->second.next > now) {
+				fChanged.wait_for(guard, std::chrono::microseconds(due->second.next - now));
+				continue;
+			}
+			_Fire(due, now);
+		}
+	}
+
+	void _Fire(std::unordered_map<int32, Runner>::iterator entry, bigtime_t now)
+	{
+		Runner& runner = entry->second;
+		// A target that is gone simply drops the tick.
+		BMessage copy(runner.message);
+		runner.target.SendMessage(&copy, runner.replyTo);
+		if (runner.count > 0 && --runner.count == 0) {
+			fRunners.erase(entry);
+			return;
+		}
+		// The next tick keeps to the original schedule; ticks missed while
+		// the timer was held up are skipped rather than sent in a burst.
+		runner.next += runner.interval;
+		if (runner.next <= now)
+			runner.next += ((now - runner.next) / runner.interval + 1) * runner.interval;
+	}
+
+	std::mutex fMutex;
+	std::condition_variable fChanged;
+	std::unordered_map<int32, Runner> fRunners;
+	int32 fNextToken = 1;
+	bool fStarted = false;
+};
+
+} // namespace
+
+BMessageRunner::BMessageRunner(BMessenger target, const BMessage* message, bigtime_t interval,
+	int32 count)
+	: fToken(-1), fInitStatus(B_NO_INIT)
+{
+	_Init(target, message, interval, count, be_app_messenger);
+}
+
+BMessageRunner::BMessageRunner(BMessenger target, const BMessage* message, bigtime_t interval,
+	int32 count, BMessenger replyTo)
+	: fToken(-1), fInitStatus(B_NO_INIT)
+{
+	_Init(target, message, interval, count, replyTo);
+}
+
+BMessageRunner::BMessageRunner(BMessenger target, const BMessage& message, bigtime_t interval,
+	int32 count)
+	: fToken(-1), fInitStatus(B_NO_INIT)
+{
+	_Init(target, &message, interval, count, be_app_messenger);
+}
+
+BMessageRunner::BMessageRunner(BMessenger target, const BMessage& message, bigtime_t interval,
+	int32 count, BMessenger replyTo)
+	: fToken(-1), fInitStatus(B_NO_INIT)
+{
+	_Init(target, &message, interval, count, replyTo);
+}
+
+void BMessageRunner::_Init(BMessenger target, const BMessage* message, bigtime_t interval,
+	int32 count, BMessenger replyTo)
+{
+	if (message == NULL || interval <= 0 || count == 0 || count < -1) {
+		fInitStatus = B_BAD_VALUE;
+		return;
+	}
+	fToken = Timer::Default().Add(
+		Runner{target, *message, replyTo, interval, count, system_time() + interval});
+	fInitStatus = B_OK;
+}
+
+BMessageRunner::~BMessageRunner()
+{
+	if (fToken >= 0)
+		Timer::Default().Remove(fToken);
+}
+
+status_t BMessageRunner::InitCheck() const
+{
+	return fInitStatus;
+}
+
+status_t BMessageRunner::SetInterval(bigtime_t interval)
+{
+	if (fInitStatus != B_OK)
+		return fInitStatus;
+	if (interval <= 0)
+		return B_BAD_VALUE;
+	return Timer::Default().SetInterval(fToken, interval);
+}
+
+status_t BMessageRunner::SetCount(int32 count)
+{
+	if (fInitStatus != B_OK)
+		return fInitStatus;
+	if (count < -1)
+		return B_BAD_VALUE;
+	return Timer::Default().SetCount(fToken, count);
+}
+
+status_t BMessageRunner::GetInfo(bigtime_t* interval, int32* count) const
+{
+	if (fInitStatus != B_OK)
+		return fInitStatus;
+	return Timer::Default().GetInfo(fToken, interval, count);
+}

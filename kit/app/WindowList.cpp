@@ -1,0 +1,73 @@
+#include "app/WindowList.h"
+
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace kit {
+
+namespace {
+
+struct WindowList {
+	std::mutex mutex;
+	std::vector<std::pair<BWindow*, BLooper*>> windows;
+};
+
+WindowList& List()
+{
+	// Never destroyed: windows may still unregister while the process exits.
+	static WindowList* sList = new WindowList;
+	return *sList;
+}
+
+} // namespace
+
+void RegisterWindow(BWindow* window, BLooper* looper)
+{
+	WindowList& list = List();
+	std::lock_guard<std::mutex> guard(list.mutex);
+	for (auto& entry : list.windows) {
+		if (entry.first == window)
+			return;
+	}
+	list.windows.emplace_back(window, looper);
+}
+
+void UnregisterWindow(BWindow* window)
+{
+	WindowList& list = List();
+	std::lock_guard<std::mutex> guard(list.mutex);
+	for (auto it = list.windows.begin(); it != list.windows.end(); ++it) {
+		if (it->first == window) {
+			list.windows.erase(it);
+			return;
+		}
+	}
+}
+
+int32 CountWindows()
+{
+	WindowList& list = List();
+	std::lock_guard<std::mutex> guard(list.mutex);
+	return static_cast<int32>(list.windows.size());
+}
+
+BWindow* WindowAt(int32 index)
+{
+	WindowList& list = List();
+	std::lock_guard<std::mutex> guard(list.mutex);
+	if (index < 0 || index >= static_cast<int32>(list.windows.size()))
+		return NULL;
+	return list.windows[index].first;
+}
+
+BLooper* WindowLooperAt(int32 index)
+{
+	WindowList& list = List();
+	std::lock_guard<std::mutex> guard(list.mutex);
+	if (index < 0 || index >= static_cast<int32>(list.windows.size()))
+		return NULL;
+	return list.windows[index].second;
+}
+
+} // namespace kit

@@ -1,0 +1,159 @@
+#include "render/FontEngine.h"
+
+#include "render/Utf8.h"
+
+#include <cmath>
+
+namespace kit {
+
+namespace {
+
+// Enough for every row of a long list; the cache starts over when full
+// rather than growing without bound.
+const size_t kMaxCachedWidths = 65536;
+
+std::string FontKey(const FontSpec& font)
+{
+	return font.family + '\n' + font.style + '\n' + std::to_string(font.size);
+}
+
+PangoFontDescription* DescriptionFor(const FontSpec& spec)
+{
+	PangoFontDescription* description = pango_font_description_new();
+	pango_font_description_set_family(description, spec.family.c_str());
+	bool bold = spec.style.find("Bold") != std::string::npos;
+	pango_font_description_set_weight(description, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+	if (spec.style.find("Oblique") != std::string::npos)
+		pango_font_description_set_style(description, PANGO_STYLE_OBLIQUE);
+	else if (spec.style.find("Italic") != std::string::npos)
+		pango_font_description_set_style(description, PANGO_STYLE_ITALIC);
+	// At 72 dpi a point is a pixel.
+	pango_font_description_set_size(description, int(std::lround(spec.size * PANGO_SCALE)));
+	return description;
+}
+
+} // namespace
+
+FontEngine::Font::~Font()
+{
+	if (layout != nullptr)
+		g_object_unref(layout);
+	if (description != nullptr)
+		pango_font_description_free(description);
+}
+
+FontEngine& FontEngine::Default()
+{
+	// Never destroyed: window threads may still draw while the process
+	// exits, and pango needs no clean-up.
+	static FontEngine* engine = new FontEngine();
+	return *engine;
+}
+
+FontEngine::FontEngine()
+{
+	fFontMap = pango_cairo_font_map_new();
+	pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(fFontMap), 72);
+	fContext = pango_font_map_create_context(fFontMap);
+	pango_cairo_context_set_resolution(fContext, 72);
+
+	// Grey anti-aliasing and unhinted metrics: text looks the same on every
+	// screen and measures the same on every canvas, whatever its transform.
+	cairo_font_options_t* options = cairo_font_options_create();
+	cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+	cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+	cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+	pango_cairo_context_set_font_options(fContext, options);
+	cairo_font_options_destroy(options);
+}
+
+FontEngine::Font& FontEngine::_FontFor(const FontSpec& spec)
+{
+	std::string key = FontKey(spec);
+	auto found = fFonts.find(key);
+	if (found != fFonts.end())
+		return *found->second;
+
+	auto font = std::make_unique<Font>();
+	font->description = DescriptionFor(spec);
+	font->layout = pango_layout_new(fContext);
+	pango_layout_set_font_description(font->layout, font->description);
+	// One line whatever the text holds: a row shows line breaks as glyphs
+	// instead of growing.
+	pango_layout_set_single_paragraph_mode(font->layout, TRUE);
+
+	PangoFontMetrics* metrics = pango_context_get_metrics(fContext, font->description, nullptr);
+	font->metrics.ascent = float(pango_font_metrics_get_ascent(metrics)) / PANGO_SCALE;
+	font->metrics.descent = float(pango_font_metrics_get_descent(metrics)) / PANGO_SCALE;
+	float height = float(pango_font_metrics_get_height(metrics)) / PANGO_SCALE;
+	font->metrics.leading = std::max(0.0f, height - font->metrics.ascent - font->metrics.descent);
+	pango_font_metrics_unref(metrics);
+
+	return *fFonts.emplace(key, std::move(font)).first->second;
+}
+
+float FontEngine::_Width(Font& font, const std::string& text)
+{
+	auto found = font.widths.find(text);
+	if (found != font.widths.end())
+		return found->second;
+	pango_layout_set_text(font.layout, text.data(), int(text.size()));
+	PangoRectangle logical;
+	pango_layout_get_extents(font.layout, nullptr, &logical);
+	float width = float(logical.width) / PANGO_SCALE;
+	if (font.widths.size() >= kMaxCachedWidths)
+		font.widths.clear();
+	font.widths.emplace(text, width);
+	return width;
+}
+
+float FontEngine::StringWidth(const FontSpec& spec, const char* utf8, int32 length)
+{
+	if (spec.size <= 0 || utf8 == nullptr)
+		return 0;
+	std::string text = SanitizeUtf8(utf8, length);
+	if (text.empty())
+		return 0;
+	std::lock_guard<std::mutex> lock(fLock);
+	return _Width(_FontFor(spec), text);
+}
+
+FontMetrics FontEngine::Metrics(const FontSpec& spec)
+{
+	if (spec.size <= 0)
+		return FontMetrics();
+	std::lock_guard<std::mutex> lock(fLock);
+	return _FontFor(spec).metrics;
+}
+
+void FontEngine::Draw(cairo_t* cairo, const char* utf8, int32 length, PointF baseline,
+                      const FontSpec& spec, Rgba color)
+{
+	if (spec.size <= 0 || utf8 == nullptr)
+		return;
+	std::string text = SanitizeUtf8(utf8, length);
+	if (text.empty())
+		return;
+	std::lock_guard<std::mutex> lock(fLock);
+	Font& font = _FontFor(spec);
+	pango_layout_set_text(font.layout, text.data(), int(text.size()));
+	// The layout's baseline depends on the text when a fallback font with a
+	// taller ascent supplies some of its glyphs.
+	double top = baseline.y - double(pango_layout_get_baseline(font.layout)) / PANGO_SCALE;
+	cairo_set_source_rgba(cairo, color.red / 255.0, color.green / 255.0, color.blue / 255.0,
+	                      color.alpha / 255.0);
+	cairo_move_to(cairo, baseline.x, top);
+	pango_cairo_show_layout(cairo, font.layout);
+}
+
+float StringWidth(const FontSpec& font, const char* utf8, int32 length)
+{
+	return FontEngine::Default().StringWidth(font, utf8, length);
+}
+
+FontMetrics GetFontMetrics(const FontSpec& font)
+{
+	return FontEngine::Default().Metrics(font);
+}
+
+} // namespace kit

@@ -1,0 +1,61 @@
+#ifndef KIT_RENDER_FONT_ENGINE_H
+#define KIT_RENDER_FONT_ENGINE_H
+
+// Text through pango and fontconfig at 72 dpi (a 12-point font is 12 pixels
+// high), shared by StringWidth, GetFontMetrics and the raster canvas.
+//
+// Threads: any thread may call any method. Pango's objects are not safe to
+// share between threads, and every window thread measures and draws text, so
+// one mutex guards the font map, the context, the per-font layouts and the
+// caches. Widths and metrics are cached per font, which keeps the frequent
+// measuring of the same strings (list rows, labels) away from pango.
+
+#include "render/Canvas.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace kit {
+
+class FontEngine
+{
+public:
+	static FontEngine& Default();
+
+	float StringWidth(const FontSpec& font, const char* utf8, int32 length);
+	FontMetrics Metrics(const FontSpec& font);
+	// Draws the text with its baseline's left end at `baseline` in the
+	// cairo context's user space.
+	void Draw(cairo_t* cairo, const char* utf8, int32 length, PointF baseline, const FontSpec& font,
+	          Rgba color);
+
+private:
+	struct Font
+	{
+		PangoFontDescription* description = nullptr;
+		PangoLayout* layout = nullptr;
+		FontMetrics metrics;
+		std::unordered_map<std::string, float> widths;
+		~Font();
+	};
+
+	FontEngine();
+	~FontEngine() = delete;
+
+	Font& _FontFor(const FontSpec& font);
+	float _Width(Font& font, const std::string& text);
+
+	std::mutex fLock;
+	PangoFontMap* fFontMap = nullptr;
+	PangoContext* fContext = nullptr;
+	std::unordered_map<std::string, std::unique_ptr<Font>> fFonts;
+};
+
+} // namespace kit
+
+#endif

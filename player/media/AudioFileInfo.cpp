@@ -1,0 +1,138 @@
+#include "AudioFileInfo.h"
+
+#include "SndfileLock.h"
+
+#include <sndfile.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+std::string Trimmed(const char* text)
+{
+	if (text == nullptr)
+		return std::string();
+	std::string s(text);
+	const char* space = " \t\r\n";
+	size_t first = s.find_first_not_of(space);
+	if (first == std::string::npos)
+		return std::string();
+	size_t last = s.find_last_not_of(space);
+	return s.substr(first, last - first + 1);
+}
+
+// libsndfile's messages end with a full stop and sometimes carry a newline;
+// a report is one line.
+std::string OneLine(std::string text)
+{
+	for (char& c : text)
+		if (c == '\n' || c == '\r')
+			c = ' ';
+	while (!text.empty() && (text.back() == ' ' || text.back() == '.'))
+		text.pop_back();
+	return text;
+}
+
+std::string FormatName(int format)
+{
+	SF_FORMAT_INFO formatInfo = {};
+	formatInfo.format = format;
+	if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &formatInfo, sizeof(formatInfo)) != 0 ||
+	    formatInfo.name == nullptr)
+		return std::string();
+	return formatInfo.name;
+}
+
+void SetError(std::string* error, const std::string& text)
+{
+	if (error != nullptr)
+		*error = text;
+}
+
+// A named pipe or a device would make the open block or read forever, so only
+// regular files (or links to them) are handed to libsndfile.
+bool CheckRegularFile(const std::string& path, std::string* error)
+{
+	std::error_code code;
+	std::filesystem::file_status status = std::filesystem::status(path, code);
+	if (code) {
+		SetError(error, OneLine(code.message()));
+		return false;
+	}
+	if (std::filesystem::is_directory(status)) {
+		SetError(error, "is a folder");
+		return false;
+	}
+	if (!std::filesystem::is_regular_file(status)) {
+		SetError(error, "not a regular file");
+		return false;
+	}
+	return true;
+}
+
+} // namespace
+
+double AudioFileInfo::Seconds() const
+{
+	if (sampleRate <= 0 || frames <= 0)
+		return 0.0;
+	return static_cast<double>(frames) / sampleRate;
+}
+
+AudioFileInfo ReadAudioFileInfo(const std::string& path, std::string* error)
+{
+	AudioFileInfo info;
+	if (!CheckRegularFile(path, error))
+		return info;
+
+	SF_INFO sfInfo = {};
+	SNDFILE* file = nullptr;
+	{
+		std::lock_guard<std::mutex> lock(SndfileOpenMutex());
+		file = sf_open(path.c_str(), SFM_READ, &sfInfo);
+		if (file == nullptr) {
+			SetError(error, OneLine(sf_strerror(nullptr)));
+			return info;
+		}
+	}
+
+	if (sfInfo.samplerate <= 0 || sfInfo.channels <= 0) {
+		sf_close(file);
+		SetError(error, "no sample rate or channels in the header");
+		return info;
+	}
+
+	info.valid = true;
+	info.sampleRate = sfInfo.samplerate;
+	// Streams whose length the header does not give report the largest count.
+	info.frames = (sfInfo.frames < 0 || sfInfo.frames == SF_COUNT_MAX) ? 0 : sfInfo.frames;
+	info.channels = sfInfo.channels;
+	info.format = sfInfo.format;
+	info.formatName = FormatName(sfInfo.format & SF_FORMAT_TYPEMASK);
+	info.encodingName = FormatName(sfInfo.format & SF_FORMAT_SUBMASK);
+	info.title = Trimmed(sf_get_string(file, SF_STR_TITLE));
+	info.artist = Trimmed(sf_get_string(file, SF_STR_ARTIST));
+	sf_close(file);
+	if (error != nullptr)
+		error->clear();
+	return info;
+}
+
+std::string AudioDisplayName(const std::string& path)
+{
+	std::filesystem::path p(path);
+	std::string stem = p.stem().string();
+	if (stem.empty())
+		stem = p.filename().string();
+	return stem.empty() ? path : stem;
+}
+
+std::string AudioDisplayName(const std::string& path, const AudioFileInfo& info)
+{
+	if (!info.title.empty() && !info.artist.empty())
+		return info.artist + " - " + info.title;
+	if (!info.title.empty())
+		return info.title;
+	return AudioDisplayName(path);
+}

@@ -1,0 +1,147 @@
+#ifndef QUILLMERE_MEDIA_AUDIO_OUTPUT_H
+#define QUILLMERE_MEDIA_AUDIO_OUTPUT_H
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+// Plays one audio file at a time on the default audio output through SDL2:
+// libsndfile decodes into float samples, an SDL audio stream converts them to
+// the device's rate and channels, and the volume is applied just before the
+// samples reach the device, so a change is heard at the next device buffer.
+// The position is counted from the frames handed to the device, not from a
+// clock, so it stands still while the device does not play.
+//
+// Threads: Open and Close belong to the owner of the output (one host thread,
+// the one that also brings up SDL's other subsystems, since SDL's start-up is
+// not thread-safe); every other method may be called from any host thread at
+// any time. They share one internal lock with SDL's audio thread, held for
+// microseconds per call (Start opens its file before taking it; Seek holds it
+// while libsndfile seeks). SDL's audio thread runs the sample callback, which
+// decodes and converts under that lock. The end callback runs on a notifier
+// thread of the output's own, with no lock of the output held: it may call
+// any method except Open, Close and the destructor (starting the next file
+// from it is the intended use). Close waits for a running end callback, so it
+// must not be called while holding a lock that callback takes. The sample tap
+// runs on SDL's audio thread, also with no lock held; it must be quick and
+// must not call the output.
+class AudioOutput
+{
+public:
+	// Called once when a track has delivered its last frame. track is the
+	// number Track() gave for it; a host that started another file meanwhile
+	// compares it with Track() and ignores a stale end.
+	using EndCallback = std::function<void(uint64_t track)>;
+	// Sees the samples of the track as they go to the device, after volume:
+	// count floats, interleaved in channels. For level meters and tests.
+	using SampleTap = std::function<void(const float* samples, size_t count, int channels)>;
+
+	struct Options
+	{
+		// SDL's "dummy" (and "disk") drivers have no device behind them: Open
+		// refuses them so that a host without sound falls back to its clock.
+		// Tests allow them; the dummy driver consumes samples in real time.
+		bool allowDummyDriver = false;
+		int rate = 48000; // asked for; the device may choose another
+		int channels = 2; // likewise
+		int bufferFrames = 1024;
+	};
+
+	AudioOutput();
+	// Closes the output.
+	~AudioOutput();
+
+	AudioOutput(const AudioOutput&) = delete;
+	AudioOutput& operator=(const AudioOutput&) = delete;
+
+	// Opens the default output device and starts its audio thread, playing
+	// silence until a file is started. Returns false when there is no output
+	// (no driver, no device, or a dummy driver not allowed) and sets error to
+	// one line saying so ("no audio output device: ..."). True when already open.
+	bool Open(const Options& options, std::string* error);
+	// Stops the current file, closes the device and joins the threads.
+	void Close();
+	bool IsOpen() const;
+	// The SDL driver in use ("alsa", "pulseaudio", "dummy"); empty when closed.
+	std::string DriverName() const;
+	int DeviceRate() const;
+	int DeviceChannels() const;
+
+	void SetEndCallback(EndCallback callback);
+	void SetSampleTap(SampleTap tap);
+
+	// Opens the file and plays it from startSeconds (clamped to its length),
+	// replacing the current one; clears the paused state. On failure (not
+	// open, unreadable file) returns false, sets error and leaves the current
+	// file playing.
+	bool Start(const std::string& path, double startSeconds, std::string* error);
+	// Drops the current file; the device plays silence.
+	void Stop();
+
+	void Pause();
+	void Resume();
+	bool IsPaused() const;
+
+	// Moves to seconds (clamped to the file's length); false without a file or
+	// when the format cannot seek. A seek after the end plays again from there.
+	bool Seek(double seconds);
+
+	// 0 silence, 1 unchanged, 2 twice the amplitude, clipped.
+	void SetVolume(float volume);
+	float Volume() const;
+
+	// Seconds into the current file reached by the frames delivered to the
+	// device; the length of the file once it has ended; 0 without a file.
+	double Position() const;
+	// Length of the current file in seconds; 0 without a file or when unknown.
+	double Duration() const;
+	// True from the moment the current file has delivered its last frame
+	// until Start, Seek or Stop.
+	bool HasEnded() const;
+	bool HasTrack() const;
+	// A number, new at each Start, naming the current file; 0 before any.
+	uint64_t Track() const;
+	// How many times the device has asked for samples since Open: tells that
+	// the device is alive, and lets a test wait for the device to have run.
+	uint64_t DeviceCallbacks() const;
+
+private:
+	struct TrackState;
+
+	static void _AudioCallback(void* output, uint8_t* stream, int length);
+	void _Fill(float* out, size_t samples);
+	void _NotifierLoop();
+
+	mutable std::mutex fLock;
+	std::condition_variable fNotify; // an end to report, or the notifier should quit
+
+	// Set by Open and Close under fLock; fDevice is touched only by them.
+	uint32_t fDevice = 0;
+	bool fOpen = false;
+	std::string fDriver;
+	int fDeviceRate = 0;
+	int fDeviceChannels = 0;
+	std::thread fNotifier;
+	bool fQuit = false;
+
+	std::unique_ptr<TrackState> fTrack;
+	uint64_t fTrackId = 0;
+	double fBase = 0.0;      // seconds at which the count of delivered frames started
+	uint64_t fDelivered = 0; // device frames delivered since then
+	bool fPaused = false;
+	bool fEnded = false;
+	bool fEndPending = false; // the notifier has an end to report
+	uint64_t fEndTrack = 0;
+	float fVolume = 1.0f;
+	EndCallback fEndCallback;
+	std::shared_ptr<const SampleTap> fTap;
+	std::atomic<uint64_t> fCallbacks{0};
+};
+
+#endif

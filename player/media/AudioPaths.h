@@ -1,0 +1,36 @@
+#ifndef QUILLMERE_MEDIA_AUDIO_PATHS_H
+#define QUILLMERE_MEDIA_AUDIO_PATHS_H
+
+#include <string>
+#include <vector>
+
+// The audio files named by what a user gave: files, folders and playlist files.
+struct AudioPaths
+{
+	std::vector<std::string> files;    // in the order found, duplicates kept
+	std::vector<std::string> problems; // one line each, "path: reason"
+};
+
+// Expands the inputs in order, without decoding anything:
+// - a playlist file (.m3u, .m3u8) gives its entries, relative ones resolved
+//   against the playlist's folder; blank lines, comments and #EXTINF lines are
+//   skipped, CRLF line ends and a leading byte order mark are accepted, and an
+//   entry may itself be a folder or another playlist file;
+// - a folder gives the audio files below it, recursively, in sorted order
+//   (byte order of the names, files and folders interleaved); files whose
+//   extension is not an audio one (cover.jpg, notes.txt) and playlist files in
+//   it are passed over silently;
+// - any other file is taken as it is: libsndfile decides later whether it can
+//   read it.
+// A missing input, a missing playlist entry or an unreadable folder adds a
+// problem and the rest goes on.
+AudioPaths CollectAudioPaths(const std::vector<std::string>& inputs);
+
+// True when the name ends in an extension of a format libsndfile reads
+// (case-insensitive): wav, flac, ogg, oga, opus, aiff, mp3, ...
+bool IsAudioFileName(const std::string& path);
+
+// True for .m3u and .m3u8 (case-insensitive).
+bool IsPlaylistFileName(const std::string& path);
+
+#endif

@@ -1,0 +1,107 @@
+#include "AudioScanner.h"
+
+AudioScanner::AudioScanner(BatchCallback callback, size_t batchSize,
+                           std::chrono::milliseconds flushInterval)
+    : fCallback(std::move(callback)), fBatchSize(batchSize == 0 ? 1 : batchSize),
+      fFlushInterval(flushInterval)
+{
+	fWorker = std::thread(&AudioScanner::_Run, this);
+}
+
+AudioScanner::~AudioScanner()
+{
+	Stop();
+	if (fWorker.joinable())
+		fWorker.join();
+}
+
+uint64_t AudioScanner::Enqueue(std::vector<std::string> files)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	if (fStop)
+		return 0;
+	uint64_t id = fNextJob++;
+	fJobs.push_back(Job{id, std::move(files)});
+	fWake.notify_one();
+	return id;
+}
+
+void AudioScanner::Stop()
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	fStop = true;
+	fJobs.clear();
+	fWake.notify_one();
+	fIdle.notify_all();
+}
+
+void AudioScanner::WaitIdle()
+{
+	std::unique_lock<std::mutex> lock(fLock);
+	fIdle.wait(lock, [this] { return fStop || (fJobs.empty() && !fBusy); });
+}
+
+bool AudioScanner::_Stopping()
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return fStop;
+}
+
+void AudioScanner::_Run()
+{
+	for (;;) {
+		Job job;
+		{
+			std::unique_lock<std::mutex> lock(fLock);
+			fWake.wait(lock, [this] { return fStop || !fJobs.empty(); });
+			if (fStop)
+				break;
+			job = std::move(fJobs.front());
+			fJobs.pop_front();
+			fBusy = true;
+		}
+		_RunJob(job);
+		{
+			std::lock_guard<std::mutex> lock(fLock);
+			fBusy = false;
+			if (fJobs.empty())
+				fIdle.notify_all();
+		}
+	}
+}
+
+void AudioScanner::_RunJob(const Job& job)
+{
+	using Clock = std::chrono::steady_clock;
+	AudioScanBatch batch;
+	batch.job = job.id;
+	batch.found = job.files.size();
+	Clock::time_point lastFlush = Clock::now();
+
+	for (size_t i = 0; i < job.files.size(); i++) {
+		if (_Stopping())
+			break;
+		ScannedFile file;
+		file.index = i;
+		file.path = job.files[i];
+		std::string error;
+		file.info = ReadAudioFileInfo(file.path, &error);
+		file.displayName = AudioDisplayName(file.path, file.info);
+		if (!file.info.valid)
+			file.problem = file.path + ": " + error;
+		batch.files.push_back(std::move(file));
+		batch.read = i + 1;
+
+		bool more = i + 1 < job.files.size();
+		if (more &&
+		    (batch.files.size() >= fBatchSize || Clock::now() - lastFlush >= fFlushInterval)) {
+			if (fCallback)
+				fCallback(batch);
+			batch.files.clear();
+			lastFlush = Clock::now();
+		}
+	}
+	batch.last = true;
+	if (fCallback)
+		fCallback(batch);
+}

@@ -1,0 +1,7 @@
+#include "SndfileLock.h"
+
+std::mutex& SndfileOpenMutex()
+{
+	static std::mutex sMutex;
+	return sMutex;
+}

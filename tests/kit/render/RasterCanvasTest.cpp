@@ -1,0 +1,276 @@
+// The raster canvas, checked by its pixels: rectangles and straight lines
+// cover exactly their pixels, the clip and the origin hold, and text is
+// drawn at its size with the font asked for.
+
+#include "render/Canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+using namespace kit;
+
+namespace {
+
+const Rgba kWhite{255, 255, 255, 255};
+const Rgba kBlack{0, 0, 0, 255};
+const Rgba kRed{255, 0, 0, 255};
+const Rgba kGreen{0, 128, 0, 255};
+const uint32 kWhitePixel = 0xFFFFFFFF;
+const uint32 kRedPixel = 0xFFFF0000;
+const uint32 kGreenPixel = 0xFF008000;
+
+class RasterCanvasTest : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		fBuffer.Resize(64, 48);
+		fCanvas = CreateRasterCanvas(fBuffer);
+		ASSERT_NE(fCanvas, nullptr);
+		fCanvas->FillRect(RectF{0, 0, 63, 47}, kWhite);
+	}
+
+	// Pixels darker than mid grey, and their bounding box.
+	int32 DarkPixels(int32* left = nullptr, int32* top = nullptr, int32* right = nullptr,
+	                 int32* bottom = nullptr) const
+	{
+		int32 count = 0, l = fBuffer.width, t = fBuffer.height, r = -1, b = -1;
+		for (int32 y = 0; y < fBuffer.height; y++) {
+			for (int32 x = 0; x < fBuffer.width; x++) {
+				uint32 pixel = fBuffer.PixelAt(x, y);
+				int32 luma = ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF);
+				if (luma < 3 * 128) {
+					count++;
+					l = std::min(l, x);
+					t = std::min(t, y);
+					r = std::max(r, x);
+					b = std::max(b, y);
+				}
+			}
+		}
+		if (left != nullptr) {
+			*left = l;
+			*top = t;
+			*right = r;
+			*bottom = b;
+		}
+		return count;
+	}
+
+	int32 CountPixels(uint32 value) const
+	{
+		return int32(std::count(fBuffer.pixels.begin(), fBuffer.pixels.end(), value));
+	}
+
+	PixelBuffer fBuffer;
+	std::unique_ptr<Canvas> fCanvas;
+};
+
+TEST_F(RasterCanvasTest, FillRectCoversExactlyItsInclusivePixels)
+{
+	struct Case
+	{
+		RectF rect;
+		int32 pixels;
+	} cases[] = {
+	    {{10, 5, 19, 14}, 100}, {{0, 0, 0, 0}, 1},
+	    {{3, 40, 62, 40}, 60},  {{60, 44, 70, 50}, 4 * 4}, // cut at the buffer's edge
+	    {{20, 20, 10, 30}, 0},                             // invalid
+	};
+	for (const Case& c : cases) {
+		fCanvas->FillRect(RectF{0, 0, 63, 47}, kWhite);
+		fCanvas->FillRect(c.rect, kRed);
+		EXPECT_EQ(CountPixels(kRedPixel), c.pixels);
+		if (c.pixels > 0) {
+			EXPECT_EQ(fBuffer.PixelAt(int32(c.rect.left), int32(c.rect.top)), kRedPixel);
+			EXPECT_EQ(fBuffer.PixelAt(int32(c.rect.left) - 1, int32(c.rect.top)),
+			          c.rect.left > 0 ? kWhitePixel : 0u);
+		}
+	}
+	fCanvas->FillRect(RectF{0, 0, 63, 47}, kWhite);
+	fCanvas->FillRect(RectF{10, 5, 19, 14}, kRed);
+	EXPECT_EQ(fBuffer.PixelAt(19, 14), kRedPixel);
+	EXPECT_EQ(fBuffer.PixelAt(20, 14), kWhitePixel);
+	EXPECT_EQ(fBuffer.PixelAt(19, 15), kWhitePixel);
+	EXPECT_EQ(fBuffer.PixelAt(9, 5), kWhitePixel);
+	EXPECT_EQ(fBuffer.PixelAt(10, 4), kWhitePixel);
+}
+
+TEST_F(RasterCanvasTest, OnePixelLinesCoverOneColumnOrRowEndsIncluded)
+{
+	fCanvas->StrokeLine(PointF{10, 5}, PointF{10, 20}, kRed, 1);
+	for (int32 y = 5; y <= 20; y++)
+		EXPECT_EQ(fBuffer.PixelAt(10, y), kRedPixel) << y;
+	EXPECT_EQ(CountPixels(kRedPixel), 16);
+	EXPECT_EQ(fBuffer.PixelAt(9, 10), kWhitePixel);
+	EXPECT_EQ(fBuffer.PixelAt(11, 10), kWhitePixel);
+	EXPECT_EQ(fBuffer.PixelAt(10, 4), kWhitePixel);
+	EXPECT_EQ(fBuffer.PixelAt(10, 21), kWhitePixel);
+
+	fCanvas->FillRect(RectF{0, 0, 63, 47}, kWhite);
+	fCanvas->StrokeLine(PointF{30, 7}, PointF{20, 7}, kRed, 1);
+	EXPECT_EQ(CountPixels(kRedPixel), 11);
+	EXPECT_EQ(fBuffer.PixelAt(20, 7), kRedPixel);
+	EXPECT_EQ(fBuffer.PixelAt(30, 7), kRedPixel);
+	EXPECT_EQ(fBuffer.PixelAt(25, 6), kWhitePixel);
+
+	// A wider pen grows about the line: three columns centred on it.
+	fCanvas->FillRect(RectF{0, 0, 63, 47}, kWhite);
+	fCanvas->StrokeLine(PointF{40, 10}, PointF{40, 19}, kRed, 3);
+	EXPECT_EQ(CountPixels(kRedPixel), 3 * 12);
+	EXPECT_EQ(fBuffer.PixelAt(39, 15), kRedPixel);
+	EXPECT_EQ(fBuffer.PixelAt(41, 15), kRedPixel);
+	EXPECT_EQ(fBuffer.PixelAt(42, 15), kWhitePixel);
+}
+
+TEST_F(RasterCanvasTest, DiagonalLinesTouchBothEnds)
+{
+	fCanvas->StrokeLine(PointF{5, 5}, PointF{25, 25}, kBlack, 1);
+	EXPECT_NE(fBuffer.PixelAt(5, 5), kWhitePixel);
+	EXPECT_NE(fBuffer.PixelAt(15, 15), kWhitePixel);
+	EXPECT_NE(fBuffer.PixelAt(25, 25), kWhitePixel);
+	EXPECT_EQ(fBuffer.PixelAt(25, 5), kWhitePixel);
+}
+
+TEST_F(RasterCanvasTest, StrokeRectDrawsTheEdgePixelsOnly)
+{
+	fCanvas->StrokeRect(RectF{10, 10, 19, 19}, kRed, 1);
+	EXPECT_EQ(CountPixels(kRedPixel), 36);
+	for (int32 i = 10; i <= 19; i++) {
+		EXPECT_EQ(fBuffer.PixelAt(i, 10), kRedPixel);
+		EXPECT_EQ(fBuffer.PixelAt(i, 19), kRedPixel);
+		EXPECT_EQ(fBuffer.PixelAt(10, i), kRedPixel);
+		EXPECT_EQ(fBuffer.PixelAt(19, i), kRedPixel);
+	}
+	EXPECT_EQ(fBuffer.PixelAt(11, 11), kWhitePixel);
+	EXPECT_EQ(fBuffer.PixelAt(9, 10), kWhitePixel);
+	EXPECT_EQ(fBuffer.PixelAt(20, 19), kWhitePixel);
+
+	// A translucent outline is applied once at the corners too.
+	fCanvas->FillRect(RectF{0, 0, 63, 47}, kWhite);
+	fCanvas->StrokeRect(RectF{30, 30, 39, 39}, Rgba{0, 0, 0, 128}, 2);
+	uint32 corner = fBuffer.PixelAt(30, 30), edge = fBuffer.PixelAt(35, 31);
+	EXPECT_EQ(corner, edge);
+	EXPECT_NE(edge, kWhitePixel);
+	EXPECT_EQ(fBuffer.PixelAt(32, 32), kWhitePixel);
+}
+
+TEST_F(RasterCanvasTest, ClipLimitsDrawingAndTheOriginOffsetsIt)
+{
+	fCanvas->SetClip(RectF{10, 10, 19, 19});
+	fCanvas->FillRect(RectF{0, 0, 63, 47}, kRed);
+	EXPECT_EQ(CountPixels(kRedPixel), 100);
+	EXPECT_EQ(fBuffer.PixelAt(10, 10), kRedPixel);
+	EXPECT_EQ(fBuffer.PixelAt(9, 10), kWhitePixel);
+	EXPECT_EQ(fBuffer.PixelAt(20, 19), kWhitePixel);
+
+	// The clip stays in canvas coordinates when the origin moves.
+	fCanvas->SetOrigin(PointF{15, 15});
+	fCanvas->FillRect(RectF{0, 0, 20, 20}, kGreen);
+	EXPECT_EQ(CountPixels(kGreenPixel), 25);
+	EXPECT_EQ(fBuffer.PixelAt(15, 15), kGreenPixel);
+	EXPECT_EQ(fBuffer.PixelAt(14, 15), kRedPixel);
+
+	// An invalid clip draws nothing; clearing it draws everywhere.
+	fCanvas->SetClip(RectF());
+	fCanvas->FillRect(RectF{-15, -15, 48, 32}, kGreen);
+	EXPECT_EQ(CountPixels(kGreenPixel), 25);
+	fCanvas->ClearClip();
+	fCanvas->SetOrigin(PointF{0, 0});
+	fCanvas->FillRect(RectF{0, 0, 63, 47}, kGreen);
+	EXPECT_EQ(CountPixels(kGreenPixel), 64 * 48);
+}
+
+TEST_F(RasterCanvasTest, EllipsesAndPolygonsFillTheirInside)
+{
+	fCanvas->FillEllipse(RectF{10, 10, 29, 29}, kRed);
+	EXPECT_EQ(fBuffer.PixelAt(20, 20), kRedPixel);
+	EXPECT_EQ(fBuffer.PixelAt(10, 10), kWhitePixel);
+	EXPECT_EQ(fBuffer.PixelAt(29, 29), kWhitePixel);
+	EXPECT_EQ(fBuffer.PixelAt(19, 11), kRedPixel);
+	EXPECT_NE(fBuffer.PixelAt(19, 10), kWhitePixel);
+	EXPECT_EQ(fBuffer.PixelAt(19, 9), kWhitePixel);
+
+	fCanvas->FillRect(RectF{0, 0, 63, 47}, kWhite);
+	PointF square[] = {{40, 10}, {49, 10}, {49, 19}, {40, 19}};
+	fCanvas->FillPolygon(square, 4, kRed);
+	EXPECT_EQ(CountPixels(kRedPixel), 100);
+	EXPECT_EQ(fBuffer.PixelAt(50, 15), kWhitePixel);
+}
+
+TEST_F(RasterCanvasTest, TextIsDrawnInItsBoxAboveTheBaseline)
+{
+	FontSpec font;
+	const char* text = "Hello";
+	fCanvas->DrawString(text, -1, PointF{8, 30}, font, kBlack);
+	int32 left, top, right, bottom;
+	int32 dark = DarkPixels(&left, &top, &right, &bottom);
+	EXPECT_GT(dark, 20);
+	FontMetrics metrics = GetFontMetrics(font);
+	EXPECT_GE(left, 8);
+	EXPECT_LE(right, 8 + int32(StringWidth(font, text)));
+	EXPECT_GE(top, 30 - int32(metrics.ascent) - 1);
+	// "Hello" has no descender: its ink ends on the baseline.
+	EXPECT_EQ(bottom, 29);
+}
+
+TEST_F(RasterCanvasTest, TwelvePointTextIsTwelvePixelsHigh)
+{
+	// DejaVu's capitals are 0.73 em high: 8.75 pixels at 12 pixels an em.
+	struct Case
+	{
+		float size;
+		int32 minimum, maximum;
+	} cases[] = {{12, 8, 10}, {24, 17, 19}};
+	for (const Case& c : cases) {
+		fCanvas->FillRect(RectF{0, 0, 63, 47}, kWhite);
+		FontSpec font;
+		font.size = c.size;
+		fCanvas->DrawString("H", -1, PointF{10, 40}, font, kBlack);
+		int32 left, top, right, bottom;
+		ASSERT_GT(DarkPixels(&left, &top, &right, &bottom), 0);
+		EXPECT_GE(bottom - top + 1, c.minimum) << c.size;
+		EXPECT_LE(bottom - top + 1, c.maximum) << c.size;
+	}
+}
+
+TEST_F(RasterCanvasTest, BoldTextIsDarkerAndWider)
+{
+	FontSpec plain, bold;
+	bold.style = "Bold";
+	fCanvas->DrawString("Mix", -1, PointF{2, 20}, plain, kBlack);
+	int32 plainLeft, plainTop, plainRight, plainBottom;
+	int32 plainDark = DarkPixels(&plainLeft, &plainTop, &plainRight, &plainBottom);
+	fCanvas->FillRect(RectF{0, 0, 63, 47}, kWhite);
+	fCanvas->DrawString("Mix", -1, PointF{2, 20}, bold, kBlack);
+	int32 boldLeft, boldTop, boldRight, boldBottom;
+	int32 boldDark = DarkPixels(&boldLeft, &boldTop, &boldRight, &boldBottom);
+	EXPECT_GT(boldDark, plainDark);
+	EXPECT_GT(boldRight, plainRight);
+}
+
+TEST_F(RasterCanvasTest, DrawsInvalidAndForeignTextWithoutHarm)
+{
+	const char* texts[] = {"\xff\xfe", "\xE6\x97\xA5\xE6\x9C\xAC", "a\xC3", "\xF0\x9F\x8E\xB5"};
+	for (const char* text : texts) {
+		fCanvas->FillRect(RectF{0, 0, 63, 47}, kWhite);
+		fCanvas->DrawString(text, -1, PointF{4, 30}, FontSpec(), kBlack);
+		EXPECT_GT(DarkPixels(), 0) << text;
+	}
+	fCanvas->DrawString(nullptr, 5, PointF{4, 30}, FontSpec(), kBlack);
+}
+
+TEST_F(RasterCanvasTest, FollowsTheBufferWhenItIsResized)
+{
+	fBuffer.Resize(100, 80);
+	fCanvas->FillRect(RectF{90, 70, 99, 79}, kRed);
+	EXPECT_EQ(CountPixels(kRedPixel), 100);
+	EXPECT_EQ(fBuffer.PixelAt(99, 79), kRedPixel);
+	fBuffer.Resize(0, 0);
+	fCanvas->FillRect(RectF{0, 0, 10, 10}, kRed);
+	EXPECT_TRUE(fBuffer.pixels.empty());
+}
+
+} // namespace

@@ -1,0 +1,46 @@
+#ifndef QUILLMERE_TESTS_MEDIA_TEST_FILES_H
+#define QUILLMERE_TESTS_MEDIA_TEST_FILES_H
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+// A fresh folder under the system's temporary folder, removed with its
+// contents when the object goes.
+class TempFolder
+{
+public:
+	TempFolder();
+	~TempFolder();
+	const std::filesystem::path& Path() const { return fPath; }
+	// The path of name inside the folder, its parent folders created.
+	std::string File(const std::string& name) const;
+
+private:
+	std::filesystem::path fPath;
+};
+
+struct TestAudio
+{
+	int format; // SF_FORMAT_* container | encoding
+	int rate = 44100;
+	int channels = 1;
+	long frames = 4410;
+	std::string title;
+	std::string artist;
+	// Value of each sample, from the frame and channel; a quiet sine by default.
+	std::function<float(long frame, int channel)> sample;
+};
+
+// Writes the file with libsndfile; false when libsndfile refuses.
+bool WriteTestAudio(const std::string& path, const TestAudio& audio);
+
+void WriteTextFile(const std::string& path, const std::string& text);
+
+// Waits until the condition holds, at most timeout; returns the last value.
+// A watchdog, so that a broken thread fails the test instead of hanging it.
+bool WaitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+
+#endif
