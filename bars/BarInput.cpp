@@ -6,15 +6,12 @@
 
 #include <cmath>
 
-BRect
-BarHitBand(BRect bounds)
+BRect BarHitBand(BRect bounds)
 {
 	return BRect(bounds.left, bounds.bottom - 19, bounds.right - 2, bounds.bottom - 5);
 }
 
-void
-BarRequestValueAt(BStatusBar* bar, BPoint where, float maximum, uint32 what,
-	const char* field)
+void BarRequestValueAt(BStatusBar* bar, BPoint where, float maximum, uint32 what, const char* field)
 {
 	const BRect band = BarHitBand(bar->Bounds());
 	float value = where.x / (band.right - band.left) * maximum;
@@ -36,8 +33,7 @@ BarRequestValueAt(BStatusBar* bar, BPoint where, float maximum, uint32 what,
 		bar->Window()->PostMessage(&request);
 }
 
-int32
-BarTruncate(double value)
+int32 BarTruncate(double value)
 {
 	if (std::isnan(value))
 		return 0;

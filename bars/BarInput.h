@@ -19,7 +19,7 @@ BRect BarHitBand(BRect bounds);
 // value as float `field` to the bar's window. Nothing happens when the bar
 // already shows that value, or when the band has no width to measure by.
 void BarRequestValueAt(BStatusBar* bar, BPoint where, float maximum, uint32 what,
-	const char* field);
+                       const char* field);
 
 // Truncates toward zero; values beyond the int32 range saturate and a value
 // that is not a number gives 0, so that no text is built from an undefined

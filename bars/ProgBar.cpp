@@ -14,10 +14,7 @@ const float kFontSize = 12;
 
 } // namespace
 
-ProgBar::ProgBar(BRect frame)
-	:
-	BStatusBar(frame, "ProgBar", NULL, NULL),
-	tracking(false)
+ProgBar::ProgBar(BRect frame) : BStatusBar(frame, "ProgBar", NULL, NULL), tracking(false)
 {
 	SetResizingMode(B_FOLLOW_TOP | B_FOLLOW_RIGHT);
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
@@ -28,8 +25,7 @@ ProgBar::~ProgBar()
 {
 }
 
-void
-ProgBar::AttachedToWindow()
+void ProgBar::AttachedToWindow()
 {
 	if (Parent() != NULL)
 		Parent()->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
@@ -41,8 +37,7 @@ ProgBar::AttachedToWindow()
 	SetFont(&font, B_FONT_ALL);
 }
 
-void
-ProgBar::Update(float delta, const char* text, const char* trailingText)
+void ProgBar::Update(float delta, const char* text, const char* trailingText)
 {
 	BStatusBar::Update(delta, text, trailingText);
 
@@ -56,8 +51,7 @@ ProgBar::Update(float delta, const char* text, const char* trailingText)
 	SetText(label.String());
 }
 
-void
-ProgBar::MouseDown(BPoint where)
+void ProgBar::MouseDown(BPoint where)
 {
 	uint32 buttons = 0;
 	GetMouse(&where, &buttons, true);
@@ -69,8 +63,7 @@ ProgBar::MouseDown(BPoint where)
 	BStatusBar::MouseDown(where);
 }
 
-void
-ProgBar::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
+void ProgBar::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
 {
 	uint32 buttons = 0;
 	GetMouse(&where, &buttons, true);
@@ -80,8 +73,7 @@ ProgBar::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
 	BStatusBar::MouseMoved(where, transit, dragMessage);
 }
 
-void
-ProgBar::MouseUp(BPoint where)
+void ProgBar::MouseUp(BPoint where)
 {
 	tracking = false;
 }

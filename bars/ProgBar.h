@@ -4,7 +4,8 @@
 #include <StatusBar.h>
 #include <String.h>
 
-enum {
+enum
+{
 	// Posted to the window when the user picks a playing position in the
 	// bar: float "prog", in seconds from 0 to the bar's maximum.
 	kMsgPositionRequest = 'rqpc'
@@ -15,7 +16,8 @@ enum {
 // requests.
 //
 // Threads: used only on the owning window's thread.
-class ProgBar : public BStatusBar {
+class ProgBar : public BStatusBar
+{
 public:
 	ProgBar(BRect frame);
 	virtual ~ProgBar();

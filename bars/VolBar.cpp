@@ -15,10 +15,7 @@ const float kFontSize = 12;
 
 } // namespace
 
-VolBar::VolBar(BRect frame)
-	:
-	BStatusBar(frame, "VolBar", NULL, NULL),
-	tracking(false)
+VolBar::VolBar(BRect frame) : BStatusBar(frame, "VolBar", NULL, NULL), tracking(false)
 {
 	SetResizingMode(B_FOLLOW_TOP | B_FOLLOW_RIGHT);
 }
@@ -27,8 +24,7 @@ VolBar::~VolBar()
 {
 }
 
-void
-VolBar::AttachedToWindow()
+void VolBar::AttachedToWindow()
 {
 	SetBarColor(ui_color(B_WINDOW_TAB_COLOR));
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
@@ -40,8 +36,7 @@ VolBar::AttachedToWindow()
 	SetFont(&font, B_FONT_ALL);
 }
 
-void
-VolBar::Update(float delta, const char* text, const char* trailingText)
+void VolBar::Update(float delta, const char* text, const char* trailingText)
 {
 	BStatusBar::Update(delta, text, trailingText);
 	// The product of a float and 100 is exact in double, so the percentage
@@ -51,8 +46,7 @@ VolBar::Update(float delta, const char* text, const char* trailingText)
 	SetText(label.String());
 }
 
-void
-VolBar::MouseDown(BPoint where)
+void VolBar::MouseDown(BPoint where)
 {
 	uint32 buttons = 0;
 	GetMouse(&where, &buttons, true);
@@ -64,8 +58,7 @@ VolBar::MouseDown(BPoint where)
 	BStatusBar::MouseDown(where);
 }
 
-void
-VolBar::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
+void VolBar::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
 {
 	uint32 buttons = 0;
 	GetMouse(&where, &buttons, true);
@@ -75,8 +68,7 @@ VolBar::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
 	BStatusBar::MouseMoved(where, transit, dragMessage);
 }
 
-void
-VolBar::MouseUp(BPoint where)
+void VolBar::MouseUp(BPoint where)
 {
 	tracking = false;
 }

@@ -4,7 +4,8 @@
 #include <StatusBar.h>
 #include <String.h>
 
-enum {
+enum
+{
 	// Posted to the window when the user picks a volume in the bar:
 	// float "vol", from 0 to 2.
 	kMsgVolumeRequest = 'rqvc'
@@ -14,7 +15,8 @@ enum {
 // bar into volume requests.
 //
 // Threads: used only on the owning window's thread.
-class VolBar : public BStatusBar {
+class VolBar : public BStatusBar
+{
 public:
 	VolBar(BRect frame);
 	virtual ~VolBar();

@@ -23,7 +23,7 @@
 #include <cstring>
 
 static_assert(static_cast<uint32>(kMsgPlaySelectedEntry) == PLAYLIST_CURRENT_CHANGED,
-	"the view's play request shares the current-entry code");
+              "the view's play request shares the current-entry code");
 
 namespace {
 
@@ -43,8 +43,7 @@ const size_t kFewRows = 8;
 // The entry's length in seconds. A rate that is zero, negative or not a
 // number, or a length that comes out infinite, gives 0: the bar then has
 // nothing to seek in rather than an unusable maximum.
-float
-EntryLength(PrivatePlaylist* playlist, int32 id)
+float EntryLength(PrivatePlaylist* playlist, int32 id)
 {
 	file_info info;
 	memset(&info, 0, sizeof(info));
@@ -58,14 +57,9 @@ EntryLength(PrivatePlaylist* playlist, int32 id)
 } // namespace
 
 Editor::Editor(PlaylistPtr handle)
-	:
-	BWindow(kWindowFrame, "Playlist", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0,
-		B_CURRENT_WORKSPACE),
-	playlist(),
-	list(NULL),
-	runner(NULL),
-	volBar(NULL),
-	progBar(NULL)
+    : BWindow(kWindowFrame, "Playlist", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0,
+              B_CURRENT_WORKSPACE),
+      playlist(), list(NULL), runner(NULL), volBar(NULL), progBar(NULL)
 {
 	BView* panel = new BView(Bounds(), "panelView", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
 	panel->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
@@ -75,8 +69,8 @@ Editor::Editor(PlaylistPtr handle)
 	playlist = handle;
 
 	list = new PlayListView(kListFrame);
-	panel->AddChild(new BScrollView("", list, B_FOLLOW_ALL_SIDES, B_WILL_DRAW, false, true,
-		B_FANCY_BORDER));
+	panel->AddChild(
+	    new BScrollView("", list, B_FOLLOW_ALL_SIDES, B_WILL_DRAW, false, true, B_FANCY_BORDER));
 
 	const BRect bounds = Bounds();
 	BRect r(bounds.right - kColumnMargin - kColumnWidth, 10, bounds.right - kColumnMargin, 30);
@@ -104,8 +98,8 @@ Editor::Editor(PlaylistPtr handle)
 	r.OffsetBy(0, kButtonStep);
 	nextButton = _AddButton(panel, r, "plyn", "Play Next", kMsgPlayNext);
 	r.OffsetBy(0, kButtonStep);
-	viewCurrentButton
-		= _AddButton(panel, r, "scrolltoselection", "View Current", kMsgScrollToSelection);
+	viewCurrentButton =
+	    _AddButton(panel, r, "scrolltoselection", "View Current", kMsgScrollToSelection);
 
 	// Populate() takes the playlist lock again inside; it is re-entrant.
 	if (_LockPlaylist()) {
@@ -129,17 +123,16 @@ Editor::~Editor()
 	_DeleteAllRows();
 }
 
-BButton*
-Editor::_AddButton(BView* panel, BRect frame, const char* name, const char* label, uint32 what)
+BButton* Editor::_AddButton(BView* panel, BRect frame, const char* name, const char* label,
+                            uint32 what)
 {
 	BButton* button = new BButton(frame, name, label, new BMessage(what),
-		B_FOLLOW_TOP | B_FOLLOW_RIGHT, B_WILL_DRAW | B_NAVIGABLE);
+	                              B_FOLLOW_TOP | B_FOLLOW_RIGHT, B_WILL_DRAW | B_NAVIGABLE);
 	panel->AddChild(button);
 	return button;
 }
 
-void
-Editor::Populate()
+void Editor::Populate()
 {
 	_DeleteAllRows();
 	if (!_LockPlaylist())
@@ -174,20 +167,17 @@ Editor::Populate()
 	playlist->Unlock();
 }
 
-void
-Editor::MakeEmpty()
+void Editor::MakeEmpty()
 {
 	_DeleteAllRows();
 }
 
-bool
-Editor::_LockPlaylist()
+bool Editor::_LockPlaylist()
 {
 	return playlist.Get() != NULL && playlist->Lock();
 }
 
-void
-Editor::_DeleteAllRows()
+void Editor::_DeleteAllRows()
 {
 	// Emptying the list in one call clears a selection without a selection
 	// change, where removing the selected row alone would report one with
@@ -202,78 +192,74 @@ Editor::_DeleteAllRows()
 	rows.MakeEmpty();
 }
 
-void
-Editor::_AppendRow(int32 id)
+void Editor::_AppendRow(int32 id)
 {
 	rows.Add(id, list->CountItems());
 	list->AddItem(new PlayListItem(id, playlist->NameForItem(id)));
 }
 
-void
-Editor::FrameResized(float width, float height)
+void Editor::FrameResized(float width, float height)
 {
 	const int32 selected = list->CurrentSelection(0);
 	if (selected >= 0)
 		list->InvalidateItem(selected);
 }
 
-void
-Editor::MessageReceived(BMessage* message)
+void Editor::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
-		case PLAYLIST_ITEMS_ADDED:
-			_HandleEntriesAdded(message);
-			break;
-		case PLAYLIST_ITEMS_REMOVED:
-			_HandleEntriesRemoved(message);
-			break;
-		case PLAYLIST_EMPTIED:
-			MakeEmpty();
-			break;
-		case PLAYLIST_CURRENT_CHANGED:
-			// Also the view's kMsgPlaySelectedEntry.
-			_HandleCurrentChanged(message);
-			break;
-		case PLAYLIST_REORDERED:
-			Populate();
-			break;
-		case PLAYLIST_NAMES_CHANGED:
-			_HandleNamesChanged(message);
-			break;
+	case PLAYLIST_ITEMS_ADDED:
+		_HandleEntriesAdded(message);
+		break;
+	case PLAYLIST_ITEMS_REMOVED:
+		_HandleEntriesRemoved(message);
+		break;
+	case PLAYLIST_EMPTIED:
+		MakeEmpty();
+		break;
+	case PLAYLIST_CURRENT_CHANGED:
+		// Also the view's kMsgPlaySelectedEntry.
+		_HandleCurrentChanged(message);
+		break;
+	case PLAYLIST_REORDERED:
+		Populate();
+		break;
+	case PLAYLIST_NAMES_CHANGED:
+		_HandleNamesChanged(message);
+		break;
 
-		case kMsgSortByName:
-		case kMsgSortByPath:
-		case kMsgRandomize:
-		case kMsgRemoveCurrent:
-		case kMsgRemoveAll:
-		case kMsgPlay:
-		case kMsgPause:
-		case kMsgPlayPrevious:
-		case kMsgPlayNext:
-			_HandleLockedCommand(message->what);
-			break;
-		case kMsgScrollToSelection:
-			// Only the list is involved, so the playlist stays unlocked.
-			list->ScrollToSelection();
-			break;
-		case kMsgVolumeRequest:
-			_HandleVolumeRequest(message);
-			break;
-		case kMsgPositionRequest:
-			_HandlePositionRequest(message);
-			break;
-		case kMsgTick:
-			_HandleTick();
-			break;
+	case kMsgSortByName:
+	case kMsgSortByPath:
+	case kMsgRandomize:
+	case kMsgRemoveCurrent:
+	case kMsgRemoveAll:
+	case kMsgPlay:
+	case kMsgPause:
+	case kMsgPlayPrevious:
+	case kMsgPlayNext:
+		_HandleLockedCommand(message->what);
+		break;
+	case kMsgScrollToSelection:
+		// Only the list is involved, so the playlist stays unlocked.
+		list->ScrollToSelection();
+		break;
+	case kMsgVolumeRequest:
+		_HandleVolumeRequest(message);
+		break;
+	case kMsgPositionRequest:
+		_HandlePositionRequest(message);
+		break;
+	case kMsgTick:
+		_HandleTick();
+		break;
 
-		default:
-			BWindow::MessageReceived(message);
-			break;
+	default:
+		BWindow::MessageReceived(message);
+		break;
 	}
 }
 
-void
-Editor::_HandleEntriesAdded(BMessage* message)
+void Editor::_HandleEntriesAdded(BMessage* message)
 {
 	if (!_LockPlaylist())
 		return;
@@ -282,9 +268,9 @@ Editor::_HandleEntriesAdded(BMessage* message)
 	// index pairs count.
 	int32 id;
 	int32 index;
-	for (int32 i = 0; message->FindInt32("ID", i, &id) == B_OK
-		&& message->FindInt32("index", i, &index) == B_OK;
-		i++) {
+	for (int32 i = 0;
+	     message->FindInt32("ID", i, &id) == B_OK && message->FindInt32("index", i, &index) == B_OK;
+	     i++) {
 		_AppendRow(id);
 	}
 
@@ -295,8 +281,7 @@ Editor::_HandleEntriesAdded(BMessage* message)
 	playlist->Unlock();
 }
 
-void
-Editor::_HandleEntriesRemoved(BMessage* message)
+void Editor::_HandleEntriesRemoved(BMessage* message)
 {
 	if (!_LockPlaylist())
 		return;
@@ -324,8 +309,7 @@ Editor::_HandleEntriesRemoved(BMessage* message)
 	playlist->Unlock();
 }
 
-void
-Editor::_RemoveRows(std::vector<int32>& doomedRows)
+void Editor::_RemoveRows(std::vector<int32>& doomedRows)
 {
 	std::sort(doomedRows.begin(), doomedRows.end());
 	const int32 oldCount = list->CountItems();
@@ -356,21 +340,19 @@ Editor::_RemoveRows(std::vector<int32>& doomedRows)
 	}
 }
 
-void
-Editor::_RemoveFewRows(const std::vector<int32>& doomedRows)
+void Editor::_RemoveFewRows(const std::vector<int32>& doomedRows)
 {
 	// From the bottom up, so the rows still to go keep their indexes.
 	for (auto row = doomedRows.rbegin(); row != doomedRows.rend(); ++row)
 		delete list->RemoveItem(*row);
 }
 
-void
-Editor::_CompactRows(const std::vector<int32>& doomedRows)
+void Editor::_CompactRows(const std::vector<int32>& doomedRows)
 {
 	const int32 oldCount = list->CountItems();
 	const int32 selected = list->CurrentSelection(0);
-	const bool selectedGoes
-		= selected >= 0 && std::binary_search(doomedRows.begin(), doomedRows.end(), selected);
+	const bool selectedGoes =
+	    selected >= 0 && std::binary_search(doomedRows.begin(), doomedRows.end(), selected);
 	// A selected row that goes is deselected first, as removing it would.
 	if (selectedGoes)
 		list->Deselect(selected);
@@ -417,8 +399,7 @@ Editor::_CompactRows(const std::vector<int32>& doomedRows)
 	list->ScrollTo(list->Bounds().left, std::min(scrollTop, maxTop));
 }
 
-void
-Editor::_HandleCurrentChanged(BMessage* message)
+void Editor::_HandleCurrentChanged(BMessage* message)
 {
 	if (!_LockPlaylist())
 		return;
@@ -448,16 +429,14 @@ Editor::_HandleCurrentChanged(BMessage* message)
 	playlist->Unlock();
 }
 
-void
-Editor::_ResetPositionBar(int32 id)
+void Editor::_ResetPositionBar(int32 id)
 {
 	const float length = EntryLength(playlist.Get(), id);
 	progBar->Reset(NULL, NULL);
 	progBar->SetMaxValue(length);
 }
 
-void
-Editor::_HandleNamesChanged(BMessage* message)
+void Editor::_HandleNamesChanged(BMessage* message)
 {
 	if (!_LockPlaylist())
 		return;
@@ -473,53 +452,50 @@ Editor::_HandleNamesChanged(BMessage* message)
 	playlist->Unlock();
 }
 
-void
-Editor::_HandleLockedCommand(uint32 what)
+void Editor::_HandleLockedCommand(uint32 what)
 {
 	if (!_LockPlaylist())
 		return;
 
 	switch (what) {
-		case kMsgSortByName:
-			playlist->Sort();
-			break;
-		case kMsgSortByPath:
-			playlist->SortByPath();
-			break;
-		case kMsgRandomize:
-			playlist->Shuffle();
-			break;
-		case kMsgRemoveCurrent:
-		{
-			// The current entry is also the selected row: selecting a row
-			// makes it current.
-			const int32 current = playlist->CurrentID();
-			if (playlist->CountItems() > 0)
-				playlist->Remove(current);
-			break;
-		}
-		case kMsgRemoveAll:
-			playlist->MakeEmpty();
-			break;
-		case kMsgPlay:
-			playlist->Play();
-			break;
-		case kMsgPause:
-			playlist->Pause();
-			break;
-		case kMsgPlayPrevious:
-			playlist->PlayPrevious(false);
-			break;
-		case kMsgPlayNext:
-			playlist->PlayNext();
-			break;
+	case kMsgSortByName:
+		playlist->Sort();
+		break;
+	case kMsgSortByPath:
+		playlist->SortByPath();
+		break;
+	case kMsgRandomize:
+		playlist->Shuffle();
+		break;
+	case kMsgRemoveCurrent: {
+		// The current entry is also the selected row: selecting a row
+		// makes it current.
+		const int32 current = playlist->CurrentID();
+		if (playlist->CountItems() > 0)
+			playlist->Remove(current);
+		break;
+	}
+	case kMsgRemoveAll:
+		playlist->MakeEmpty();
+		break;
+	case kMsgPlay:
+		playlist->Play();
+		break;
+	case kMsgPause:
+		playlist->Pause();
+		break;
+	case kMsgPlayPrevious:
+		playlist->PlayPrevious(false);
+		break;
+	case kMsgPlayNext:
+		playlist->PlayNext();
+		break;
 	}
 
 	playlist->Unlock();
 }
 
-void
-Editor::_HandleVolumeRequest(BMessage* message)
+void Editor::_HandleVolumeRequest(BMessage* message)
 {
 	float volume;
 	if (message->FindFloat("vol", &volume) != B_OK)
@@ -535,8 +511,7 @@ Editor::_HandleVolumeRequest(BMessage* message)
 	playlist->Unlock();
 }
 
-void
-Editor::_HandlePositionRequest(BMessage* message)
+void Editor::_HandlePositionRequest(BMessage* message)
 {
 	float position;
 	if (message->FindFloat("prog", &position) != B_OK)
@@ -550,8 +525,7 @@ Editor::_HandlePositionRequest(BMessage* message)
 	playlist->Unlock();
 }
 
-void
-Editor::_HandleTick()
+void Editor::_HandleTick()
 {
 	if (!_LockPlaylist())
 		return;

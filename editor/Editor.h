@@ -16,7 +16,8 @@ class PlayListView;
 class ProgBar;
 class VolBar;
 
-enum {
+enum
+{
 	// Sent by the buttons of the right-hand column; no fields.
 	kMsgSortByName = 'srtn',
 	kMsgSortByPath = 'srtp',
@@ -42,7 +43,8 @@ enum {
 // on every method runs on the window's own thread, with the window locked.
 // Another thread may only lock the window (the watcher) to read Playlist(),
 // activate it or make it quit.
-class Editor : public BWindow {
+class Editor : public BWindow
+{
 public:
 	Editor(PlaylistPtr playlist);
 	virtual ~Editor();
@@ -60,7 +62,7 @@ public:
 
 private:
 	BButton* _AddButton(BView* panel, BRect frame, const char* name, const char* label,
-		uint32 what);
+	                    uint32 what);
 	bool _LockPlaylist();
 	void _AppendRow(int32 id);
 	void _DeleteAllRows();

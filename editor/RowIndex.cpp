@@ -7,37 +7,30 @@ const uint32 kMinimumSlots = 16;
 
 } // namespace
 
-RowIndex::RowIndex()
-	:
-	mask(0),
-	count(0)
+RowIndex::RowIndex() : mask(0), count(0)
 {
 }
 
-void
-RowIndex::MakeEmpty()
+void RowIndex::MakeEmpty()
 {
 	for (Slot& slot : slots)
 		slot.row = -1;
 	count = 0;
 }
 
-void
-RowIndex::Reserve(int32 pairs)
+void RowIndex::Reserve(int32 pairs)
 {
 	if (static_cast<uint64>(pairs) * 2 > slots.size())
 		Grow(pairs);
 }
 
-uint32
-RowIndex::SlotFor(int32 id) const
+uint32 RowIndex::SlotFor(int32 id) const
 {
 	// Fibonacci hashing spreads the consecutive IDs a host hands out.
 	return (static_cast<uint32>(id) * 2654435769u) & mask;
 }
 
-void
-RowIndex::Grow(int32 minimumPairs)
+void RowIndex::Grow(int32 minimumPairs)
 {
 	uint32 size = kMinimumSlots;
 	while (size < static_cast<uint64>(minimumPairs) * 2)
@@ -54,8 +47,7 @@ RowIndex::Grow(int32 minimumPairs)
 	}
 }
 
-void
-RowIndex::Add(int32 id, int32 row)
+void RowIndex::Add(int32 id, int32 row)
 {
 	if (static_cast<uint64>(count + 1) * 2 > slots.size())
 		Grow((count + 1) * 2);
@@ -66,8 +58,7 @@ RowIndex::Add(int32 id, int32 row)
 	count++;
 }
 
-int32
-RowIndex::Find(int32 id, int32 row) const
+int32 RowIndex::Find(int32 id, int32 row) const
 {
 	if (slots.empty())
 		return -1;
@@ -78,8 +69,7 @@ RowIndex::Find(int32 id, int32 row) const
 	return -1;
 }
 
-bool
-RowIndex::Move(int32 id, int32 from, int32 to)
+bool RowIndex::Move(int32 id, int32 from, int32 to)
 {
 	const int32 found = Find(id, from);
 	if (found < 0)
@@ -88,8 +78,7 @@ RowIndex::Move(int32 id, int32 from, int32 to)
 	return true;
 }
 
-bool
-RowIndex::Remove(int32 id, int32 row)
+bool RowIndex::Remove(int32 id, int32 row)
 {
 	const int32 found = Find(id, row);
 	if (found < 0)
@@ -102,8 +91,8 @@ RowIndex::Remove(int32 id, int32 row)
 		const uint32 home = SlotFor(slots[i].id);
 		// The slot may move into the hole unless its home lies cyclically
 		// in (hole, i].
-		const bool homeBetween
-			= hole <= i ? (hole < home && home <= i) : (hole < home || home <= i);
+		const bool homeBetween =
+		    hole <= i ? (hole < home && home <= i) : (hole < home || home <= i);
 		if (!homeBetween) {
 			slots[hole] = slots[i];
 			hole = i;

@@ -11,7 +11,8 @@
 // may be held by more than one row; each (ID, row) pair is kept.
 //
 // Threads: used only on the owning window's thread.
-class RowIndex {
+class RowIndex
+{
 public:
 	RowIndex();
 
@@ -28,10 +29,11 @@ public:
 	int32 CountPairs() const { return count; }
 
 	// Calls visit(row) for every row carrying id, in no particular order.
-	template<typename Visitor> void ForEachRow(int32 id, Visitor visit) const;
+	template <typename Visitor> void ForEachRow(int32 id, Visitor visit) const;
 
 private:
-	struct Slot {
+	struct Slot
+	{
 		int32 id;
 		int32 row; // negative for an empty slot
 	};
@@ -45,9 +47,7 @@ private:
 	int32 count;
 };
 
-template<typename Visitor>
-void
-RowIndex::ForEachRow(int32 id, Visitor visit) const
+template <typename Visitor> void RowIndex::ForEachRow(int32 id, Visitor visit) const
 {
 	if (slots.empty())
 		return;

@@ -13,10 +13,7 @@ const float kBaselineLift = 2;
 } // namespace
 
 PlayListItem::PlayListItem(int32 id, const char* label)
-	:
-	BListItem(0, true),
-	id(id),
-	label(label != NULL ? label : "")
+    : BListItem(0, true), id(id), label(label != NULL ? label : "")
 {
 }
 
@@ -24,20 +21,17 @@ PlayListItem::~PlayListItem()
 {
 }
 
-void
-PlayListItem::SetLabel(const char* text)
+void PlayListItem::SetLabel(const char* text)
 {
 	label = text != NULL ? text : "";
 }
 
-BString
-PlayListItem::Label() const
+BString PlayListItem::Label() const
 {
 	return label;
 }
 
-void
-PlayListItem::DrawItem(BView* owner, BRect frame, bool complete)
+void PlayListItem::DrawItem(BView* owner, BRect frame, bool complete)
 {
 	// The row looks the same whether or not the whole row was asked for:
 	// it is always painted edge to edge.

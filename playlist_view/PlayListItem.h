@@ -8,7 +8,8 @@
 // shows. Kept small on purpose, since a playlist may hold 100,000 of them.
 //
 // Threads: used only on the owning window's thread.
-class PlayListItem : public BListItem {
+class PlayListItem : public BListItem
+{
 public:
 	PlayListItem(int32 id, const char* label);
 	virtual ~PlayListItem();

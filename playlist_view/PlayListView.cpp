@@ -12,14 +12,12 @@ namespace {
 // Key bytes are compared as unsigned values: a byte of a multi-byte UTF-8
 // character (0x80 and above) is never a letter or digit, and never reaches
 // the character classes as a negative number.
-bool
-IsAsciiAlnum(unsigned char byte)
+bool IsAsciiAlnum(unsigned char byte)
 {
 	return byte < 0x80 && isalnum(byte) != 0;
 }
 
-unsigned char
-UpperCase(unsigned char byte)
+unsigned char UpperCase(unsigned char byte)
 {
 	return byte < 0x80 ? static_cast<unsigned char>(toupper(byte)) : byte;
 }
@@ -27,10 +25,9 @@ UpperCase(unsigned char byte)
 } // namespace
 
 PlayListView::PlayListView(BRect frame)
-	:
-	BListView(frame, "PlayListView", B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL_SIDES,
-		B_WILL_DRAW | B_NAVIGABLE | B_FRAME_EVENTS),
-	quietSelection(false)
+    : BListView(frame, "PlayListView", B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL_SIDES,
+                B_WILL_DRAW | B_NAVIGABLE | B_FRAME_EVENTS),
+      quietSelection(false)
 {
 }
 
@@ -38,22 +35,19 @@ PlayListView::~PlayListView()
 {
 }
 
-void
-PlayListView::AttachedToWindow()
+void PlayListView::AttachedToWindow()
 {
 	MakeFocus(true);
 }
 
-void
-PlayListView::KeyDown(const char* bytes, int32 numBytes)
+void PlayListView::KeyDown(const char* bytes, int32 numBytes)
 {
 	if (numBytes > 0 && IsAsciiAlnum(static_cast<unsigned char>(bytes[0])))
 		HotKeySelect(bytes[0]);
 	BListView::KeyDown(bytes, numBytes);
 }
 
-void
-PlayListView::HotKeySelect(char key)
+void PlayListView::HotKeySelect(char key)
 {
 	const unsigned char wanted = UpperCase(static_cast<unsigned char>(key));
 	const int32 count = CountItems();
@@ -67,8 +61,7 @@ PlayListView::HotKeySelect(char key)
 	}
 }
 
-void
-PlayListView::SelectionChanged()
+void PlayListView::SelectionChanged()
 {
 	if (quietSelection)
 		return;

@@ -3,7 +3,8 @@
 
 #include <ListView.h>
 
-enum {
+enum
+{
 	// Posted to the window when a row becomes selected, by the user or by
 	// the program: int32 "ID", the selected entry's ID. The window plays
 	// that entry unless it is already the current one.
@@ -13,7 +14,8 @@ enum {
 // The editor window's list of playlist entries (PlayListItem rows).
 //
 // Threads: used only on the owning window's thread.
-class PlayListView : public BListView {
+class PlayListView : public BListView
+{
 public:
 	PlayListView(BRect frame);
 	virtual ~PlayListView();

@@ -16,10 +16,7 @@ const int32 kEditorListBlockSize = 20;
 } // namespace
 
 PlaylistEditorWatcher::PlaylistEditorWatcher(PlaylistController* controller)
-	:
-	BHandler((const char*)NULL),
-	controller(controller),
-	editors(kEditorListBlockSize)
+    : BHandler((const char*)NULL), controller(controller), editors(kEditorListBlockSize)
 {
 }
 
@@ -43,16 +40,14 @@ PlaylistEditorWatcher::~PlaylistEditorWatcher()
 	}
 }
 
-void
-PlaylistEditorWatcher::MessageReceived(BMessage* message)
+void PlaylistEditorWatcher::MessageReceived(BMessage* message)
 {
 	// Nothing else is meant for the watcher, and nothing is passed on.
 	if (message->what == CONTROLLER_OPEN_EDITOR)
 		_OpenEditor(message);
 }
 
-void
-PlaylistEditorWatcher::_OpenEditor(BMessage* message)
+void PlaylistEditorWatcher::_OpenEditor(BMessage* message)
 {
 	int32 playlistID;
 	if (message->FindInt32("Playlist", &playlistID) != B_OK)
@@ -84,8 +79,7 @@ PlaylistEditorWatcher::_OpenEditor(BMessage* message)
 	editorMessengers.push_back(BMessenger(editor));
 }
 
-void
-PlaylistEditorWatcher::_ForgetEditor(int32 index)
+void PlaylistEditorWatcher::_ForgetEditor(int32 index)
 {
 	editors.RemoveItem(index);
 	editorMessengers.erase(editorMessengers.begin() + index);

@@ -17,7 +17,8 @@ class PlaylistController;
 // touches an editor window only while holding that window's lock, taken
 // through a messenger so that a window that has gone (windows quit and
 // delete themselves) is never read.
-class PlaylistEditorWatcher : public BHandler {
+class PlaylistEditorWatcher : public BHandler
+{
 public:
 	PlaylistEditorWatcher(PlaylistController* controller);
 	virtual ~PlaylistEditorWatcher();

@@ -22,9 +22,10 @@ namespace {
 
 const BRect kBarFrame(10, 10, 90, 30);
 
-class BarsTest : public ::testing::Test {
+class BarsTest : public ::testing::Test
+{
 protected:
-	template<typename Bar> Bar* Open()
+	template <typename Bar> Bar* Open()
 	{
 		window = new RecordingWindow();
 		panel = new BView(window->Bounds(), "panel", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
@@ -58,7 +59,7 @@ protected:
 	{
 		kit::Display::Current()->InjectMouseMove(kit::WindowDisplayID(window), InWindow(barPoint));
 		kit::Display::Current()->InjectMouseButtons(kit::WindowDisplayID(window),
-			InWindow(barPoint), buttons);
+		                                            InWindow(barPoint), buttons);
 		ASSERT_TRUE(window->Sync());
 	}
 
@@ -73,12 +74,12 @@ protected:
 		return values;
 	}
 
-	template<typename Bar> BRect Band(Bar* bar)
+	template <typename Bar> BRect Band(Bar* bar)
 	{
 		return window->Locked([bar]() { return BarHitBand(bar->Bounds()); });
 	}
 
-	template<typename Bar> BPoint InBand(Bar* bar, float x)
+	template <typename Bar> BPoint InBand(Bar* bar, float x)
 	{
 		const BRect band = Band(bar);
 		return BPoint(x, (band.top + band.bottom) / 2);
@@ -88,8 +89,7 @@ protected:
 	BView* panel = nullptr;
 };
 
-void
-ExpectBoldTwelve(BView* view)
+void ExpectBoldTwelve(BView* view)
 {
 	BFont font;
 	view->GetFont(&font);
@@ -140,16 +140,13 @@ TEST_F(BarsTest, PositionBarStyling)
 TEST_F(BarsTest, VolumeText)
 {
 	VolBar* bar = Open<VolBar>();
-	const struct {
+	const struct
+	{
 		float value;
 		const char* text;
 	} cases[] = {
-		{1.0, "Vol: 100%"},
-		{0.5, "Vol: 50%"},
-		{2.0, "Vol: 200%"},
-		{0, "Vol: 0%"},
-		{0.755f, "Vol: 75%"},
-		{1.999f, "Vol: 199%"},
+	    {1.0, "Vol: 100%"}, {0.5, "Vol: 50%"},    {2.0, "Vol: 200%"},
+	    {0, "Vol: 0%"},     {0.755f, "Vol: 75%"}, {1.999f, "Vol: 199%"},
 	};
 	for (const auto& c : cases) {
 		window->Locked([&]() {
@@ -163,17 +160,14 @@ TEST_F(BarsTest, VolumeText)
 TEST_F(BarsTest, PositionText)
 {
 	ProgBar* bar = Open<ProgBar>();
-	const struct {
+	const struct
+	{
 		float value;
 		const char* text;
 	} cases[] = {
-		{0, "Time: 00:00"},
-		{65.7f, "Time: 01:05"},
-		{600, "Time: 10:00"},
-		{6000, "Time: 100:00"},
-		{59.99f, "Time: 00:59"},
-		{122.5, "Time: 02:02"},
-		{3e9f, "Time: 35791394:07"},
+	    {0, "Time: 00:00"},          {65.7f, "Time: 01:05"},  {600, "Time: 10:00"},
+	    {6000, "Time: 100:00"},      {59.99f, "Time: 00:59"}, {122.5, "Time: 02:02"},
+	    {3e9f, "Time: 35791394:07"},
 	};
 	window->Locked([&]() {
 		bar->SetMaxValue(1e10f);
@@ -190,19 +184,20 @@ TEST_F(BarsTest, PositionText)
 
 TEST(BarTruncateTest, SaturatesInsteadOfOverflowing)
 {
-	const struct {
+	const struct
+	{
 		double value;
 		int32 expected;
 	} cases[] = {
-		{0, 0},
-		{3.9, 3},
-		{-3.9, -3},
-		{2147483647.0, INT32_MAX},
-		{1e20, INT32_MAX},
-		{-1e20, INT32_MIN},
-		{std::numeric_limits<double>::infinity(), INT32_MAX},
-		{-std::numeric_limits<double>::infinity(), INT32_MIN},
-		{NAN, 0},
+	    {0, 0},
+	    {3.9, 3},
+	    {-3.9, -3},
+	    {2147483647.0, INT32_MAX},
+	    {1e20, INT32_MAX},
+	    {-1e20, INT32_MIN},
+	    {std::numeric_limits<double>::infinity(), INT32_MAX},
+	    {-std::numeric_limits<double>::infinity(), INT32_MIN},
+	    {NAN, 0},
 	};
 	for (const auto& c : cases)
 		EXPECT_EQ(BarTruncate(c.value), c.expected) << c.value;
@@ -258,15 +253,16 @@ TEST_F(BarsTest, DragIsClampedToTheBarsRange)
 
 TEST_F(BarsTest, PressesThatDoNotCountChangeNothing)
 {
-	struct Case {
+	struct Case
+	{
 		const char* what;
 		uint32 buttons;
 		bool aboveBand;
 	};
 	const Case cases[] = {
-		{"secondary button", B_SECONDARY_MOUSE_BUTTON, false},
-		{"two buttons", B_PRIMARY_MOUSE_BUTTON | B_SECONDARY_MOUSE_BUTTON, false},
-		{"above the band", B_PRIMARY_MOUSE_BUTTON, true},
+	    {"secondary button", B_SECONDARY_MOUSE_BUTTON, false},
+	    {"two buttons", B_PRIMARY_MOUSE_BUTTON | B_SECONDARY_MOUSE_BUTTON, false},
+	    {"above the band", B_PRIMARY_MOUSE_BUTTON, true},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.what);

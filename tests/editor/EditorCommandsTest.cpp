@@ -11,7 +11,8 @@
 
 namespace {
 
-class EditorCommandsTest : public ::testing::Test {
+class EditorCommandsTest : public ::testing::Test
+{
 protected:
 	void Open(int32 count, int32 current = -1)
 	{
@@ -55,22 +56,23 @@ protected:
 	std::unique_ptr<EditorHarness> editor;
 };
 
-struct ButtonCase {
+struct ButtonCase
+{
 	uint32 what;
 	const char* call;
 	std::function<int32(const PlaylistCalls&)> count;
 };
 
 const ButtonCase kButtons[] = {
-	{'srtn', "Sort", [](const PlaylistCalls& c) { return c.sort; }},
-	{'srtp', "SortByPath", [](const PlaylistCalls& c) { return c.sortByPath; }},
-	{'rdom', "Shuffle", [](const PlaylistCalls& c) { return c.shuffle; }},
-	{'rmve', "Remove", [](const PlaylistCalls& c) { return (int32)c.remove.size(); }},
-	{'rall', "MakeEmpty", [](const PlaylistCalls& c) { return c.makeEmpty; }},
-	{'play', "Play", [](const PlaylistCalls& c) { return c.play; }},
-	{'paws', "Pause", [](const PlaylistCalls& c) { return c.pause; }},
-	{'plyp', "PlayPrevious", [](const PlaylistCalls& c) { return (int32)c.playPrevious.size(); }},
-	{'plyn', "PlayNext", [](const PlaylistCalls& c) { return c.playNext; }},
+    {'srtn', "Sort", [](const PlaylistCalls& c) { return c.sort; }},
+    {'srtp', "SortByPath", [](const PlaylistCalls& c) { return c.sortByPath; }},
+    {'rdom', "Shuffle", [](const PlaylistCalls& c) { return c.shuffle; }},
+    {'rmve', "Remove", [](const PlaylistCalls& c) { return (int32)c.remove.size(); }},
+    {'rall', "MakeEmpty", [](const PlaylistCalls& c) { return c.makeEmpty; }},
+    {'play', "Play", [](const PlaylistCalls& c) { return c.play; }},
+    {'paws', "Pause", [](const PlaylistCalls& c) { return c.pause; }},
+    {'plyp', "PlayPrevious", [](const PlaylistCalls& c) { return (int32)c.playPrevious.size(); }},
+    {'plyn', "PlayNext", [](const PlaylistCalls& c) { return c.playNext; }},
 };
 
 TEST_F(EditorCommandsTest, EachButtonMakesItsOneCallUnderTheLock)
@@ -135,7 +137,8 @@ TEST_F(EditorCommandsTest, RefusedLockDropsTheCommand)
 	EXPECT_EQ(calls.unlock, 0);
 }
 
-struct PositionCase {
+struct PositionCase
+{
 	const char* what;
 	float prog;
 	bool applied;
@@ -146,13 +149,13 @@ TEST_F(EditorCommandsTest, PositionRequestsWithinTheBarAreApplied)
 	Open(3, 0);
 	editor->Locked([&]() { editor->Position()->SetMaxValue(10); });
 	const PositionCase cases[] = {
-		{"below zero", -1, false},
-		{"zero", 0, true},
-		{"inside", 4.5, true},
-		{"exactly the maximum", 10, true},
-		{"above the maximum", 10.5, false},
-		{"not a number", NAN, false},
-		{"infinite", INFINITY, false},
+	    {"below zero", -1, false},
+	    {"zero", 0, true},
+	    {"inside", 4.5, true},
+	    {"exactly the maximum", 10, true},
+	    {"above the maximum", 10.5, false},
+	    {"not a number", NAN, false},
+	    {"infinite", INFINITY, false},
 	};
 	for (const PositionCase& c : cases) {
 		SCOPED_TRACE(c.what);
@@ -174,12 +177,8 @@ TEST_F(EditorCommandsTest, VolumeRequestsWithinZeroToTwoAreApplied)
 {
 	Open(1, 0);
 	const PositionCase cases[] = {
-		{"silent", 0, true},
-		{"three quarters", 0.75, true},
-		{"twice", 2, true},
-		{"below zero", -0.1f, false},
-		{"above two", 2.5, false},
-		{"not a number", NAN, false},
+	    {"silent", 0, true},          {"three quarters", 0.75, true}, {"twice", 2, true},
+	    {"below zero", -0.1f, false}, {"above two", 2.5, false},      {"not a number", NAN, false},
 	};
 	for (const PositionCase& c : cases) {
 		SCOPED_TRACE(c.what);
@@ -236,17 +235,18 @@ TEST_F(EditorCommandsTest, TickReadsThePositionOnlyWhileTheBarIsInRange)
 {
 	Open(1, 0);
 	playlist->SetHostPosition(3.5);
-	struct Case {
+	struct Case
+	{
 		const char* what;
 		float maximum;
 		float value;
 		bool reads;
 	};
 	const Case cases[] = {
-		{"just reset, no length", 0, 0, true},
-		{"inside", 10, 4, true},
-		{"at the maximum", 10, 10, true},
-		{"above a lowered maximum", 2, 5, false},
+	    {"just reset, no length", 0, 0, true},
+	    {"inside", 10, 4, true},
+	    {"at the maximum", 10, 10, true},
+	    {"above a lowered maximum", 2, 5, false},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.what);

@@ -16,7 +16,8 @@ namespace {
 // A window on a playlist of `count` entries named "e0", "e1", ..., with the
 // host's own notifications muted so that each test sends exactly the
 // messages it means to.
-class EditorMirroringTest : public ::testing::Test {
+class EditorMirroringTest : public ::testing::Test
+{
 protected:
 	void Open(int32 count, int32 current = -1)
 	{
@@ -24,7 +25,8 @@ protected:
 		ids.clear();
 		playlist = TestHost::CreatePlaylist();
 		for (int32 i = 0; i < count; i++)
-			ids.push_back(playlist->Append(("e" + std::to_string(i)).c_str(), 1000, 1000 * (i + 1)));
+			ids.push_back(
+			    playlist->Append(("e" + std::to_string(i)).c_str(), 1000, 1000 * (i + 1)));
 		playlist->SetCurrent(current);
 		editor = std::make_unique<EditorHarness>(playlist);
 		ASSERT_TRUE(editor->Sync());
@@ -59,8 +61,7 @@ protected:
 	std::unique_ptr<EditorHarness> editor;
 };
 
-BMessage
-Added(std::initializer_list<int32> ids, std::initializer_list<int32> indexes)
+BMessage Added(std::initializer_list<int32> ids, std::initializer_list<int32> indexes)
 {
 	BMessage message(PLAYLIST_ITEMS_ADDED);
 	for (int32 id : ids)
@@ -70,8 +71,7 @@ Added(std::initializer_list<int32> ids, std::initializer_list<int32> indexes)
 	return message;
 }
 
-BMessage
-WithIDs(uint32 what, const std::vector<int32>& ids)
+BMessage WithIDs(uint32 what, const std::vector<int32>& ids)
 {
 	BMessage message(what);
 	for (int32 id : ids)
@@ -94,16 +94,17 @@ TEST_F(EditorMirroringTest, AddedEntriesGoToTheEndInMessageOrder)
 
 TEST_F(EditorMirroringTest, AddedEntriesNeedCompletePairs)
 {
-	struct Case {
+	struct Case
+	{
 		const char* what;
 		std::vector<int32> idNumbers;
 		std::vector<int32> indexes;
 		std::initializer_list<int32> rows;
 	};
 	const Case cases[] = {
-		{"fewer indexes than IDs", {1, 2, 3}, {1, 2}, {0, 1, 2}},
-		{"fewer IDs than indexes", {1}, {1, 2, 3}, {0, 1}},
-		{"no index at all", {1, 2}, {}, {0}},
+	    {"fewer indexes than IDs", {1, 2, 3}, {1, 2}, {0, 1, 2}},
+	    {"fewer IDs than indexes", {1}, {1, 2, 3}, {0, 1}},
+	    {"no index at all", {1, 2}, {}, {0}},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.what);
@@ -131,7 +132,8 @@ TEST_F(EditorMirroringTest, AddedEntriesSelectTheCurrentIndex)
 	EXPECT_EQ(editor->Selected(), 3);
 }
 
-struct RemovalCase {
+struct RemovalCase
+{
 	const char* what;
 	int32 count;
 	int32 current;
@@ -140,7 +142,8 @@ struct RemovalCase {
 };
 
 class EditorRemovalTest : public EditorMirroringTest,
-						  public ::testing::WithParamInterface<RemovalCase> {
+                          public ::testing::WithParamInterface<RemovalCase>
+{
 };
 
 TEST_P(EditorRemovalTest, RemovesExactlyTheRowsNamed)
@@ -189,17 +192,19 @@ TEST_P(EditorRemovalTest, RemovesExactlyTheRowsNamed)
 }
 
 const RemovalCase kRemovalCases[] = {
-	{"row 1 of three", 3, -1, {1}, -1},
-	{"an ID no row carries", 3, -1, {-1}, -1},
-	{"the same ID twice", 4, -1, {2, 2}, -1},
-	{"the first and the last", 5, 2, {0, 4}, 2},
-	{"the selected row", 5, 2, {2}, -1},
-	{"many rows around the selected one", 40, 20,
-		{0, 1, 3, 5, 7, 9, 11, 13, 19, 21, 23, 30, 31, 32, 39}, 20},
-	{"many rows with the selected one", 40, 20,
-		{2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24}, -1},
-	{"every row", 12, 3, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, -1},
-	{"many, some unknown", 20, -1, {0, -1, 5, 6, -1, 7, 8, 9, 10, 11, 12, 19}, -1},
+    {"row 1 of three", 3, -1, {1}, -1},
+    {"an ID no row carries", 3, -1, {-1}, -1},
+    {"the same ID twice", 4, -1, {2, 2}, -1},
+    {"the first and the last", 5, 2, {0, 4}, 2},
+    {"the selected row", 5, 2, {2}, -1},
+    {"many rows around the selected one",
+     40,
+     20,
+     {0, 1, 3, 5, 7, 9, 11, 13, 19, 21, 23, 30, 31, 32, 39},
+     20},
+    {"many rows with the selected one", 40, 20, {2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24}, -1},
+    {"every row", 12, 3, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, -1},
+    {"many, some unknown", 20, -1, {0, -1, 5, 6, -1, 7, 8, 9, 10, 11, 12, 19}, -1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Removals, EditorRemovalTest, ::testing::ValuesIn(kRemovalCases));
@@ -330,7 +335,8 @@ TEST_F(EditorMirroringTest, PlayRequestForAnotherEntryPlaysItOnce)
 TEST_F(EditorMirroringTest, EntryWithoutAUsableRateHasNoLength)
 {
 	Open(0);
-	struct Case {
+	struct Case
+	{
 		float rate;
 		uint32 frames;
 	};

@@ -12,7 +12,8 @@
 
 namespace {
 
-class EditorWindowTest : public ::testing::Test {
+class EditorWindowTest : public ::testing::Test
+{
 protected:
 	void TearDown() override { TestHost::Reset(); }
 
@@ -27,20 +28,19 @@ protected:
 	}
 };
 
-bool
-SameRect(BRect a, BRect b)
+bool SameRect(BRect a, BRect b)
 {
 	return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-std::string
-Describe(BRect r)
+std::string Describe(BRect r)
 {
-	return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-("
-		+ std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")";
+	return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" +
+	       std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")";
 }
 
-struct ColumnControl {
+struct ColumnControl
+{
 	const char* name;
 	const char* label; // NULL for the bars
 	uint32 what;
@@ -49,18 +49,18 @@ struct ColumnControl {
 
 // The right-hand column of a window whose bounds are (0, 0)-(500, 600).
 const ColumnControl kColumn[] = {
-	{"sort_name", "Sort by Name", 'srtn', BRect(410, 10, 490, 30)},
-	{"sort_path", "Sort by Path", 'srtp', BRect(410, 40, 490, 60)},
-	{"randomize", "Randomize", 'rdom', BRect(410, 70, 490, 90)},
-	{"remove", "Remove", 'rmve', BRect(410, 100, 490, 120)},
-	{"remove_all", "Remove All", 'rall', BRect(410, 130, 490, 150)},
-	{"VolBar", NULL, 0, BRect(410, 160, 490, 180)},
-	{"ProgBar", NULL, 0, BRect(410, 200, 490, 220)},
-	{"play", "Play", 'play', BRect(410, 250, 490, 270)},
-	{"paws", "Pause", 'paws', BRect(410, 280, 490, 300)},
-	{"plyp", "Play Previous", 'plyp', BRect(410, 310, 490, 330)},
-	{"plyn", "Play Next", 'plyn', BRect(410, 340, 490, 360)},
-	{"scrolltoselection", "View Current", 'scts', BRect(410, 370, 490, 390)},
+    {"sort_name", "Sort by Name", 'srtn', BRect(410, 10, 490, 30)},
+    {"sort_path", "Sort by Path", 'srtp', BRect(410, 40, 490, 60)},
+    {"randomize", "Randomize", 'rdom', BRect(410, 70, 490, 90)},
+    {"remove", "Remove", 'rmve', BRect(410, 100, 490, 120)},
+    {"remove_all", "Remove All", 'rall', BRect(410, 130, 490, 150)},
+    {"VolBar", NULL, 0, BRect(410, 160, 490, 180)},
+    {"ProgBar", NULL, 0, BRect(410, 200, 490, 220)},
+    {"play", "Play", 'play', BRect(410, 250, 490, 270)},
+    {"paws", "Pause", 'paws', BRect(410, 280, 490, 300)},
+    {"plyp", "Play Previous", 'plyp', BRect(410, 310, 490, 330)},
+    {"plyn", "Play Next", 'plyn', BRect(410, 340, 490, 360)},
+    {"scrolltoselection", "View Current", 'scts', BRect(410, 370, 490, 390)},
 };
 
 TEST_F(EditorWindowTest, WindowFrameTitleAndPanel)
@@ -69,7 +69,7 @@ TEST_F(EditorWindowTest, WindowFrameTitleAndPanel)
 	editor.Locked([&]() {
 		Editor* window = editor.Window();
 		EXPECT_TRUE(SameRect(window->Frame(), BRect(50, 50, 550, 650)))
-			<< Describe(window->Frame());
+		    << Describe(window->Frame());
 		EXPECT_TRUE(SameRect(window->Bounds(), BRect(0, 0, 500, 600)));
 		EXPECT_STREQ(window->Title(), "Playlist");
 		EXPECT_FALSE(window->IsHidden());

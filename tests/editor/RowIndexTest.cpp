@@ -11,8 +11,7 @@
 
 namespace {
 
-std::vector<int32>
-RowsOf(const RowIndex& index, int32 id)
+std::vector<int32> RowsOf(const RowIndex& index, int32 id)
 {
 	std::vector<int32> rows;
 	index.ForEachRow(id, [&](int32 row) { rows.push_back(row); });

@@ -19,7 +19,8 @@
 
 namespace {
 
-class PlayListViewTest : public ::testing::Test {
+class PlayListViewTest : public ::testing::Test
+{
 protected:
 	// A shown window holding a list of rows with these labels; row i
 	// carries the ID 100 + i.
@@ -72,24 +73,28 @@ TEST_F(PlayListViewTest, TakesTheFocusWhenAttached)
 
 TEST_F(PlayListViewTest, KeysSelectTheFirstRowStartingWithThem)
 {
-	Open({"", "alpha", "Beta", "bravo", "7up", "!bang", "\xC3\x89" "clair", "zulu"});
-	struct Case {
+	Open({"", "alpha", "Beta", "bravo", "7up", "!bang",
+	      "\xC3\x89"
+	      "clair",
+	      "zulu"});
+	struct Case
+	{
 		const char* what;
 		const char* bytes;
 		int32 selectedBefore;
 		int32 selectedAfter;
 	};
 	const Case cases[] = {
-		{"lower case finds upper case", "b", -1, 2},
-		{"the same letter again stays", "b", 2, 2},
-		{"upper case finds lower case", "A", 7, 1},
-		{"a digit", "7", 0, 4},
-		{"a letter no row starts with", "q", 3, 3},
-		{"punctuation", "!", 3, 3},
-		{"a space", " ", 3, 3},
-		{"a character beyond ASCII", "\xC3\x89", 3, 3},
-		{"a lone byte beyond ASCII", "\xE9", 3, 3},
-		{"the last row", "z", 1, 7},
+	    {"lower case finds upper case", "b", -1, 2},
+	    {"the same letter again stays", "b", 2, 2},
+	    {"upper case finds lower case", "A", 7, 1},
+	    {"a digit", "7", 0, 4},
+	    {"a letter no row starts with", "q", 3, 3},
+	    {"punctuation", "!", 3, 3},
+	    {"a space", " ", 3, 3},
+	    {"a character beyond ASCII", "\xC3\x89", 3, 3},
+	    {"a lone byte beyond ASCII", "\xE9", 3, 3},
+	    {"the last row", "z", 1, 7},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.what);
@@ -226,8 +231,7 @@ TEST_F(PlayListViewTest, SelectionScrollsTheRowIntoView)
 }
 
 // The calls one row makes when drawn with the list as its owner.
-std::vector<kit::DrawCall>
-DrawRow(PlayListView* list, int32 index, bool complete)
+std::vector<kit::DrawCall> DrawRow(PlayListView* list, int32 index, bool complete)
 {
 	kit::RecordingCanvas canvas;
 	kit::ViewPrivate::SetCanvasOverride(list, &canvas);
@@ -236,8 +240,7 @@ DrawRow(PlayListView* list, int32 index, bool complete)
 	return canvas.Calls();
 }
 
-void
-ExpectFont(const kit::FontSpec& spec, const BFont* expected)
+void ExpectFont(const kit::FontSpec& spec, const BFont* expected)
 {
 	font_family family;
 	font_style style;
@@ -247,8 +250,7 @@ ExpectFont(const kit::FontSpec& spec, const BFont* expected)
 	EXPECT_EQ(spec.size, 12);
 }
 
-bool
-SameColor(kit::Rgba a, rgb_color b)
+bool SameColor(kit::Rgba a, rgb_color b)
 {
 	return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
 }
@@ -259,7 +261,8 @@ TEST_F(PlayListViewTest, RowsAreFilledEdgeToEdgeAndLabelledInBlack)
 	window->Locked([&]() {
 		list->Select(1, false);
 		const rgb_color viewColor = list->ViewColor();
-		struct Case {
+		struct Case
+		{
 			int32 row;
 			bool complete;
 			rgb_color fill;
@@ -267,11 +270,11 @@ TEST_F(PlayListViewTest, RowsAreFilledEdgeToEdgeAndLabelledInBlack)
 			const char* label;
 		};
 		const Case cases[] = {
-			{0, false, viewColor, be_plain_font, "alpha"},
-			{0, true, viewColor, be_plain_font, "alpha"},
-			{1, false, ui_color(B_WINDOW_TAB_COLOR), be_bold_font, "beta"},
-			{1, true, ui_color(B_WINDOW_TAB_COLOR), be_bold_font, "beta"},
-			{2, false, viewColor, be_plain_font, ""},
+		    {0, false, viewColor, be_plain_font, "alpha"},
+		    {0, true, viewColor, be_plain_font, "alpha"},
+		    {1, false, ui_color(B_WINDOW_TAB_COLOR), be_bold_font, "beta"},
+		    {1, true, ui_color(B_WINDOW_TAB_COLOR), be_bold_font, "beta"},
+		    {2, false, viewColor, be_plain_font, ""},
 		};
 		for (const Case& c : cases) {
 			SCOPED_TRACE(c.row);

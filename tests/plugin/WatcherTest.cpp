@@ -23,16 +23,20 @@
 
 namespace {
 
-enum EntrySource { kThroughImage, kLinked };
+enum EntrySource
+{
+	kThroughImage,
+	kLinked
+};
 
-std::string
-ImagePath()
+std::string ImagePath()
 {
 	const char* buildDir = getenv("QM_BUILD_DIR");
 	return std::string(buildDir != NULL ? buildDir : ".") + "/add-ons/quillmere.so";
 }
 
-class WatcherTest : public ::testing::TestWithParam<EntrySource> {
+class WatcherTest : public ::testing::TestWithParam<EntrySource>
+{
 protected:
 	void SetUp() override
 	{
@@ -41,7 +45,7 @@ protected:
 			ASSERT_GT(image, 0) << ImagePath();
 			void* symbol = NULL;
 			ASSERT_EQ(get_image_symbol(image, "get_plugin_list", B_SYMBOL_TYPE_TEXT, &symbol),
-				B_OK);
+			          B_OK);
 			list = reinterpret_cast<get_plugin_list_fn>(symbol)();
 		} else
 			list = get_plugin_list();
@@ -60,10 +64,7 @@ protected:
 		// their own threads in a failing case.
 	}
 
-	void Create()
-	{
-		ops = list[0]->create_fn(&instance, "first", "second", 42, &info, NULL);
-	}
+	void Create() { ops = list[0]->create_fn(&instance, "first", "second", 42, &info, NULL); }
 
 	void Destroy()
 	{
@@ -71,10 +72,7 @@ protected:
 		instance = NULL;
 	}
 
-	PlaylistEditorWatcher* Watcher() const
-	{
-		return static_cast<PlaylistEditorWatcher*>(instance);
-	}
+	PlaylistEditorWatcher* Watcher() const { return static_cast<PlaylistEditorWatcher*>(instance); }
 
 	bool SyncApplication() { return SyncLooper(be_app_messenger); }
 
@@ -179,8 +177,8 @@ TEST_P(WatcherTest, TwoRequestsOpenOneWindowAndActivateIt)
 	const BMessenger window = LiveWindows(playlist)[0];
 
 	// The user brings another window to the front.
-	BWindow* other = new BWindow(BRect(0, 0, 50, 50), "other", B_TITLED_WINDOW_LOOK,
-		B_NORMAL_WINDOW_FEEL, 0);
+	BWindow* other =
+	    new BWindow(BRect(0, 0, 50, 50), "other", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
 	other->Show();
 	ASSERT_TRUE(other->Lock());
 	other->Activate(true);
@@ -320,8 +318,9 @@ TEST_P(WatcherTest, WindowShowsThePlaylist)
 }
 
 INSTANTIATE_TEST_SUITE_P(EntryPoints, WatcherTest, ::testing::Values(kThroughImage, kLinked),
-	[](const ::testing::TestParamInfo<EntrySource>& info) {
-		return std::string(info.param == kThroughImage ? "ThroughImage" : "Linked");
-	});
+                         [](const ::testing::TestParamInfo<EntrySource>& info) {
+	                         return std::string(info.param == kThroughImage ? "ThroughImage"
+	                                                                        : "Linked");
+                         });
 
 } // namespace

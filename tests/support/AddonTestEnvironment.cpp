@@ -7,13 +7,14 @@
 
 namespace {
 
-class AddonTestEnvironment : public ::testing::Environment {
+class AddonTestEnvironment : public ::testing::Environment
+{
 public:
 	void SetUp() override { TestApplication::Start(); }
 	void TearDown() override { TestApplication::Stop(); }
 };
 
-::testing::Environment* const sEnvironment
-	= ::testing::AddGlobalTestEnvironment(new AddonTestEnvironment);
+::testing::Environment* const sEnvironment =
+    ::testing::AddGlobalTestEnvironment(new AddonTestEnvironment);
 
 } // namespace

@@ -21,27 +21,23 @@
 #include <string>
 #include <vector>
 
-struct ShownRow {
+struct ShownRow
+{
 	int32 id;
 	std::string label;
-	bool operator==(const ShownRow& other) const
-	{
-		return id == other.id && label == other.label;
-	}
+	bool operator==(const ShownRow& other) const { return id == other.id && label == other.label; }
 };
 
-inline std::ostream&
-operator<<(std::ostream& out, const ShownRow& row)
+inline std::ostream& operator<<(std::ostream& out, const ShownRow& row)
 {
 	return out << "{" << row.id << ", \"" << row.label << "\"}";
 }
 
-class EditorHarness {
+class EditorHarness
+{
 public:
 	explicit EditorHarness(TestPlaylist* playlist)
-		:
-		fWindow(new Editor(PlaylistPtr(playlist))),
-		fMessenger(fWindow)
+	    : fWindow(new Editor(PlaylistPtr(playlist))), fMessenger(fWindow)
 	{
 	}
 
@@ -61,10 +57,7 @@ public:
 	bool Sync() { return SyncLooper(fMessenger); }
 
 	// Sends the message to the window and waits until it has been handled.
-	bool Deliver(BMessage* message)
-	{
-		return fMessenger.SendMessage(message) == B_OK && Sync();
-	}
+	bool Deliver(BMessage* message) { return fMessenger.SendMessage(message) == B_OK && Sync(); }
 	bool Deliver(uint32 what)
 	{
 		BMessage message(what);
@@ -72,9 +65,10 @@ public:
 	}
 
 	// Runs f with the window locked and returns what it returns.
-	template<typename F> auto Locked(F f)
+	template <typename F> auto Locked(F f)
 	{
-		struct Unlocker {
+		struct Unlocker
+		{
 			Editor* window;
 			~Unlocker() { window->Unlock(); }
 		};
@@ -114,8 +108,7 @@ private:
 };
 
 // The rows a playlist's entries should show, in the playlist's order.
-inline std::vector<ShownRow>
-RowsOf(TestPlaylist* playlist)
+inline std::vector<ShownRow> RowsOf(TestPlaylist* playlist)
 {
 	std::vector<ShownRow> rows;
 	for (const TestEntry& entry : playlist->Entries())

@@ -15,11 +15,11 @@
 #include <mutex>
 #include <vector>
 
-class RecordingWindow : public BWindow {
+class RecordingWindow : public BWindow
+{
 public:
 	RecordingWindow(BRect frame = BRect(100, 100, 399, 399))
-		:
-		BWindow(frame, "recording", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0)
+	    : BWindow(frame, "recording", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0)
 	{
 	}
 
@@ -51,9 +51,10 @@ public:
 
 	bool Sync() { return SyncLooper(BMessenger(this)); }
 
-	template<typename F> auto Locked(F f)
+	template <typename F> auto Locked(F f)
 	{
-		struct Unlocker {
+		struct Unlocker
+		{
 			BWindow* window;
 			~Unlocker() { window->Unlock(); }
 		};

@@ -13,22 +13,20 @@
 #include <thread>
 
 // Records a call under the record's own mutex.
-#define RECORD(statement) \
-	do { \
-		std::lock_guard<std::mutex> recordGuard(fRecordLock); \
-		statement; \
+#define RECORD(statement)                                                                          \
+	do {                                                                                           \
+		std::lock_guard<std::mutex> recordGuard(fRecordLock);                                      \
+		statement;                                                                                 \
 	} while (0)
 
 namespace {
 
 // A lock guard for the host's own changes; the changes are not recorded as
 // calls of the add-on.
-class HostLock {
+class HostLock
+{
 public:
-	HostLock(std::recursive_mutex& lock, std::atomic<int32>& depth)
-		:
-		fLock(lock),
-		fDepth(depth)
+	HostLock(std::recursive_mutex& lock, std::atomic<int32>& depth) : fLock(lock), fDepth(depth)
 	{
 		fLock.lock();
 		fDepth++;
@@ -48,9 +46,7 @@ private:
 
 // #pragma mark - TestPlaylist
 
-TestPlaylist::TestPlaylist(int32 playlistID)
-	:
-	fPlaylistID(playlistID)
+TestPlaylist::TestPlaylist(int32 playlistID) : fPlaylistID(playlistID)
 {
 }
 
@@ -58,15 +54,13 @@ TestPlaylist::~TestPlaylist()
 {
 }
 
-int32
-TestPlaylist::Append(const char* name, float rate, uint32 frameCount)
+int32 TestPlaylist::Append(const char* name, float rate, uint32 frameCount)
 {
 	HostLock guard(fLock, fDepth);
 	return Insert(static_cast<int32>(fEntries.size()), name, rate, frameCount);
 }
 
-std::vector<int32>
-TestPlaylist::AppendMany(int32 count, const char* prefix)
+std::vector<int32> TestPlaylist::AppendMany(int32 count, const char* prefix)
 {
 	HostLock guard(fLock, fDepth);
 	std::vector<int32> ids;
@@ -85,8 +79,7 @@ TestPlaylist::AppendMany(int32 count, const char* prefix)
 	return ids;
 }
 
-int32
-TestPlaylist::Insert(int32 index, const char* name, float rate, uint32 frameCount)
+int32 TestPlaylist::Insert(int32 index, const char* name, float rate, uint32 frameCount)
 {
 	HostLock guard(fLock, fDepth);
 	TestEntry entry;
@@ -107,8 +100,7 @@ TestPlaylist::Insert(int32 index, const char* name, float rate, uint32 frameCoun
 	return entry.id;
 }
 
-void
-TestPlaylist::RemoveIDs(const std::vector<int32>& ids)
+void TestPlaylist::RemoveIDs(const std::vector<int32>& ids)
 {
 	HostLock guard(fLock, fDepth);
 	BMessage removed(PLAYLIST_ITEMS_REMOVED);
@@ -122,8 +114,7 @@ TestPlaylist::RemoveIDs(const std::vector<int32>& ids)
 	_Notify(removed);
 }
 
-void
-TestPlaylist::Rename(int32 id, const char* name)
+void TestPlaylist::Rename(int32 id, const char* name)
 {
 	HostLock guard(fLock, fDepth);
 	const int32 index = _IndexOf(id);
@@ -134,30 +125,26 @@ TestPlaylist::Rename(int32 id, const char* name)
 	_Notify(renamed);
 }
 
-void
-TestPlaylist::SetCurrent(int32 index)
+void TestPlaylist::SetCurrent(int32 index)
 {
 	HostLock guard(fLock, fDepth);
 	fCurrent = index >= 0 && index < static_cast<int32>(fEntries.size()) ? index : -1;
 	_AnnounceCurrent();
 }
 
-void
-TestPlaylist::SetHostPosition(double seconds)
+void TestPlaylist::SetHostPosition(double seconds)
 {
 	HostLock guard(fLock, fDepth);
 	fPosition = seconds;
 }
 
-void
-TestPlaylist::SetHostVolume(float volume)
+void TestPlaylist::SetHostVolume(float volume)
 {
 	HostLock guard(fLock, fDepth);
 	fVolume = volume;
 }
 
-void
-TestPlaylist::Reverse()
+void TestPlaylist::Reverse()
 {
 	HostLock guard(fLock, fDepth);
 	std::reverse(fEntries.begin(), fEntries.end());
@@ -166,69 +153,59 @@ TestPlaylist::Reverse()
 	_Notify(BMessage(PLAYLIST_REORDERED));
 }
 
-void
-TestPlaylist::SetNotifying(bool notifying)
+void TestPlaylist::SetNotifying(bool notifying)
 {
 	fNotifying = notifying;
 }
 
-void
-TestPlaylist::SetLockFails(bool fails)
+void TestPlaylist::SetLockFails(bool fails)
 {
 	fLockFails = fails;
 }
 
-PlaylistCalls
-TestPlaylist::Calls() const
+PlaylistCalls TestPlaylist::Calls() const
 {
 	std::lock_guard<std::mutex> guard(fRecordLock);
 	return fCalls;
 }
 
-void
-TestPlaylist::ClearCalls()
+void TestPlaylist::ClearCalls()
 {
 	std::lock_guard<std::mutex> guard(fRecordLock);
 	fCalls = PlaylistCalls();
 }
 
-std::vector<BMessenger>
-TestPlaylist::Listeners() const
+std::vector<BMessenger> TestPlaylist::Listeners() const
 {
 	std::lock_guard<std::recursive_mutex> guard(const_cast<std::recursive_mutex&>(fLock));
 	return fListeners;
 }
 
-std::vector<TestEntry>
-TestPlaylist::Entries()
+std::vector<TestEntry> TestPlaylist::Entries()
 {
 	HostLock guard(fLock, fDepth);
 	return fEntries;
 }
 
-int32
-TestPlaylist::CurrentIDNow()
+int32 TestPlaylist::CurrentIDNow()
 {
 	HostLock guard(fLock, fDepth);
 	return fCurrent >= 0 ? fEntries[fCurrent].id : -1;
 }
 
-double
-TestPlaylist::HostPosition()
+double TestPlaylist::HostPosition()
 {
 	HostLock guard(fLock, fDepth);
 	return fPosition;
 }
 
-float
-TestPlaylist::HostVolume()
+float TestPlaylist::HostVolume()
 {
 	HostLock guard(fLock, fDepth);
 	return fVolume;
 }
 
-int32
-TestPlaylist::_IndexOf(int32 id) const
+int32 TestPlaylist::_IndexOf(int32 id) const
 {
 	for (size_t i = 0; i < fEntries.size(); i++) {
 		if (fEntries[i].id == id)
@@ -237,8 +214,7 @@ TestPlaylist::_IndexOf(int32 id) const
 	return -1;
 }
 
-void
-TestPlaylist::_Notify(const BMessage& message)
+void TestPlaylist::_Notify(const BMessage& message)
 {
 	if (!fNotifying)
 		return;
@@ -248,16 +224,14 @@ TestPlaylist::_Notify(const BMessage& message)
 		listener.SendMessage(const_cast<BMessage*>(&message));
 }
 
-void
-TestPlaylist::_AnnounceCurrent()
+void TestPlaylist::_AnnounceCurrent()
 {
 	BMessage current(PLAYLIST_CURRENT_CHANGED);
 	current.AddInt32("Playlist", fPlaylistID);
 	_Notify(current);
 }
 
-void
-TestPlaylist::_RemoveAt(int32 index)
+void TestPlaylist::_RemoveAt(int32 index)
 {
 	fEntries.erase(fEntries.begin() + index);
 	if (fCurrent == index)
@@ -266,8 +240,7 @@ TestPlaylist::_RemoveAt(int32 index)
 		fCurrent--;
 }
 
-bool
-TestPlaylist::Lock()
+bool TestPlaylist::Lock()
 {
 	if (fLockFails || !fValid) {
 		RECORD(fCalls.lock++; fCalls.failedLock++);
@@ -279,36 +252,31 @@ TestPlaylist::Lock()
 	return true;
 }
 
-void
-TestPlaylist::Unlock()
+void TestPlaylist::Unlock()
 {
 	RECORD(fCalls.unlock++);
 	fDepth--;
 	fLock.unlock();
 }
 
-bool
-TestPlaylist::IsValid()
+bool TestPlaylist::IsValid()
 {
 	return fValid;
 }
 
-void
-TestPlaylist::AddListener(BHandler* handler)
+void TestPlaylist::AddListener(BHandler* handler)
 {
 	RECORD(fCalls.addListener++);
 	fListeners.push_back(BMessenger(handler));
 }
 
-int32
-TestPlaylist::CountItems()
+int32 TestPlaylist::CountItems()
 {
 	RECORD(fCalls.countItems++);
 	return static_cast<int32>(fEntries.size());
 }
 
-int32
-TestPlaylist::IDForItemAt(int32 index)
+int32 TestPlaylist::IDForItemAt(int32 index)
 {
 	RECORD(fCalls.idForItemAt++);
 	if (index < 0 || index >= static_cast<int32>(fEntries.size()))
@@ -316,30 +284,26 @@ TestPlaylist::IDForItemAt(int32 index)
 	return fEntries[index].id;
 }
 
-const char*
-TestPlaylist::NameForItem(int32 id)
+const char* TestPlaylist::NameForItem(int32 id)
 {
 	RECORD(fCalls.nameForItem++);
 	const int32 index = _IndexOf(id);
 	return index >= 0 ? fEntries[index].name.c_str() : "";
 }
 
-int32
-TestPlaylist::CurrentIndex()
+int32 TestPlaylist::CurrentIndex()
 {
 	RECORD(fCalls.currentIndex++);
 	return fCurrent;
 }
 
-int32
-TestPlaylist::CurrentID()
+int32 TestPlaylist::CurrentID()
 {
 	RECORD(fCalls.currentID++);
 	return fCurrent >= 0 ? fEntries[fCurrent].id : -1;
 }
 
-void
-TestPlaylist::PlayFile(int32 id)
+void TestPlaylist::PlayFile(int32 id)
 {
 	RECORD(fCalls.playFile.push_back(id));
 	const int32 index = _IndexOf(id);
@@ -351,22 +315,19 @@ TestPlaylist::PlayFile(int32 id)
 	_AnnounceCurrent();
 }
 
-void
-TestPlaylist::Play()
+void TestPlaylist::Play()
 {
 	RECORD(fCalls.play++);
 	fPlaying = true;
 }
 
-void
-TestPlaylist::Pause()
+void TestPlaylist::Pause()
 {
 	RECORD(fCalls.pause++);
 	fPlaying = false;
 }
 
-void
-TestPlaylist::PlayNext()
+void TestPlaylist::PlayNext()
 {
 	RECORD(fCalls.playNext++);
 	if (fCurrent + 1 < static_cast<int32>(fEntries.size())) {
@@ -376,8 +337,7 @@ TestPlaylist::PlayNext()
 	}
 }
 
-void
-TestPlaylist::PlayPrevious(bool wrap)
+void TestPlaylist::PlayPrevious(bool wrap)
 {
 	RECORD(fCalls.playPrevious.push_back(wrap));
 	if (fCurrent > 0) {
@@ -387,30 +347,27 @@ TestPlaylist::PlayPrevious(bool wrap)
 	}
 }
 
-void
-TestPlaylist::Sort()
+void TestPlaylist::Sort()
 {
 	RECORD(fCalls.sort++);
 	const int32 current = fCurrent >= 0 ? fEntries[fCurrent].id : -1;
 	std::stable_sort(fEntries.begin(), fEntries.end(),
-		[](const TestEntry& a, const TestEntry& b) { return a.name < b.name; });
+	                 [](const TestEntry& a, const TestEntry& b) { return a.name < b.name; });
 	fCurrent = _IndexOf(current);
 	_Notify(BMessage(PLAYLIST_REORDERED));
 }
 
-void
-TestPlaylist::SortByPath()
+void TestPlaylist::SortByPath()
 {
 	RECORD(fCalls.sortByPath++);
 	const int32 current = fCurrent >= 0 ? fEntries[fCurrent].id : -1;
 	std::stable_sort(fEntries.begin(), fEntries.end(),
-		[](const TestEntry& a, const TestEntry& b) { return a.path < b.path; });
+	                 [](const TestEntry& a, const TestEntry& b) { return a.path < b.path; });
 	fCurrent = _IndexOf(current);
 	_Notify(BMessage(PLAYLIST_REORDERED));
 }
 
-void
-TestPlaylist::Shuffle()
+void TestPlaylist::Shuffle()
 {
 	RECORD(fCalls.shuffle++);
 	const int32 current = fCurrent >= 0 ? fEntries[fCurrent].id : -1;
@@ -420,8 +377,7 @@ TestPlaylist::Shuffle()
 	_Notify(BMessage(PLAYLIST_REORDERED));
 }
 
-void
-TestPlaylist::Remove(int32 id)
+void TestPlaylist::Remove(int32 id)
 {
 	RECORD(fCalls.remove.push_back(id));
 	const int32 index = _IndexOf(id);
@@ -433,8 +389,7 @@ TestPlaylist::Remove(int32 id)
 	_Notify(removed);
 }
 
-void
-TestPlaylist::MakeEmpty()
+void TestPlaylist::MakeEmpty()
 {
 	RECORD(fCalls.makeEmpty++);
 	fEntries.clear();
@@ -442,36 +397,31 @@ TestPlaylist::MakeEmpty()
 	_Notify(BMessage(PLAYLIST_EMPTIED));
 }
 
-double
-TestPlaylist::Position()
+double TestPlaylist::Position()
 {
 	RECORD(fCalls.position++);
 	return fPosition;
 }
 
-void
-TestPlaylist::SetPosition(double seconds)
+void TestPlaylist::SetPosition(double seconds)
 {
 	RECORD(fCalls.setPosition.push_back(seconds));
 	fPosition = seconds;
 }
 
-float
-TestPlaylist::Volume()
+float TestPlaylist::Volume()
 {
 	RECORD(fCalls.volume++);
 	return fVolume;
 }
 
-void
-TestPlaylist::SetVolume(float volume)
+void TestPlaylist::SetVolume(float volume)
 {
 	RECORD(fCalls.setVolume.push_back(volume));
 	fVolume = volume;
 }
 
-status_t
-TestPlaylist::GetInfo(int32 id, file_info* info)
+status_t TestPlaylist::GetInfo(int32 id, file_info* info)
 {
 	RECORD(fCalls.getInfo.push_back(id));
 	const int32 index = _IndexOf(id);
@@ -485,14 +435,12 @@ TestPlaylist::GetInfo(int32 id, file_info* info)
 	return B_OK;
 }
 
-void
-TestPlaylist::AcquireReference()
+void TestPlaylist::AcquireReference()
 {
 	fReferences++;
 }
 
-void
-TestPlaylist::ReleaseReference()
+void TestPlaylist::ReleaseReference()
 {
 	if (--fReferences == 0)
 		delete this;
@@ -508,30 +456,26 @@ TestController::~TestController()
 {
 }
 
-void
-TestController::OpenEditor(int32 playlistID)
+void TestController::OpenEditor(int32 playlistID)
 {
 	BMessage request(CONTROLLER_OPEN_EDITOR);
 	request.AddInt32("Playlist", playlistID);
 	SendToWatchers(&request);
 }
 
-void
-TestController::SendToWatchers(BMessage* message)
+void TestController::SendToWatchers(BMessage* message)
 {
 	for (BHandler* watcher : Watchers())
 		BMessenger(watcher).SendMessage(message);
 }
 
-std::vector<BHandler*>
-TestController::Watchers() const
+std::vector<BHandler*> TestController::Watchers() const
 {
 	std::lock_guard<std::mutex> guard(fWatchersLock);
 	return fWatchers;
 }
 
-bool
-TestController::Lock()
+bool TestController::Lock()
 {
 	fLock.lock();
 	fLocks++;
@@ -539,15 +483,13 @@ TestController::Lock()
 	return true;
 }
 
-void
-TestController::Unlock()
+void TestController::Unlock()
 {
 	fDepth--;
 	fLock.unlock();
 }
 
-status_t
-TestController::AddWatcher(BHandler* handler)
+status_t TestController::AddWatcher(BHandler* handler)
 {
 	std::lock_guard<std::mutex> guard(fWatchersLock);
 	fAdds++;
@@ -555,8 +497,7 @@ TestController::AddWatcher(BHandler* handler)
 	return B_OK;
 }
 
-status_t
-TestController::RemoveWatcher(BHandler* handler)
+status_t TestController::RemoveWatcher(BHandler* handler)
 {
 	std::lock_guard<std::mutex> guard(fWatchersLock);
 	fRemoves++;
@@ -573,8 +514,7 @@ std::mutex TestHost::sLock;
 std::map<int32, TestPlaylist*> TestHost::sPlaylists;
 int32 TestHost::sNextPlaylistID = 1;
 
-TestPlaylist*
-TestHost::CreatePlaylist()
+TestPlaylist* TestHost::CreatePlaylist()
 {
 	std::lock_guard<std::mutex> guard(sLock);
 	TestPlaylist* playlist = new TestPlaylist(sNextPlaylistID++);
@@ -582,16 +522,14 @@ TestHost::CreatePlaylist()
 	return playlist;
 }
 
-TestPlaylist*
-TestHost::Find(int32 playlistID)
+TestPlaylist* TestHost::Find(int32 playlistID)
 {
 	std::lock_guard<std::mutex> guard(sLock);
 	auto found = sPlaylists.find(playlistID);
 	return found != sPlaylists.end() ? found->second : NULL;
 }
 
-void
-TestHost::DeletePlaylist(int32 playlistID)
+void TestHost::DeletePlaylist(int32 playlistID)
 {
 	TestPlaylist* playlist = NULL;
 	{
@@ -606,8 +544,7 @@ TestHost::DeletePlaylist(int32 playlistID)
 	playlist->ReleaseReference();
 }
 
-void
-TestHost::Reset()
+void TestHost::Reset()
 {
 	std::vector<int32> ids;
 	{
@@ -621,15 +558,11 @@ TestHost::Reset()
 
 // #pragma mark - PlaylistPtr
 
-PlaylistPtr::PlaylistPtr()
-	:
-	fPlaylist(NULL)
+PlaylistPtr::PlaylistPtr() : fPlaylist(NULL)
 {
 }
 
-PlaylistPtr::PlaylistPtr(int32 playlistID)
-	:
-	fPlaylist(NULL)
+PlaylistPtr::PlaylistPtr(int32 playlistID) : fPlaylist(NULL)
 {
 	// Looked up and referenced under the registry lock, so the playlist
 	// cannot be deleted in between.
@@ -641,17 +574,13 @@ PlaylistPtr::PlaylistPtr(int32 playlistID)
 	}
 }
 
-PlaylistPtr::PlaylistPtr(PrivatePlaylist* playlist)
-	:
-	fPlaylist(playlist)
+PlaylistPtr::PlaylistPtr(PrivatePlaylist* playlist) : fPlaylist(playlist)
 {
 	if (fPlaylist != NULL)
 		fPlaylist->AcquireReference();
 }
 
-PlaylistPtr::PlaylistPtr(const PlaylistPtr& other)
-	:
-	fPlaylist(other.fPlaylist)
+PlaylistPtr::PlaylistPtr(const PlaylistPtr& other) : fPlaylist(other.fPlaylist)
 {
 	if (fPlaylist != NULL)
 		fPlaylist->AcquireReference();
@@ -663,8 +592,7 @@ PlaylistPtr::~PlaylistPtr()
 		fPlaylist->ReleaseReference();
 }
 
-PlaylistPtr&
-PlaylistPtr::operator=(const PlaylistPtr& other)
+PlaylistPtr& PlaylistPtr::operator=(const PlaylistPtr& other)
 {
 	if (other.fPlaylist != NULL)
 		other.fPlaylist->AcquireReference();
@@ -674,32 +602,27 @@ PlaylistPtr::operator=(const PlaylistPtr& other)
 	return *this;
 }
 
-bool
-PlaylistPtr::operator==(const PlaylistPtr& other) const
+bool PlaylistPtr::operator==(const PlaylistPtr& other) const
 {
 	return fPlaylist == other.fPlaylist;
 }
 
-bool
-PlaylistPtr::operator!=(const PlaylistPtr& other) const
+bool PlaylistPtr::operator!=(const PlaylistPtr& other) const
 {
 	return fPlaylist != other.fPlaylist;
 }
 
-PrivatePlaylist*
-PlaylistPtr::operator->() const
+PrivatePlaylist* PlaylistPtr::operator->() const
 {
 	return fPlaylist;
 }
 
-PrivatePlaylist*
-PlaylistPtr::Get() const
+PrivatePlaylist* PlaylistPtr::Get() const
 {
 	return fPlaylist;
 }
 
-bool
-PlaylistPtr::IsValid() const
+bool PlaylistPtr::IsValid() const
 {
 	return fPlaylist != NULL && fPlaylist->IsValid();
 }
@@ -708,12 +631,11 @@ PlaylistPtr::IsValid() const
 
 namespace {
 
-class AddonTestApplication : public BApplication {
+class AddonTestApplication : public BApplication
+{
 public:
 	AddonTestApplication(std::promise<void>& ready)
-		:
-		BApplication("application/x-vnd.quillmere-addon-test"),
-		fReady(ready)
+	    : BApplication("application/x-vnd.quillmere-addon-test"), fReady(ready)
 	{
 	}
 
@@ -727,8 +649,7 @@ std::thread sApplicationThread;
 
 } // namespace
 
-void
-TestApplication::Start()
+void TestApplication::Start()
 {
 	kit::Display::UseHeadless();
 	std::promise<void> ready;
@@ -742,8 +663,7 @@ TestApplication::Start()
 	running.wait();
 }
 
-void
-TestApplication::Stop()
+void TestApplication::Stop()
 {
 	be_app_messenger.SendMessage(B_QUIT_REQUESTED);
 	if (sApplicationThread.joinable())
@@ -751,8 +671,7 @@ TestApplication::Stop()
 	delete be_app;
 }
 
-bool
-SyncLooper(const BMessenger& target, bigtime_t timeout)
+bool SyncLooper(const BMessenger& target, bigtime_t timeout)
 {
 	BMessage sync(kit::kMsgSyncWindow);
 	BMessage reply;
@@ -760,8 +679,7 @@ SyncLooper(const BMessenger& target, bigtime_t timeout)
 	return status == B_OK || status == B_NO_REPLY;
 }
 
-bool
-WaitFor(const std::function<bool()>& condition, bigtime_t timeout)
+bool WaitFor(const std::function<bool()>& condition, bigtime_t timeout)
 {
 	const bigtime_t deadline = system_time() + timeout;
 	while (!condition()) {

@@ -27,7 +27,8 @@
 #include <string>
 #include <vector>
 
-struct TestEntry {
+struct TestEntry
+{
 	int32 id = -1;
 	std::string name;
 	std::string path;
@@ -36,9 +37,10 @@ struct TestEntry {
 };
 
 // What the add-on did to one playlist.
-struct PlaylistCalls {
-	int32 lock = 0;        // Lock() calls, successful or not
-	int32 failedLock = 0;  // of which refused
+struct PlaylistCalls
+{
+	int32 lock = 0;       // Lock() calls, successful or not
+	int32 failedLock = 0; // of which refused
 	int32 unlock = 0;
 	int32 addListener = 0;
 	int32 countItems = 0;
@@ -55,15 +57,16 @@ struct PlaylistCalls {
 	int32 makeEmpty = 0;
 	int32 position = 0;
 	int32 volume = 0;
-	std::vector<int32> playFile;      // IDs
-	std::vector<bool> playPrevious;   // wrap arguments
-	std::vector<int32> remove;        // IDs
+	std::vector<int32> playFile;    // IDs
+	std::vector<bool> playPrevious; // wrap arguments
+	std::vector<int32> remove;      // IDs
 	std::vector<double> setPosition;
 	std::vector<float> setVolume;
-	std::vector<int32> getInfo;       // IDs
+	std::vector<int32> getInfo; // IDs
 };
 
-class TestPlaylist : public PrivatePlaylist {
+class TestPlaylist : public PrivatePlaylist
+{
 public:
 	int32 PlaylistID() const { return fPlaylistID; }
 
@@ -156,7 +159,8 @@ private:
 	PlaylistCalls fCalls;
 };
 
-class TestController : public PlaylistController {
+class TestController : public PlaylistController
+{
 public:
 	TestController();
 	~TestController() override;
@@ -189,7 +193,8 @@ private:
 };
 
 // The registry PlaylistPtr(int32) looks playlists up in.
-class TestHost {
+class TestHost
+{
 public:
 	static TestPlaylist* CreatePlaylist();
 	static TestPlaylist* Find(int32 playlistID);
@@ -210,7 +215,8 @@ private:
 // be_app, running on a thread of its own for the whole test program, with
 // windows on the headless display. Start() returns once the application
 // handles messages; Stop() quits it (and its windows) and deletes it.
-class TestApplication {
+class TestApplication
+{
 public:
 	static void Start();
 	static void Stop();
