@@ -1,20 +1,20 @@
-include(GoogleTest)
-
 # qm_add_test(NAME SOURCES src... [LIBS lib...] [LABELS label...])
-# Builds one GoogleTest executable and registers its cases with CTest.
+# Builds one GoogleTest executable and registers it as one CTest test.
 # Labels choose the presets that run a test (see scripts/test.sh):
 #   core         kit, host interface and add-on tests that run in the 32-bit build
 #   concurrency  tests of threads, locks and lifetimes (also run under tsan)
 #   e2e          end-to-end tests through the player's console (also run under tsan)
 #   desktop      tests that need an X server (they start Xvfb themselves)
+# (gtest_discover_tests would register each case separately, but before
+# CMake 3.28 it cannot pass a list of labels on to the cases.)
 function(qm_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300
-               ENVIRONMENT "QM_BUILD_DIR=${CMAKE_BINARY_DIR};QM_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    LABELS "${T_LABELS}"
+    TIMEOUT 600
+    ENVIRONMENT "QM_BUILD_DIR=${CMAKE_BINARY_DIR};QM_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()

@@ -26,7 +26,17 @@ namespace kit {
 
 typedef int32 DisplayWindowID;
 
-enum {
+// What a display knows of one of its windows.
+struct DisplayWindowInfo
+{
+	std::string title;
+	RectF frame; // screen coordinates, edges inclusive
+	bool shown = false;
+	int64 framesPresented = 0;
+};
+
+enum
+{
 	// Sent by the display to a window whose on-screen size the user
 	// changed: float "width", float "height" (the new bounds' right and
 	// bottom, as BWindow::ResizeTo takes them).
@@ -37,7 +47,8 @@ enum {
 	kMsgSyncWindow = 'QDsy'
 };
 
-class Display {
+class Display
+{
 public:
 	virtual ~Display() = default;
 
@@ -46,6 +57,8 @@ public:
 	// UseHeadless() was called first or QM_HEADLESS=1 is set; the headless
 	// display otherwise.
 	static Display* Current();
+	// Makes Current() choose the headless display; it only has effect before
+	// the first call of Current().
 	static void UseHeadless();
 	virtual bool IsHeadless() const = 0;
 
@@ -74,8 +87,20 @@ public:
 	virtual void InjectMouseButtons(DisplayWindowID id, PointF where, uint32 buttons) = 0;
 	virtual void InjectWheel(DisplayWindowID id, float deltaX, float deltaY) = 0;
 	// bytes: the UTF-8 bytes or the platform's special-key byte (B_UP_ARROW,
-	// B_RETURN, ...); key: the platform's key code; a key down and up.
+	// B_RETURN, ...); key: the platform's key code, or 0 to take the one of the
+	// US keyboard key that types the first byte; a key down and a key up.
 	virtual void InjectKey(DisplayWindowID id, const char* bytes, int32 key, uint32 modifiers) = 0;
+	// The modifier keys (B_SHIFT_KEY, B_COMMAND_KEY, ...) held from now on,
+	// reported in the window's later mouse messages (a shift-click).
+	virtual void InjectModifiers(DisplayWindowID id, uint32 modifiers) {}
+	// The user resizes the window to width x height pixels less one (the new
+	// bounds' right and bottom): the display posts kMsgDisplayResized.
+	virtual void InjectResize(DisplayWindowID id, float width, float height) {}
+	// The user clicks the window's close control: B_QUIT_REQUESTED.
+	virtual void InjectClose(DisplayWindowID id) {}
+
+	// False when the display has no such window.
+	virtual bool GetWindowInfo(DisplayWindowID id, DisplayWindowInfo* info) { return false; }
 };
 
 } // namespace kit

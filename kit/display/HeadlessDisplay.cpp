@@ -1,0 +1,191 @@
+#include "display/HeadlessDisplay.h"
+
+#include <OS.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kit {
+
+namespace {
+
+int32 PixelWidth(RectF frame)
+{
+	return std::max(0, int32(std::lround(frame.right - frame.left)) + 1);
+}
+
+int32 PixelHeight(RectF frame)
+{
+	return std::max(0, int32(std::lround(frame.bottom - frame.top)) + 1);
+}
+
+} // namespace
+
+std::shared_ptr<HeadlessDisplay::Window> HeadlessDisplay::_Find(DisplayWindowID id)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	auto found = fWindows.find(id);
+	return found != fWindows.end() ? found->second : nullptr;
+}
+
+DisplayWindowID HeadlessDisplay::AddWindow(const BMessenger& target, const char* title, RectF frame)
+{
+	auto window = std::make_shared<Window>(target);
+	window->info.title = title != nullptr ? title : "";
+	window->info.frame = frame;
+	window->input.SetSize(PixelWidth(frame), PixelHeight(frame));
+	std::lock_guard<std::mutex> lock(fLock);
+	DisplayWindowID id = fNextID++;
+	fWindows[id] = window;
+	return id;
+}
+
+void HeadlessDisplay::RemoveWindow(DisplayWindowID id)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	fWindows.erase(id);
+	if (fActive == id)
+		fActive = 0;
+}
+
+void HeadlessDisplay::ShowWindow(DisplayWindowID id, bool show)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	auto found = fWindows.find(id);
+	if (found != fWindows.end())
+		found->second->info.shown = show;
+}
+
+void HeadlessDisplay::SetWindowTitle(DisplayWindowID id, const char* title)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	auto found = fWindows.find(id);
+	if (found != fWindows.end())
+		found->second->info.title = title != nullptr ? title : "";
+}
+
+void HeadlessDisplay::SetWindowFrame(DisplayWindowID id, RectF frame)
+{
+	std::shared_ptr<Window> window;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		auto found = fWindows.find(id);
+		if (found == fWindows.end())
+			return;
+		window = found->second;
+		window->info.frame = frame;
+	}
+	std::lock_guard<std::mutex> inputLock(window->inputLock);
+	window->input.SetSize(PixelWidth(frame), PixelHeight(frame));
+}
+
+void HeadlessDisplay::ActivateWindow(DisplayWindowID id)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	if (fWindows.count(id) != 0)
+		fActive = id;
+}
+
+DisplayWindowID HeadlessDisplay::ActiveWindow()
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return fActive;
+}
+
+void HeadlessDisplay::PresentFrame(DisplayWindowID id, const PixelBuffer& frame, RectF dirty)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	auto found = fWindows.find(id);
+	if (found == fWindows.end())
+		return;
+	// The whole frame is kept, whatever `dirty` says, so a snapshot never
+	// depends on what earlier frames left behind.
+	found->second->pixels = frame;
+	found->second->info.framesPresented++;
+}
+
+PixelBuffer HeadlessDisplay::Snapshot(DisplayWindowID id)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	auto found = fWindows.find(id);
+	return found != fWindows.end() ? found->second->pixels : PixelBuffer();
+}
+
+bool HeadlessDisplay::GetWindowInfo(DisplayWindowID id, DisplayWindowInfo* info)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	auto found = fWindows.find(id);
+	if (found == fWindows.end())
+		return false;
+	if (info != nullptr)
+		*info = found->second->info;
+	return true;
+}
+
+void HeadlessDisplay::InjectMouseMove(DisplayWindowID id, PointF where)
+{
+	if (auto window = _Find(id)) {
+		std::lock_guard<std::mutex> lock(window->inputLock);
+		window->input.MouseMoved(where, system_time());
+	}
+}
+
+void HeadlessDisplay::InjectMouseButtons(DisplayWindowID id, PointF where, uint32 buttons)
+{
+	if (auto window = _Find(id)) {
+		std::lock_guard<std::mutex> lock(window->inputLock);
+		window->input.MouseButtons(where, buttons, system_time());
+	}
+}
+
+void HeadlessDisplay::InjectWheel(DisplayWindowID id, float deltaX, float deltaY)
+{
+	if (auto window = _Find(id)) {
+		std::lock_guard<std::mutex> lock(window->inputLock);
+		window->input.Wheel(deltaX, deltaY, system_time());
+	}
+}
+
+void HeadlessDisplay::InjectKey(DisplayWindowID id, const char* bytes, int32 key, uint32 modifiers)
+{
+	if (auto window = _Find(id)) {
+		std::lock_guard<std::mutex> lock(window->inputLock);
+		window->input.KeyPress(bytes, key, modifiers, system_time());
+	}
+}
+
+void HeadlessDisplay::InjectModifiers(DisplayWindowID id, uint32 modifiers)
+{
+	if (auto window = _Find(id)) {
+		std::lock_guard<std::mutex> lock(window->inputLock);
+		window->input.SetModifiers(modifiers);
+	}
+}
+
+void HeadlessDisplay::InjectResize(DisplayWindowID id, float width, float height)
+{
+	std::shared_ptr<Window> window;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		auto found = fWindows.find(id);
+		if (found == fWindows.end())
+			return;
+		window = found->second;
+		RectF& frame = window->info.frame;
+		frame.right = frame.left + std::max(0.0f, std::round(width));
+		frame.bottom = frame.top + std::max(0.0f, std::round(height));
+	}
+	std::lock_guard<std::mutex> lock(window->inputLock);
+	window->input.Resized(int32(std::max(0.0f, std::round(width))) + 1,
+	                      int32(std::max(0.0f, std::round(height))) + 1);
+}
+
+void HeadlessDisplay::InjectClose(DisplayWindowID id)
+{
+	if (auto window = _Find(id)) {
+		std::lock_guard<std::mutex> lock(window->inputLock);
+		window->input.CloseRequested();
+	}
+}
+
+} // namespace kit

@@ -1,0 +1,71 @@
+#ifndef KIT_DISPLAY_HEADLESS_DISPLAY_H
+#define KIT_DISPLAY_HEADLESS_DISPLAY_H
+
+// The display without a screen: it keeps each window's last presented
+// pixels for snapshots, and input exists only as injected. Everything it
+// does follows from the calls made on it, so tests that use it are
+// deterministic.
+//
+// Threads: every method may be called from any thread. One lock guards the
+// window table and the pixels; each window's input has a lock of its own,
+// held while its messages are posted so that input injected from several
+// threads reaches the window in one order.
+
+#include "display/Display.h"
+#include "display/InputTranslator.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace kit {
+
+class HeadlessDisplay : public Display
+{
+public:
+	HeadlessDisplay() = default;
+	~HeadlessDisplay() override = default;
+
+	// Display
+	bool IsHeadless() const override { return true; }
+	DisplayWindowID AddWindow(const BMessenger& target, const char* title, RectF frame) override;
+	void RemoveWindow(DisplayWindowID id) override;
+	void ShowWindow(DisplayWindowID id, bool show) override;
+	void SetWindowTitle(DisplayWindowID id, const char* title) override;
+	void SetWindowFrame(DisplayWindowID id, RectF frame) override;
+	void ActivateWindow(DisplayWindowID id) override;
+	void PresentFrame(DisplayWindowID id, const PixelBuffer& frame, RectF dirty) override;
+	PixelBuffer Snapshot(DisplayWindowID id) override;
+	void InjectMouseMove(DisplayWindowID id, PointF where) override;
+	void InjectMouseButtons(DisplayWindowID id, PointF where, uint32 buttons) override;
+	void InjectWheel(DisplayWindowID id, float deltaX, float deltaY) override;
+	void InjectKey(DisplayWindowID id, const char* bytes, int32 key, uint32 modifiers) override;
+	void InjectModifiers(DisplayWindowID id, uint32 modifiers) override;
+	void InjectResize(DisplayWindowID id, float width, float height) override;
+	void InjectClose(DisplayWindowID id) override;
+	bool GetWindowInfo(DisplayWindowID id, DisplayWindowInfo* info) override;
+
+	// The window activated last (0 when none is left).
+	DisplayWindowID ActiveWindow();
+
+private:
+	struct Window
+	{
+		explicit Window(const BMessenger& target) : input(target) {}
+		DisplayWindowInfo info;
+		PixelBuffer pixels;
+		std::mutex inputLock;
+		InputTranslator input;
+	};
+
+	std::shared_ptr<Window> _Find(DisplayWindowID id);
+
+	std::mutex fLock;
+	std::map<DisplayWindowID, std::shared_ptr<Window>> fWindows;
+	DisplayWindowID fNextID = 1;
+	DisplayWindowID fActive = 0;
+};
+
+} // namespace kit
+
+#endif
