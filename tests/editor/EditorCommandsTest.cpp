@@ -2,6 +2,7 @@
 // at the host's volume and position.
 
 #include "EditorHarness.h"
+#include "Watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -275,7 +276,7 @@ TEST_F(EditorCommandsTest, TickFollowsThePlayingPosition)
 	});
 	// The window's own runner gets there too.
 	playlist->SetHostPosition(125);
-	EXPECT_TRUE(WaitFor([&]() {
+	EXPECT_TRUE(qmtest::WaitUntil([&]() {
 		return editor->Locked([&]() { return editor->Position()->CurrentValue() == 125; });
 	}));
 }

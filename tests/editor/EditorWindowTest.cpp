@@ -3,6 +3,7 @@
 // bars set from the host, and what closing and resizing do.
 
 #include "EditorHarness.h"
+#include "Watchdog.h"
 
 #include <Button.h>
 #include <InterfaceDefs.h>
@@ -191,7 +192,7 @@ TEST_F(EditorWindowTest, LockRefusedOpensAnEmptyWindowThatStillTicks)
 	EXPECT_EQ(playlist->Calls().addListener, 0);
 	// The tick still comes and tries the lock.
 	const int32 before = playlist->Calls().failedLock;
-	EXPECT_TRUE(WaitFor([&]() { return playlist->Calls().failedLock >= before + 2; }));
+	EXPECT_TRUE(qmtest::WaitUntil([&]() { return playlist->Calls().failedLock >= before + 2; }));
 }
 
 TEST_F(EditorWindowTest, PopulateAgainReplacesEveryRow)
@@ -241,7 +242,7 @@ TEST_F(EditorWindowTest, TickRunsUntilTheWindowCloses)
 	auto editor = std::make_unique<EditorHarness>(playlist);
 	// The tick reads the volume under the playlist lock every 0.1 s.
 	const int32 start = playlist->Calls().volume;
-	ASSERT_TRUE(WaitFor([&]() { return playlist->Calls().volume >= start + 3; }));
+	ASSERT_TRUE(qmtest::WaitUntil([&]() { return playlist->Calls().volume >= start + 3; }));
 
 	editor->Close();
 	const int32 afterClose = playlist->Calls().volume;
@@ -257,7 +258,7 @@ TEST_F(EditorWindowTest, ClosingByTheCloseControlQuitsTheWindow)
 	EditorHarness editor(playlist);
 	ASSERT_TRUE(editor.Sync());
 	ASSERT_EQ(editor.Messenger().SendMessage(B_QUIT_REQUESTED), B_OK);
-	EXPECT_TRUE(WaitFor([&]() { return !editor.Messenger().IsValid(); }));
+	EXPECT_TRUE(qmtest::WaitUntil([&]() { return !editor.Messenger().IsValid(); }));
 	// The playlist tolerates its listener going without a word.
 	playlist->Append("c");
 	playlist->SetCurrent(0);

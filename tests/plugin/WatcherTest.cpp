@@ -7,6 +7,7 @@
 #include "PlaylistEditorWatcher.h"
 #include "Plugin.h"
 #include "TestHost.h"
+#include "Watchdog.h"
 
 #include <PluginDescriptor.h>
 #include <PluginInfo.h>
@@ -215,7 +216,7 @@ TEST_P(WatcherTest, ClosedWindowIsPrunedAndReplaced)
 	// The user closes the window; it deletes itself without a word.
 	const BMessenger closed = LiveWindows(playlist)[0];
 	ASSERT_EQ(closed.SendMessage(B_QUIT_REQUESTED), B_OK);
-	ASSERT_TRUE(WaitFor([&]() { return !closed.IsValid(); }));
+	ASSERT_TRUE(qmtest::WaitUntil([&]() { return !closed.IsValid(); }));
 	EXPECT_EQ(Watcher()->CountEditors(), 1);
 
 	controller.OpenEditor(playlist->PlaylistID());
@@ -234,7 +235,7 @@ TEST_P(WatcherTest, WindowAtAReusedAddressIsNotTakenForTheClosedOne)
 	ASSERT_TRUE(SyncApplication());
 	const BMessenger closed = LiveWindows(first)[0];
 	ASSERT_EQ(closed.SendMessage(B_QUIT_REQUESTED), B_OK);
-	ASSERT_TRUE(WaitFor([&]() { return !closed.IsValid(); }));
+	ASSERT_TRUE(qmtest::WaitUntil([&]() { return !closed.IsValid(); }));
 
 	// The second window is likely to be built where the first one was.
 	controller.OpenEditor(second->PlaylistID());

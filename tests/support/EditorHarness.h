@@ -6,6 +6,7 @@
 // windows; everything read from the window is read with the window locked.
 
 #include "TestHost.h"
+#include "Watchdog.h"
 
 #include "Editor.h"
 #include "PlayListItem.h"
@@ -48,7 +49,7 @@ public:
 	{
 		if (fMessenger.LockTarget())
 			fWindow->Quit();
-		EXPECT_TRUE(WaitFor([this]() { return !fMessenger.IsValid(); }));
+		EXPECT_TRUE(qmtest::WaitUntil([this]() { return !fMessenger.IsValid(); }));
 	}
 
 	Editor* Window() const { return fWindow; }

@@ -2,15 +2,12 @@
 
 #include "display/Display.h"
 
-#include <Application.h>
 #include <Message.h>
 #include <OS.h>
 
 #include <algorithm>
 #include <cstring>
-#include <future>
 #include <random>
-#include <thread>
 
 // Records a call under the record's own mutex.
 #define RECORD(statement)                                                                          \
@@ -627,49 +624,7 @@ bool PlaylistPtr::IsValid() const
 	return fPlaylist != NULL && fPlaylist->IsValid();
 }
 
-// #pragma mark - TestApplication
-
-namespace {
-
-class AddonTestApplication : public BApplication
-{
-public:
-	AddonTestApplication(std::promise<void>& ready)
-	    : BApplication("application/x-vnd.quillmere-addon-test"), fReady(ready)
-	{
-	}
-
-	void ReadyToRun() override { fReady.set_value(); }
-
-private:
-	std::promise<void>& fReady;
-};
-
-std::thread sApplicationThread;
-
-} // namespace
-
-void TestApplication::Start()
-{
-	kit::Display::UseHeadless();
-	std::promise<void> ready;
-	std::future<void> running = ready.get_future();
-	// The application is made on the thread that runs it, which then owns
-	// its lock, as a program's main thread would.
-	sApplicationThread = std::thread([&ready]() {
-		AddonTestApplication* application = new AddonTestApplication(ready);
-		application->Run();
-	});
-	running.wait();
-}
-
-void TestApplication::Stop()
-{
-	be_app_messenger.SendMessage(B_QUIT_REQUESTED);
-	if (sApplicationThread.joinable())
-		sApplicationThread.join();
-	delete be_app;
-}
+// #pragma mark - Waiting
 
 bool SyncLooper(const BMessenger& target, bigtime_t timeout)
 {
@@ -677,15 +632,4 @@ bool SyncLooper(const BMessenger& target, bigtime_t timeout)
 	BMessage reply;
 	const status_t status = target.SendMessage(&sync, &reply, timeout, timeout);
 	return status == B_OK || status == B_NO_REPLY;
-}
-
-bool WaitFor(const std::function<bool()>& condition, bigtime_t timeout)
-{
-	const bigtime_t deadline = system_time() + timeout;
-	while (!condition()) {
-		if (system_time() > deadline)
-			return false;
-		snooze(1000);
-	}
-	return true;
 }

@@ -21,7 +21,6 @@
 #include <Messenger.h>
 
 #include <atomic>
-#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -212,23 +211,10 @@ private:
 	static int32 sNextPlaylistID;
 };
 
-// be_app, running on a thread of its own for the whole test program, with
-// windows on the headless display. Start() returns once the application
-// handles messages; Stop() quits it (and its windows) and deletes it.
-class TestApplication
-{
-public:
-	static void Start();
-	static void Stop();
-};
-
 // Waits until the looper behind target has handled every message queued
 // before this call (a window also redraws and presents its frame). False
 // when the looper is gone or the wait times out, so a broken loop fails the
 // test instead of hanging it.
 bool SyncLooper(const BMessenger& target, bigtime_t timeout = 10000000);
-
-// Polls condition until it holds; false after the timeout.
-bool WaitFor(const std::function<bool()>& condition, bigtime_t timeout = 10000000);
 
 #endif
