@@ -8,7 +8,7 @@
 #include "VolBar.h"
 
 #include "display/Display.h"
-#include "interface/WindowDisplay.h"
+#include "interface/WindowDescription.h"
 
 #include <Font.h>
 #include <InterfaceDefs.h>
@@ -117,7 +117,6 @@ TEST_F(BarsTest, VolumeBarStyling)
 		EXPECT_EQ(bar->MaxValue(), 2.0f);
 		EXPECT_EQ(bar->BarHeight(), 18);
 		ExpectBoldTwelve(bar);
-		return 0;
 	});
 }
 
@@ -133,7 +132,6 @@ TEST_F(BarsTest, PositionBarStyling)
 		EXPECT_EQ(bar->LowColor(), ui_color(B_PANEL_BACKGROUND_COLOR));
 		EXPECT_EQ(bar->BarHeight(), 18);
 		ExpectBoldTwelve(bar);
-		return 0;
 	});
 }
 
@@ -152,7 +150,6 @@ TEST_F(BarsTest, VolumeText)
 		window->Locked([&]() {
 			bar->Update(c.value - bar->CurrentValue());
 			EXPECT_STREQ(bar->Text(), c.text) << c.value;
-			return 0;
 		});
 	}
 }
@@ -171,13 +168,11 @@ TEST_F(BarsTest, PositionText)
 	};
 	window->Locked([&]() {
 		bar->SetMaxValue(1e10f);
-		return 0;
 	});
 	for (const auto& c : cases) {
 		window->Locked([&]() {
 			bar->Update(c.value - bar->CurrentValue());
 			EXPECT_STREQ(bar->Text(), c.text) << c.value;
-			return 0;
 		});
 	}
 }
@@ -220,7 +215,6 @@ TEST_F(BarsTest, PressInTheBandSetsTheVolume)
 	window->Locked([&]() {
 		EXPECT_EQ(bar->CurrentValue(), 1.0f);
 		EXPECT_STREQ(bar->Text(), "Vol: 100%");
-		return 0;
 	});
 	EXPECT_EQ(Requests(kMsgVolumeRequest, "vol"), std::vector<float>{1.0f});
 	Buttons(InBand(bar, 39), 0);
@@ -236,7 +230,6 @@ TEST_F(BarsTest, DragIsClampedToTheBarsRange)
 	window->Locked([&]() {
 		EXPECT_EQ(bar->CurrentValue(), 2.0f);
 		EXPECT_STREQ(bar->Text(), "Vol: 200%");
-		return 0;
 	});
 	EXPECT_EQ(Requests(kMsgVolumeRequest, "vol"), (std::vector<float>{1.0f, 0.0f, 2.0f}));
 
@@ -247,7 +240,6 @@ TEST_F(BarsTest, DragIsClampedToTheBarsRange)
 	EXPECT_EQ(Requests(kMsgVolumeRequest, "vol").size(), 3u);
 	window->Locked([&]() {
 		EXPECT_EQ(bar->CurrentValue(), 2.0f);
-		return 0;
 	});
 }
 
@@ -277,7 +269,6 @@ TEST_F(BarsTest, PressesThatDoNotCountChangeNothing)
 		Move(InBand(bar, 60));
 		window->Locked([&]() {
 			EXPECT_EQ(bar->CurrentValue(), 0.0f);
-			return 0;
 		});
 		EXPECT_TRUE(Requests(kMsgVolumeRequest, "vol").empty());
 		Buttons(InBand(bar, 60), 0);
@@ -289,7 +280,6 @@ TEST_F(BarsTest, PressAtTheCurrentValuePostsNothing)
 	VolBar* bar = Open<VolBar>();
 	window->Locked([&]() {
 		bar->Update(1.0);
-		return 0;
 	});
 	Buttons(InBand(bar, 39), B_PRIMARY_MOUSE_BUTTON);
 	EXPECT_TRUE(Requests(kMsgVolumeRequest, "vol").empty());
@@ -301,13 +291,11 @@ TEST_F(BarsTest, PressInTheMiddleOfThePositionBar)
 	ProgBar* bar = Open<ProgBar>();
 	window->Locked([&]() {
 		bar->SetMaxValue(245);
-		return 0;
 	});
 	Buttons(InBand(bar, 39), B_PRIMARY_MOUSE_BUTTON);
 	window->Locked([&]() {
 		EXPECT_EQ(bar->CurrentValue(), 122.5f);
 		EXPECT_STREQ(bar->Text(), "Time: 02:02");
-		return 0;
 	});
 	EXPECT_EQ(Requests(kMsgPositionRequest, "prog"), std::vector<float>{122.5f});
 	Buttons(InBand(bar, 39), 0);
@@ -318,7 +306,6 @@ TEST_F(BarsTest, PositionBarWithoutLengthPostsNothing)
 	ProgBar* bar = Open<ProgBar>();
 	window->Locked([&]() {
 		bar->SetMaxValue(0);
-		return 0;
 	});
 	Buttons(InBand(bar, 39), B_PRIMARY_MOUSE_BUTTON);
 	EXPECT_TRUE(Requests(kMsgPositionRequest, "prog").empty());

@@ -42,7 +42,6 @@ protected:
 		window->Locked([this]() {
 			while (list->CountItems() > 0)
 				delete list->RemoveItem(list->CountItems() - 1);
-			return 0;
 		});
 		RecordingWindow::Close(window);
 	}
@@ -67,7 +66,6 @@ TEST_F(PlayListViewTest, TakesTheFocusWhenAttached)
 	Open({"a"});
 	window->Locked([this]() {
 		EXPECT_TRUE(list->IsFocus());
-		return 0;
 	});
 }
 
@@ -105,7 +103,6 @@ TEST_F(PlayListViewTest, KeysSelectTheFirstRowStartingWithThem)
 				list->DeselectAll();
 			list->KeyDown(c.bytes, static_cast<int32>(strlen(c.bytes)));
 			EXPECT_EQ(list->CurrentSelection(0), c.selectedAfter);
-			return 0;
 		});
 	}
 }
@@ -118,7 +115,6 @@ TEST_F(PlayListViewTest, OtherKeysKeepTheListsOwnHandling)
 		const char down[] = {B_DOWN_ARROW, 0};
 		list->KeyDown(down, 1);
 		EXPECT_EQ(list->CurrentSelection(0), 1);
-		return 0;
 	});
 }
 
@@ -131,7 +127,6 @@ TEST_F(PlayListViewTest, HotKeySelectNeverMatchesAnEmptyLabelWithALetter)
 		list->DeselectAll();
 		list->HotKeySelect('y');
 		EXPECT_EQ(list->CurrentSelection(0), -1);
-		return 0;
 	});
 }
 
@@ -146,7 +141,6 @@ TEST_F(PlayListViewTest, TypedKeyThroughTheDisplayPlaysTheRow)
 		key.AddInt32("key", 0);
 		key.AddInt32("modifiers", 0);
 		window->DispatchMessage(&key, list);
-		return 0;
 	});
 	ASSERT_TRUE(window->Sync());
 	EXPECT_EQ(PlayRequests(), std::vector<int32>{102});
@@ -158,7 +152,6 @@ TEST_F(PlayListViewTest, EachSelectionChangePostsOnePlayRequest)
 	window->Forget();
 	window->Locked([&]() {
 		list->Select(3, false);
-		return 0;
 	});
 	ASSERT_TRUE(window->Sync());
 	EXPECT_EQ(PlayRequests(), std::vector<int32>{103});
@@ -166,14 +159,12 @@ TEST_F(PlayListViewTest, EachSelectionChangePostsOnePlayRequest)
 	// Selecting the row that is already selected changes nothing.
 	window->Locked([&]() {
 		list->Select(3, false);
-		return 0;
 	});
 	ASSERT_TRUE(window->Sync());
 	EXPECT_EQ(PlayRequests(), std::vector<int32>{103});
 
 	window->Locked([&]() {
 		list->Select(1, false);
-		return 0;
 	});
 	ASSERT_TRUE(window->Sync());
 	EXPECT_EQ(PlayRequests(), (std::vector<int32>{103, 101}));
@@ -184,13 +175,11 @@ TEST_F(PlayListViewTest, ClearingTheSelectionPostsNothing)
 	Open({"a", "b", "c"});
 	window->Locked([&]() {
 		list->Select(2, false);
-		return 0;
 	});
 	ASSERT_TRUE(window->Sync());
 	window->Forget();
 	window->Locked([&]() {
 		list->DeselectAll();
-		return 0;
 	});
 	ASSERT_TRUE(window->Sync());
 	EXPECT_TRUE(PlayRequests().empty());
@@ -205,7 +194,6 @@ TEST_F(PlayListViewTest, QuietSelectionPostsNothing)
 		list->Select(2, false);
 		list->SetQuietSelection(false);
 		EXPECT_EQ(list->CurrentSelection(0), 2);
-		return 0;
 	});
 	ASSERT_TRUE(window->Sync());
 	EXPECT_TRUE(PlayRequests().empty());
@@ -226,7 +214,6 @@ TEST_F(PlayListViewTest, SelectionScrollsTheRowIntoView)
 		const BRect row = list->ItemFrame(150);
 		EXPECT_GE(row.top, visible.top);
 		EXPECT_LE(row.bottom, visible.bottom);
-		return 0;
 	});
 }
 
@@ -306,7 +293,6 @@ TEST_F(PlayListViewTest, RowsAreFilledEdgeToEdgeAndLabelledInBlack)
 			EXPECT_TRUE(SameColor(text.color, rgb_color{0, 0, 0, 255}));
 			ExpectFont(text.font, c.font);
 		}
-		return 0;
 	});
 }
 
