@@ -185,10 +185,12 @@ TEST_P(EditorRemovalTest, RemovesExactlyTheRowsNamed)
 	for (const ShownRow& row : expected)
 		playlist->Rename(row.id, ("renamed " + row.label).c_str());
 	BMessage renamed(PLAYLIST_NAMES_CHANGED);
-	for (const ShownRow& row : expected)
+	for (ShownRow& row : expected) {
 		renamed.AddInt32("ID", row.id);
+		row.label = "renamed " + row.label;
+	}
 	ASSERT_TRUE(editor->Deliver(&renamed));
-	EXPECT_EQ(editor->Rows(), RowsOf(playlist)) << c.what;
+	EXPECT_EQ(editor->Rows(), expected) << c.what;
 }
 
 const RemovalCase kRemovalCases[] = {
@@ -371,13 +373,21 @@ TEST_F(EditorMirroringTest, RefusedLockDropsTheNotification)
 	request.AddInt32("ID", ids[2]);
 	for (BMessage* message : {&added, &removed, &renamed, &request})
 		ASSERT_TRUE(editor->Deliver(message));
-	ASSERT_TRUE(editor->Deliver(PLAYLIST_REORDERED));
 
 	EXPECT_EQ(editor->Rows(), Expected({0, 1, 2}));
 	const PlaylistCalls calls = playlist->Calls();
 	EXPECT_EQ(calls.unlock, 0);
 	EXPECT_EQ(calls.nameForItem, 0);
 	EXPECT_TRUE(calls.playFile.empty());
+}
+
+TEST_F(EditorMirroringTest, ReorderedWithTheLockRefusedLeavesTheListEmpty)
+{
+	Open(3, 0);
+	playlist->SetLockFails(true);
+	ASSERT_TRUE(editor->Deliver(PLAYLIST_REORDERED));
+	EXPECT_TRUE(editor->Rows().empty());
+	EXPECT_EQ(playlist->Calls().idForItemAt, 0);
 }
 
 TEST_F(EditorMirroringTest, FollowsTheHostThroughAWholeSession)

@@ -6,6 +6,8 @@
 #include "PlayListItem.h"
 #include "PlayListView.h"
 
+#include "display/Display.h"
+#include "interface/WindowDescription.h"
 #include "interface/WindowPrivate.h"
 #include "render/Canvas.h"
 
@@ -134,14 +136,10 @@ TEST_F(PlayListViewTest, TypedKeyThroughTheDisplayPlaysTheRow)
 {
 	Open({"alpha", "beta", "gamma"});
 	window->Forget();
-	window->Locked([&]() {
-		// As the window delivers a typed key to its focus view.
-		BMessage key(B_KEY_DOWN);
-		key.AddString("bytes", "g");
-		key.AddInt32("key", 0);
-		key.AddInt32("modifiers", 0);
-		window->DispatchMessage(&key, list);
-	});
+	kit::Display::Current()->InjectKey(kit::WindowDisplayID(window), "g", 0, 0);
+	ASSERT_TRUE(window->Sync());
+	EXPECT_EQ(PlayRequests(), std::vector<int32>{102});
+	kit::Display::Current()->InjectKey(kit::WindowDisplayID(window), "g", 0, 0);
 	ASSERT_TRUE(window->Sync());
 	EXPECT_EQ(PlayRequests(), std::vector<int32>{102});
 }
