@@ -65,6 +65,9 @@ protected:
 
 	std::vector<float> Requests(uint32 what, const char* field)
 	{
+		// A request is posted while the input is handled, behind any sync
+		// already queued; one more sync lets it arrive.
+		EXPECT_TRUE(window->Sync());
 		std::vector<float> values;
 		for (const BMessage& message : window->Received(what)) {
 			float value = -1;

@@ -50,6 +50,9 @@ protected:
 
 	std::vector<int32> PlayRequests()
 	{
+		// A request posted while input was handled sits behind any sync
+		// that was already queued; one more sync lets it arrive.
+		EXPECT_TRUE(window->Sync());
 		std::vector<int32> ids;
 		for (const BMessage& message : window->Received(kMsgPlaySelectedEntry)) {
 			int32 id = -1;
