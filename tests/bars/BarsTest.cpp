@@ -169,9 +169,7 @@ TEST_F(BarsTest, PositionText)
 	    {6000, "Time: 100:00"},      {59.99f, "Time: 00:59"}, {122.5, "Time: 02:02"},
 	    {3e9f, "Time: 35791394:07"},
 	};
-	window->Locked([&]() {
-		bar->SetMaxValue(1e10f);
-	});
+	window->Locked([&]() { bar->SetMaxValue(1e10f); });
 	for (const auto& c : cases) {
 		window->Locked([&]() {
 			bar->Update(c.value - bar->CurrentValue());
@@ -241,9 +239,7 @@ TEST_F(BarsTest, DragIsClampedToTheBarsRange)
 	Move(InBand(bar, 20));
 	Move(InBand(bar, 60));
 	EXPECT_EQ(Requests(kMsgVolumeRequest, "vol").size(), 3u);
-	window->Locked([&]() {
-		EXPECT_EQ(bar->CurrentValue(), 2.0f);
-	});
+	window->Locked([&]() { EXPECT_EQ(bar->CurrentValue(), 2.0f); });
 }
 
 TEST_F(BarsTest, PressesThatDoNotCountChangeNothing)
@@ -270,9 +266,7 @@ TEST_F(BarsTest, PressesThatDoNotCountChangeNothing)
 		Buttons(press, c.buttons);
 		// Dragging on with the buttons still held does not start anything.
 		Move(InBand(bar, 60));
-		window->Locked([&]() {
-			EXPECT_EQ(bar->CurrentValue(), 0.0f);
-		});
+		window->Locked([&]() { EXPECT_EQ(bar->CurrentValue(), 0.0f); });
 		EXPECT_TRUE(Requests(kMsgVolumeRequest, "vol").empty());
 		Buttons(InBand(bar, 60), 0);
 	}
@@ -281,9 +275,7 @@ TEST_F(BarsTest, PressesThatDoNotCountChangeNothing)
 TEST_F(BarsTest, PressAtTheCurrentValuePostsNothing)
 {
 	VolBar* bar = Open<VolBar>();
-	window->Locked([&]() {
-		bar->Update(1.0);
-	});
+	window->Locked([&]() { bar->Update(1.0); });
 	Buttons(InBand(bar, 39), B_PRIMARY_MOUSE_BUTTON);
 	EXPECT_TRUE(Requests(kMsgVolumeRequest, "vol").empty());
 	Buttons(InBand(bar, 39), 0);
@@ -292,9 +284,7 @@ TEST_F(BarsTest, PressAtTheCurrentValuePostsNothing)
 TEST_F(BarsTest, PressInTheMiddleOfThePositionBar)
 {
 	ProgBar* bar = Open<ProgBar>();
-	window->Locked([&]() {
-		bar->SetMaxValue(245);
-	});
+	window->Locked([&]() { bar->SetMaxValue(245); });
 	Buttons(InBand(bar, 39), B_PRIMARY_MOUSE_BUTTON);
 	window->Locked([&]() {
 		EXPECT_EQ(bar->CurrentValue(), 122.5f);
@@ -307,9 +297,7 @@ TEST_F(BarsTest, PressInTheMiddleOfThePositionBar)
 TEST_F(BarsTest, PositionBarWithoutLengthPostsNothing)
 {
 	ProgBar* bar = Open<ProgBar>();
-	window->Locked([&]() {
-		bar->SetMaxValue(0);
-	});
+	window->Locked([&]() { bar->SetMaxValue(0); });
 	Buttons(InBand(bar, 39), B_PRIMARY_MOUSE_BUTTON);
 	EXPECT_TRUE(Requests(kMsgPositionRequest, "prog").empty());
 	Buttons(InBand(bar, 39), 0);

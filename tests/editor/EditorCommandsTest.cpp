@@ -24,7 +24,7 @@ protected:
 		editor = std::make_unique<EditorHarness>(playlist);
 		ASSERT_TRUE(editor->Sync());
 		playlist->SetNotifying(false);
-		playlist->ClearCalls();
+		editor->ClearCallsOf(playlist);
 	}
 
 	void TearDown() override
@@ -38,16 +38,16 @@ protected:
 	PlaylistCalls TickOnce()
 	{
 		return editor->Locked([this]() {
-			playlist->ClearCalls();
+			editor->ClearCallsOf(playlist);
 			BMessage tick(kMsgTick);
 			editor->Window()->MessageReceived(&tick);
-			return playlist->Calls();
+			return editor->CallsOf(playlist);
 		});
 	}
 
 	void ExpectUnlocked()
 	{
-		const PlaylistCalls calls = playlist->Calls();
+		const PlaylistCalls calls = editor->CallsOf(playlist);
 		EXPECT_EQ(calls.lock - calls.failedLock, calls.unlock);
 		EXPECT_EQ(playlist->LockDepth(), 0);
 	}
@@ -84,7 +84,7 @@ TEST_F(EditorCommandsTest, EachButtonMakesItsOneCallUnderTheLock)
 		ids.clear();
 		Open(3, 1);
 		ASSERT_TRUE(editor->Deliver(button.what));
-		const PlaylistCalls calls = playlist->Calls();
+		const PlaylistCalls calls = editor->CallsOf(playlist);
 		EXPECT_EQ(button.count(calls), 1);
 		EXPECT_GE(calls.lock, 1);
 		ExpectUnlocked();
@@ -101,7 +101,7 @@ TEST_F(EditorCommandsTest, RemoveTakesTheCurrentEntryAndPreviousDoesNotWrap)
 	Open(3, 1);
 	ASSERT_TRUE(editor->Deliver('rmve'));
 	ASSERT_TRUE(editor->Deliver('plyp'));
-	const PlaylistCalls calls = playlist->Calls();
+	const PlaylistCalls calls = editor->CallsOf(playlist);
 	EXPECT_EQ(calls.remove, std::vector<int32>{ids[1]});
 	EXPECT_EQ(calls.playPrevious, std::vector<bool>{false});
 }
@@ -110,7 +110,7 @@ TEST_F(EditorCommandsTest, RemoveOnAnEmptyPlaylistRemovesNothing)
 {
 	Open(0);
 	ASSERT_TRUE(editor->Deliver('rmve'));
-	EXPECT_TRUE(playlist->Calls().remove.empty());
+	EXPECT_TRUE(editor->CallsOf(playlist).remove.empty());
 	ExpectUnlocked();
 }
 
@@ -118,8 +118,8 @@ TEST_F(EditorCommandsTest, ViewCurrentScrollsWithoutTheLock)
 {
 	Open(200, 150);
 	editor->Locked([&]() { editor->List()->ScrollTo(0, 0); });
-	ASSERT_TRUE(editor->Deliver('scts'));
-	EXPECT_EQ(playlist->Calls().lock, 0);
+	BMessage viewCurrent('scts');
+	EXPECT_EQ(editor->Handle(playlist, &viewCurrent).lock, 0);
 	editor->Locked([&]() {
 		PlayListView* list = editor->List();
 		EXPECT_TRUE(list->Bounds().Contains(list->ItemFrame(150)));
@@ -132,7 +132,7 @@ TEST_F(EditorCommandsTest, RefusedLockDropsTheCommand)
 	playlist->SetLockFails(true);
 	for (const ButtonCase& button : kButtons)
 		ASSERT_TRUE(editor->Deliver(button.what));
-	const PlaylistCalls calls = playlist->Calls();
+	const PlaylistCalls calls = editor->CallsOf(playlist);
 	for (const ButtonCase& button : kButtons)
 		EXPECT_EQ(button.count(calls), 0) << button.call;
 	EXPECT_EQ(calls.unlock, 0);
@@ -160,11 +160,11 @@ TEST_F(EditorCommandsTest, PositionRequestsWithinTheBarAreApplied)
 	};
 	for (const PositionCase& c : cases) {
 		SCOPED_TRACE(c.what);
-		playlist->ClearCalls();
+		editor->ClearCallsOf(playlist);
 		BMessage request(kMsgPositionRequest);
 		request.AddFloat("prog", c.prog);
 		ASSERT_TRUE(editor->Deliver(&request));
-		const PlaylistCalls calls = playlist->Calls();
+		const PlaylistCalls calls = editor->CallsOf(playlist);
 		if (c.applied)
 			EXPECT_EQ(calls.setPosition, std::vector<double>{c.prog});
 		else
@@ -183,11 +183,11 @@ TEST_F(EditorCommandsTest, VolumeRequestsWithinZeroToTwoAreApplied)
 	};
 	for (const PositionCase& c : cases) {
 		SCOPED_TRACE(c.what);
-		playlist->ClearCalls();
+		editor->ClearCallsOf(playlist);
 		BMessage request(kMsgVolumeRequest);
 		request.AddFloat("vol", c.prog);
 		ASSERT_TRUE(editor->Deliver(&request));
-		const PlaylistCalls calls = playlist->Calls();
+		const PlaylistCalls calls = editor->CallsOf(playlist);
 		if (c.applied)
 			EXPECT_EQ(calls.setVolume, std::vector<float>{c.prog});
 		else
@@ -204,7 +204,7 @@ TEST_F(EditorCommandsTest, RequestsWithoutTheirFieldAreDroppedBeforeLocking)
 	for (uint32 what : {(uint32)kMsgVolumeRequest, (uint32)kMsgPositionRequest})
 		ASSERT_TRUE(editor->Deliver(what));
 	ASSERT_TRUE(editor->Deliver(&wrongType));
-	const PlaylistCalls calls = playlist->Calls();
+	const PlaylistCalls calls = editor->CallsOf(playlist);
 	EXPECT_TRUE(calls.setVolume.empty());
 	EXPECT_TRUE(calls.setPosition.empty());
 }

@@ -31,7 +31,7 @@ protected:
 		editor = std::make_unique<EditorHarness>(playlist);
 		ASSERT_TRUE(editor->Sync());
 		playlist->SetNotifying(false);
-		playlist->ClearCalls();
+		editor->ClearCallsOf(playlist);
 	}
 
 	void TearDown() override
@@ -51,7 +51,7 @@ protected:
 
 	void ExpectUnlocked()
 	{
-		const PlaylistCalls calls = playlist->Calls();
+		const PlaylistCalls calls = editor->CallsOf(playlist);
 		EXPECT_EQ(calls.lock - calls.failedLock, calls.unlock);
 		EXPECT_EQ(playlist->LockDepth(), 0);
 	}
@@ -152,7 +152,7 @@ TEST_P(EditorRemovalTest, RemovesExactlyTheRowsNamed)
 	Open(c.count, c.current);
 	// Let the echo of the initial selection pass before counting calls.
 	ASSERT_TRUE(editor->Sync());
-	playlist->ClearCalls();
+	editor->ClearCallsOf(playlist);
 
 	std::vector<int32> removedIDs;
 	for (int32 n : c.removed)
@@ -176,12 +176,12 @@ TEST_P(EditorRemovalTest, RemovesExactlyTheRowsNamed)
 		EXPECT_EQ(editor->Rows()[selected].id, ids[c.selectedAfter]);
 	}
 	// Removing rows never plays anything.
-	EXPECT_TRUE(playlist->Calls().playFile.empty());
-	EXPECT_TRUE(playlist->Calls().getInfo.empty());
+	EXPECT_TRUE(editor->CallsOf(playlist).playFile.empty());
+	EXPECT_TRUE(editor->CallsOf(playlist).getInfo.empty());
 	ExpectUnlocked();
 
 	// What is left is still found by ID: rename each remaining row.
-	playlist->ClearCalls();
+	editor->ClearCallsOf(playlist);
 	for (const ShownRow& row : expected)
 		playlist->Rename(row.id, ("renamed " + row.label).c_str());
 	BMessage renamed(PLAYLIST_NAMES_CHANGED);
@@ -244,7 +244,7 @@ TEST_F(EditorMirroringTest, RenameOfAnUnknownIDChangesNothing)
 	BMessage renamed = WithIDs(PLAYLIST_NAMES_CHANGED, {424242});
 	ASSERT_TRUE(editor->Deliver(&renamed));
 	EXPECT_EQ(editor->Rows(), Expected({0, 1, 2}));
-	EXPECT_EQ(playlist->Calls().nameForItem, 0);
+	EXPECT_EQ(editor->CallsOf(playlist).nameForItem, 0);
 	ExpectUnlocked();
 }
 
@@ -264,10 +264,10 @@ TEST_F(EditorMirroringTest, RenameStopsAtTheFirstMissingID)
 TEST_F(EditorMirroringTest, EmptiedClearsTheListWithoutTheLock)
 {
 	Open(5, 2);
-	ASSERT_TRUE(editor->Deliver(PLAYLIST_EMPTIED));
+	BMessage emptied(PLAYLIST_EMPTIED);
+	EXPECT_EQ(editor->Handle(playlist, &emptied).lock, 0);
 	EXPECT_TRUE(editor->Rows().empty());
 	EXPECT_EQ(editor->Selected(), -1);
-	EXPECT_EQ(playlist->Calls().lock, 0);
 }
 
 TEST_F(EditorMirroringTest, ReorderedReadsTheWholeList)
@@ -288,7 +288,7 @@ TEST_F(EditorMirroringTest, CurrentChangedSelectsTheHostsCurrentEntry)
 	ASSERT_TRUE(editor->Deliver(&current));
 	ASSERT_TRUE(editor->Sync());
 	EXPECT_EQ(editor->Selected(), 3);
-	const PlaylistCalls calls = playlist->Calls();
+	const PlaylistCalls calls = editor->CallsOf(playlist);
 	// The echo of the selection finds the entry current: nothing restarts.
 	EXPECT_TRUE(calls.playFile.empty());
 	ASSERT_FALSE(calls.getInfo.empty());
@@ -311,7 +311,7 @@ TEST_F(EditorMirroringTest, PlayRequestForTheCurrentEntryOnlyResetsTheBar)
 	request.AddInt32("ID", ids[1]);
 	ASSERT_TRUE(editor->Deliver(&request));
 
-	const PlaylistCalls calls = playlist->Calls();
+	const PlaylistCalls calls = editor->CallsOf(playlist);
 	EXPECT_TRUE(calls.playFile.empty());
 	EXPECT_EQ(calls.getInfo, std::vector<int32>{ids[1]});
 	editor->Locked([&]() {
@@ -328,7 +328,7 @@ TEST_F(EditorMirroringTest, PlayRequestForAnotherEntryPlaysItOnce)
 	request.AddInt32("ID", ids[2]);
 	ASSERT_TRUE(editor->Deliver(&request));
 
-	const PlaylistCalls calls = playlist->Calls();
+	const PlaylistCalls calls = editor->CallsOf(playlist);
 	EXPECT_EQ(calls.playFile, std::vector<int32>{ids[2]});
 	editor->Locked([&]() { EXPECT_FLOAT_EQ(editor->Position()->MaxValue(), 3); });
 	ExpectUnlocked();
@@ -357,8 +357,8 @@ TEST_F(EditorMirroringTest, CurrentChangedWithNeitherFieldReadsTheCurrentEntry)
 {
 	Open(3, 2);
 	ASSERT_TRUE(editor->Deliver(PLAYLIST_CURRENT_CHANGED));
-	EXPECT_EQ(playlist->Calls().getInfo, std::vector<int32>{ids[2]});
-	EXPECT_TRUE(playlist->Calls().playFile.empty());
+	EXPECT_EQ(editor->CallsOf(playlist).getInfo, std::vector<int32>{ids[2]});
+	EXPECT_TRUE(editor->CallsOf(playlist).playFile.empty());
 }
 
 TEST_F(EditorMirroringTest, RefusedLockDropsTheNotification)
@@ -375,7 +375,7 @@ TEST_F(EditorMirroringTest, RefusedLockDropsTheNotification)
 		ASSERT_TRUE(editor->Deliver(message));
 
 	EXPECT_EQ(editor->Rows(), Expected({0, 1, 2}));
-	const PlaylistCalls calls = playlist->Calls();
+	const PlaylistCalls calls = editor->CallsOf(playlist);
 	EXPECT_EQ(calls.unlock, 0);
 	EXPECT_EQ(calls.nameForItem, 0);
 	EXPECT_TRUE(calls.playFile.empty());
@@ -387,7 +387,7 @@ TEST_F(EditorMirroringTest, ReorderedWithTheLockRefusedLeavesTheListEmpty)
 	playlist->SetLockFails(true);
 	ASSERT_TRUE(editor->Deliver(PLAYLIST_REORDERED));
 	EXPECT_TRUE(editor->Rows().empty());
-	EXPECT_EQ(playlist->Calls().idForItemAt, 0);
+	EXPECT_EQ(editor->CallsOf(playlist).idForItemAt, 0);
 }
 
 TEST_F(EditorMirroringTest, FollowsTheHostThroughAWholeSession)

@@ -153,7 +153,7 @@ TEST_F(EditorWindowTest, FillsTheListAndSelectsTheCurrentEntry)
 		for (int32 row = 0; row < list->CountItems(); row++)
 			EXPECT_EQ(list->ItemAt(row)->IsSelected(), row == 2) << "row " << row;
 	});
-	const PlaylistCalls calls = playlist->Calls();
+	const PlaylistCalls calls = editor.CallsOf(playlist);
 	EXPECT_EQ(calls.addListener, 1);
 	// Selecting the current entry asks to play it, which finds it current.
 	EXPECT_TRUE(calls.playFile.empty());
@@ -189,7 +189,7 @@ TEST_F(EditorWindowTest, LockRefusedOpensAnEmptyWindowThatStillTicks)
 	playlist->SetLockFails(true);
 	EditorHarness editor(playlist);
 	EXPECT_TRUE(editor.Rows().empty());
-	EXPECT_EQ(playlist->Calls().addListener, 0);
+	EXPECT_EQ(editor.CallsOf(playlist).addListener, 0);
 	// The tick still comes and tries the lock.
 	const int32 before = playlist->Calls().failedLock;
 	EXPECT_TRUE(qmtest::WaitUntil([&]() { return playlist->Calls().failedLock >= before + 2; }));
@@ -211,11 +211,13 @@ TEST_F(EditorWindowTest, PopulateAgainReplacesEveryRow)
 
 	EXPECT_EQ(editor.Rows(), RowsOf(playlist));
 	EXPECT_EQ(editor.Selected(), 0);
-	playlist->ClearCalls();
-	editor.Locked([&]() { editor.Window()->Populate(); });
+	editor.Locked([&]() {
+		playlist->ClearCalls();
+		editor.Window()->Populate();
+		// One pass over the entries and the end marker.
+		EXPECT_EQ(playlist->Calls().idForItemAt, 5);
+	});
 	EXPECT_EQ(editor.Rows().size(), 4u);
-	// One pass over the entries and the end marker.
-	EXPECT_EQ(playlist->Calls().idForItemAt, 5);
 }
 
 TEST_F(EditorWindowTest, WideningGrowsTheListAndKeepsTheColumnAtTheRightEdge)
@@ -250,6 +252,8 @@ TEST_F(EditorWindowTest, TickRunsUntilTheWindowCloses)
 	snooze(300000);
 	EXPECT_EQ(playlist->Calls().volume, afterClose);
 	EXPECT_EQ(playlist->LockDepth(), 0);
+	const PlaylistCalls calls = playlist->Calls();
+	EXPECT_EQ(calls.lock, calls.unlock);
 }
 
 TEST_F(EditorWindowTest, ClosingByTheCloseControlQuitsTheWindow)

@@ -69,9 +69,7 @@ protected:
 TEST_F(PlayListViewTest, TakesTheFocusWhenAttached)
 {
 	Open({"a"});
-	window->Locked([this]() {
-		EXPECT_TRUE(list->IsFocus());
-	});
+	window->Locked([this]() { EXPECT_TRUE(list->IsFocus()); });
 }
 
 TEST_F(PlayListViewTest, KeysSelectTheFirstRowStartingWithThem)
@@ -151,22 +149,16 @@ TEST_F(PlayListViewTest, EachSelectionChangePostsOnePlayRequest)
 {
 	Open({"a", "b", "c", "d", "e"});
 	window->Forget();
-	window->Locked([&]() {
-		list->Select(3, false);
-	});
+	window->Locked([&]() { list->Select(3, false); });
 	ASSERT_TRUE(window->Sync());
 	EXPECT_EQ(PlayRequests(), std::vector<int32>{103});
 
 	// Selecting the row that is already selected changes nothing.
-	window->Locked([&]() {
-		list->Select(3, false);
-	});
+	window->Locked([&]() { list->Select(3, false); });
 	ASSERT_TRUE(window->Sync());
 	EXPECT_EQ(PlayRequests(), std::vector<int32>{103});
 
-	window->Locked([&]() {
-		list->Select(1, false);
-	});
+	window->Locked([&]() { list->Select(1, false); });
 	ASSERT_TRUE(window->Sync());
 	EXPECT_EQ(PlayRequests(), (std::vector<int32>{103, 101}));
 }
@@ -174,14 +166,10 @@ TEST_F(PlayListViewTest, EachSelectionChangePostsOnePlayRequest)
 TEST_F(PlayListViewTest, ClearingTheSelectionPostsNothing)
 {
 	Open({"a", "b", "c"});
-	window->Locked([&]() {
-		list->Select(2, false);
-	});
+	window->Locked([&]() { list->Select(2, false); });
 	ASSERT_TRUE(window->Sync());
 	window->Forget();
-	window->Locked([&]() {
-		list->DeselectAll();
-	});
+	window->Locked([&]() { list->DeselectAll(); });
 	ASSERT_TRUE(window->Sync());
 	EXPECT_TRUE(PlayRequests().empty());
 }

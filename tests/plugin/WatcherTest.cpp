@@ -77,6 +77,18 @@ protected:
 
 	bool SyncApplication() { return SyncLooper(be_app_messenger); }
 
+	static bool IsActive(const BMessenger& window)
+	{
+		if (!window.LockTarget())
+			return false;
+		BLooper* looper = NULL;
+		window.Target(&looper);
+		BWindow* target = dynamic_cast<BWindow*>(looper);
+		const bool active = target != NULL && target->IsActive();
+		looper->Unlock();
+		return active;
+	}
+
 	// The windows listening to the playlist that still exist.
 	static std::vector<BMessenger> LiveWindows(TestPlaylist* playlist)
 	{
@@ -181,9 +193,11 @@ TEST_P(WatcherTest, TwoRequestsOpenOneWindowAndActivateIt)
 	BWindow* other =
 	    new BWindow(BRect(0, 0, 50, 50), "other", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
 	other->Show();
+	const BMessenger otherWindow(other);
 	ASSERT_TRUE(other->Lock());
 	other->Activate(true);
 	other->Unlock();
+	QM_WAIT_UNTIL(IsActive(otherWindow));
 
 	controller.OpenEditor(playlist->PlaylistID());
 	ASSERT_TRUE(SyncApplication());
@@ -192,14 +206,8 @@ TEST_P(WatcherTest, TwoRequestsOpenOneWindowAndActivateIt)
 	EXPECT_EQ(playlist->Listeners().size(), 1u);
 	EXPECT_EQ(Watcher()->CountEditors(), 1);
 
-	BLooper* looper = NULL;
-	window.Target(&looper);
-	BWindow* editor = dynamic_cast<BWindow*>(looper);
-	ASSERT_NE(editor, nullptr);
-	ASSERT_TRUE(window.LockTarget());
-	EXPECT_TRUE(editor->IsActive());
-	EXPECT_STREQ(editor->Title(), "Playlist");
-	editor->Unlock();
+	QM_EXPECT_WAIT_UNTIL(IsActive(window));
+	QM_EXPECT_WAIT_UNTIL(!IsActive(otherWindow));
 
 	ASSERT_TRUE(other->Lock());
 	other->Quit();

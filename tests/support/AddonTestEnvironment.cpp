@@ -17,8 +17,8 @@ public:
 	void SetUp() override
 	{
 		kit::Display::UseHeadless();
-		fApplication = std::make_unique<qmtest::TestApplication>(
-			"application/x-vnd.quillmere-addon-test");
+		fApplication =
+		    std::make_unique<qmtest::TestApplication>("application/x-vnd.quillmere-addon-test");
 	}
 
 	void TearDown() override { fApplication.reset(); }

@@ -78,6 +78,29 @@ public:
 		return f();
 	}
 
+	// What the window asked of the playlist so far, read with the window
+	// locked so that no tick is half-way through.
+	PlaylistCalls CallsOf(TestPlaylist* playlist)
+	{
+		return Locked([playlist]() { return playlist->Calls(); });
+	}
+	void ClearCallsOf(TestPlaylist* playlist)
+	{
+		Locked([playlist]() { playlist->ClearCalls(); });
+	}
+
+	// Handles the message on this thread with the window locked, as the
+	// window's own thread would, and returns the calls it made: no tick can
+	// come in between.
+	PlaylistCalls Handle(TestPlaylist* playlist, BMessage* message)
+	{
+		return Locked([&]() {
+			playlist->ClearCalls();
+			fWindow->MessageReceived(message);
+			return playlist->Calls();
+		});
+	}
+
 	PlayListView* List() const
 	{
 		return dynamic_cast<PlayListView*>(fWindow->FindView("PlayListView"));
