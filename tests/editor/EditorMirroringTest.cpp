@@ -397,12 +397,17 @@ TEST_F(EditorMirroringTest, FollowsTheHostThroughAWholeSession)
 	playlist->Append("b");
 	playlist->Append("a");
 	playlist->Insert(0, "c");
+	// The host's own calls, made under the playlist lock as a host does.
+	ASSERT_TRUE(playlist->Lock());
 	playlist->Sort();
+	playlist->Unlock();
 	ASSERT_TRUE(editor->Sync());
 	EXPECT_EQ(editor->Rows(), RowsOf(playlist));
 
 	const std::vector<TestEntry> entries = playlist->Entries();
+	ASSERT_TRUE(playlist->Lock());
 	playlist->PlayFile(entries[1].id);
+	playlist->Unlock();
 	ASSERT_TRUE(editor->Sync());
 	ASSERT_TRUE(editor->Sync());
 	EXPECT_EQ(editor->Selected(), 1);
@@ -412,7 +417,9 @@ TEST_F(EditorMirroringTest, FollowsTheHostThroughAWholeSession)
 	ASSERT_TRUE(editor->Sync());
 	EXPECT_EQ(editor->Rows(), RowsOf(playlist));
 
+	ASSERT_TRUE(playlist->Lock());
 	playlist->MakeEmpty();
+	playlist->Unlock();
 	ASSERT_TRUE(editor->Sync());
 	EXPECT_TRUE(editor->Rows().empty());
 }
