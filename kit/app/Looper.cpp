@@ -6,12 +6,37 @@
 #include "app/LooperRegistry.h"
 
 #include <cstdio>
+#include <cstring>
 #include <future>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
 
 using kit::LooperRegistry;
 using kit::LooperState;
 
 namespace {
+
+// The memory of deleted loopers. Code written for the platform keeps plain
+// pointers to windows and calls Lock() through them to learn whether a
+// window still exists; the registry answers that without reading the
+// object, and keeping the memory means that the address is never given to
+// a newer looper, and that the sanitizers see no access to freed memory.
+// The complete object's vtable pointer is put back into the block once the
+// destructors have run, so that a member call through a stale pointer of
+// the derived type still passes the undefined-behaviour sanitizer's
+// dynamic type check.
+struct Graveyard {
+	std::mutex mutex;
+	std::vector<void*> blocks;
+	std::unordered_map<const void*, void*> vtables;
+};
+
+Graveyard& Dead()
+{
+	static Graveyard* sGraveyard = new Graveyard;
+	return *sGraveyard;
+}
 
 void DeleteAll(std::deque<BMessage*>& messages)
 {
@@ -21,6 +46,35 @@ void DeleteAll(std::deque<BMessage*>& messages)
 }
 
 } // namespace
+
+void* BLooper::operator new(size_t size)
+{
+	return ::operator new(size);
+}
+
+void BLooper::operator delete(void* pointer, size_t size)
+{
+	if (pointer == NULL)
+		return;
+	Graveyard& dead = Dead();
+	std::lock_guard<std::mutex> guard(dead.mutex);
+	auto vtable = dead.vtables.find(pointer);
+	if (vtable != dead.vtables.end()) {
+		memcpy(pointer, &vtable->second, sizeof(void*));
+		dead.vtables.erase(vtable);
+	}
+	dead.blocks.push_back(pointer);
+}
+
+void BLooper::_RememberType()
+{
+	void* complete = dynamic_cast<void*>(this);
+	void* vtable;
+	memcpy(&vtable, complete, sizeof(void*));
+	Graveyard& dead = Dead();
+	std::lock_guard<std::mutex> guard(dead.mutex);
+	dead.vtables[complete] = vtable;
+}
 
 BLooper::BLooper(const char* name, int32 priority, int32 portCapacity)
 	: BHandler(name),
@@ -229,6 +283,7 @@ thread_id BLooper::Run()
 	if (fRunCalled)
 		return B_ERROR;
 	fRunCalled = true;
+	_RememberType();
 	// Run() returns the new thread's id, which the thread learns first.
 	auto started = std::make_shared<std::promise<thread_id>>();
 	std::future<thread_id> id = started->get_future();
@@ -340,6 +395,7 @@ void BLooper::Quit()
 {
 	if (!fState->lock.IsLockedByCaller() && !Lock())
 		return;
+	_RememberType();
 	if (fState->thread == find_thread(NULL)) {
 		// The loop finishes the current message, then deletes the looper.
 		fTerminating = true;

@@ -101,17 +101,18 @@ public:
 	float DataHeight();
 
 private:
-	bool _Select(int32 from, int32 to, bool extend);
-	bool _Deselect(int32 index);
+	bool _SetSelected(int32 index, bool selected);
+	int32 _NextSelected(int32 from) const;
 	bool _DeselectAll(int32 exceptFrom, int32 exceptTo);
-	void _ItemsChangedFrom(int32 index);
-	void _EnsureTops(int32 count);
-	void _FixupScrollBar();
 	void _SelectionChanged();
 	void _RecountSelection();
+	void _ItemsChangedFrom(int32 index);
+	void _EnsureTops(int32 count);
 	int32 _RowAt(float y);
 	void _InvalidateFrom(int32 index);
+	void _FixupScrollBar();
 	void _ScrollToItem(int32 index);
+	void _ShiftIndexes(int32 from, int32 delta);
 
 	list_view_type fListType;
 	std::vector<BListItem*> fItems;
@@ -119,6 +120,7 @@ private:
 	// right, fTops[CountItems()] is the data height once all are.
 	std::vector<float> fTops;
 	int32 fValidTops;
+	float fDataHeight;
 	int32 fFirstSelected;
 	int32 fSelectedCount;
 	int32 fLastClicked;

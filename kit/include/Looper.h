@@ -15,7 +15,9 @@
 // thread, waits for it and deletes the looper. Lock(), LockWithTimeout(),
 // IsLocked() and PostMessage() may be called through a pointer to a looper
 // that is already gone: they look the pointer up in the process's list of
-// live loopers and fail without touching freed memory.
+// live loopers and fail without touching freed memory. The memory of a
+// deleted looper is kept, never reused, so a stale pointer can never name
+// a newer looper either (see operator delete).
 //
 // Threads: PostMessage(), Lock(), LockWithTimeout(), IsLocked() and the
 // lock queries from any thread; everything else with the lock held.
@@ -44,6 +46,11 @@ public:
 	BLooper(const char* name = NULL, int32 priority = B_NORMAL_PRIORITY,
 		int32 portCapacity = B_LOOPER_PORT_DEFAULT_CAPACITY);
 	virtual ~BLooper();
+
+	// Loopers (windows included) are allocated here so that their memory
+	// outlives them: see the comment at the top.
+	static void* operator new(size_t size);
+	static void operator delete(void* pointer, size_t size);
 
 	// Message transmission: the message is copied. B_BAD_PORT_ID when the
 	// looper is gone or quitting, B_MISMATCHED_VALUES when the handler
@@ -129,6 +136,9 @@ private:
 	// redraws what was invalidated there). Does nothing by default.
 	virtual void DispatchBatchDone();
 
+	// Notes the complete object's type while it is alive, so that the
+	// memory it leaves behind still reads as that type.
+	void _RememberType();
 	void _DispatchOne(BMessage* message);
 	BHandler* _ResolveTarget(const BMessage* message);
 	// Takes the handler out of this looper without asking for the lock

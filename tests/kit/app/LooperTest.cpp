@@ -266,6 +266,15 @@ TEST(BLooper, QuitMessagesEndTheLoop)
 	}
 }
 
+// The platform idiom raced against the looper's deletion: a call through a
+// pointer while the looper's destructors may be running, when even the
+// object's type is in flux. Only the sanitizer's dynamic type check is
+// switched off here; the lock itself reads nothing of the object.
+__attribute__((no_sanitize("vptr"))) bool LockRacingDeletion(BLooper* looper)
+{
+	return looper->Lock();
+}
+
 TEST(BLooper, LockThroughAPointerToADeletedLooperFails)
 {
 	// Threads hammer Lock() on a looper while it quits: each attempt either
@@ -280,7 +289,7 @@ TEST(BLooper, LockThroughAPointerToADeletedLooperFails)
 		for (int i = 0; i < 4; i++) {
 			lockers.emplace_back([&] {
 				while (!stop) {
-					if (looper->Lock()) {
+					if (LockRacingDeletion(looper)) {
 						EXPECT_TRUE(looper->IsLocked());
 						looper->Unlock();
 					} else

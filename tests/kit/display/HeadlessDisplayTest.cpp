@@ -150,8 +150,7 @@ TEST_F(HeadlessDisplayTest, CountsClicksAtTheSameSpotWithTheSameButton)
 		fDisplay.InjectMouseButtons(fWindow, press.where, 0);
 	}
 	size_t count = sizeof(presses) / sizeof(presses[0]);
-	ASSERT_TRUE(fTarget->WaitFor(count * 2));
-	// Let the moves that precede some presses arrive too.
+	ASSERT_TRUE(fTarget->WaitFor(B_MOUSE_UP, count));
 	auto downs = fTarget->MessagesWith(B_MOUSE_DOWN);
 	ASSERT_EQ(downs.size(), count);
 	for (size_t i = 0; i < count; i++) {

@@ -37,6 +37,19 @@ public:
 		return fChanged.wait_for(lock, timeout, [&] { return fMessages.size() >= count; });
 	}
 
+	// Waits until `count` messages with this code have arrived.
+	bool WaitFor(uint32 what, size_t count,
+		std::chrono::milliseconds timeout = std::chrono::seconds(10))
+	{
+		std::unique_lock<std::mutex> lock(fLock);
+		return fChanged.wait_for(lock, timeout, [&] {
+			size_t matching = 0;
+			for (const BMessage& message : fMessages)
+				matching += message.what == what ? 1 : 0;
+			return matching >= count;
+		});
+	}
+
 	std::vector<BMessage> Messages()
 	{
 		std::lock_guard<std::mutex> lock(fLock);

@@ -1,0 +1,116 @@
+#include <Control.h>
+
+#include <Message.h>
+#include <OS.h>
+#include <Window.h>
+
+BControl::BControl(BRect frame, const char* name, const char* label, BMessage* message,
+	uint32 resizingMode, uint32 flags)
+	: BView(frame, name, resizingMode, flags),
+	  BInvoker(message, NULL, NULL),
+	  fLabel(label != NULL ? label : ""),
+	  fValue(B_CONTROL_OFF),
+	  fEnabled(true),
+	  fFocusChanging(false)
+{
+}
+
+BControl::~BControl() {}
+
+void BControl::AttachedToWindow()
+{
+	// A control takes on its parent's colours and, unless told otherwise,
+	// reports to its window.
+	if (Parent() != NULL) {
+		SetViewColor(Parent()->ViewColor());
+		SetLowColor(Parent()->ViewColor());
+	}
+	if (!Messenger().IsValid())
+		SetTarget(Window());
+}
+
+void BControl::MakeFocus(bool focus)
+{
+	if (focus == IsFocus())
+		return;
+	fFocusChanging = true;
+	BView::MakeFocus(focus);
+	Invalidate();
+	fFocusChanging = false;
+}
+
+void BControl::KeyDown(const char* bytes, int32 numBytes)
+{
+	BView::KeyDown(bytes, numBytes);
+}
+
+void BControl::MessageReceived(BMessage* message)
+{
+	BView::MessageReceived(message);
+}
+
+status_t BControl::Invoke(BMessage* message)
+{
+	if (message == NULL)
+		message = Message();
+	if (message == NULL)
+		return B_BAD_VALUE;
+	BMessage copy(*message);
+	copy.AddInt64("when", system_time());
+	copy.AddPointer("source", this);
+	if (!Messenger().IsValid() && Window() != NULL)
+		return BMessenger(Window()).SendMessage(&copy);
+	return BInvoker::Invoke(&copy);
+}
+
+void BControl::SetLabel(const char* label)
+{
+	std::string text = label != NULL ? label : "";
+	if (text == fLabel)
+		return;
+	fLabel = text;
+	Invalidate();
+}
+
+const char* BControl::Label() const
+{
+	return fLabel.c_str();
+}
+
+void BControl::SetValue(int32 value)
+{
+	if (value == fValue)
+		return;
+	fValue = value;
+	Invalidate();
+}
+
+int32 BControl::Value() const
+{
+	return fValue;
+}
+
+void BControl::SetEnabled(bool enabled)
+{
+	if (enabled == fEnabled)
+		return;
+	fEnabled = enabled;
+	if (!enabled && IsFocus())
+		MakeFocus(false);
+	Invalidate();
+}
+
+bool BControl::IsEnabled() const
+{
+	return fEnabled;
+}
+
+bool BControl::IsFocusChanging() const
+{
+	return fFocusChanging;
+}
+
+void BControl::SetValueNoUpdate(int32 value)
+{
+	fValue = value;
+}

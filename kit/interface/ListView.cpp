@@ -1,0 +1,786 @@
+#include <ListView.h>
+
+#include <List.h>
+#include <Message.h>
+#include <OS.h>
+#include <ScrollBar.h>
+#include <ScrollView.h>
+#include <Window.h>
+
+#include <algorithm>
+#include <cmath>
+
+BListView::BListView(BRect frame, const char* name, list_view_type type, uint32 resizingMode,
+	uint32 flags)
+	: BView(frame, name, resizingMode, flags),
+	  fListType(type),
+	  fTops(1, 0.0f),
+	  fValidTops(0),
+	  fDataHeight(0),
+	  fFirstSelected(-1),
+	  fSelectedCount(0),
+	  fLastClicked(-1),
+	  fAnchor(-1),
+	  fSelectMessage(NULL),
+	  fScrollView(NULL)
+{
+}
+
+BListView::~BListView()
+{
+	// The items belong to whoever added them; they may already be gone.
+	delete fSelectMessage;
+}
+
+// #pragma mark - row geometry
+
+void BListView::_ItemsChangedFrom(int32 index)
+{
+	fTops.resize(fItems.size() + 1);
+	fValidTops = std::max(0, std::min(fValidTops, index));
+}
+
+void BListView::_EnsureTops(int32 count)
+{
+	count = std::min(count, (int32)fItems.size());
+	for (int32 i = fValidTops; i < count; i++)
+		fTops[i + 1] = fTops[i] + fItems[i]->Height();
+	if (count > fValidTops)
+		fValidTops = count;
+	if (fValidTops == (int32)fItems.size())
+		fDataHeight = fTops[fValidTops];
+}
+
+int32 BListView::_RowAt(float y)
+{
+	int32 count = (int32)fItems.size();
+	_EnsureTops(count);
+	if (y < 0 || y >= fTops[count])
+		return -1;
+	auto position = std::upper_bound(fTops.begin(), fTops.begin() + count + 1, y);
+	return (int32)(position - fTops.begin()) - 1;
+}
+
+float BListView::DataHeight()
+{
+	_EnsureTops((int32)fItems.size());
+	return fDataHeight;
+}
+
+BRect BListView::ItemFrame(int32 index)
+{
+	if (index < 0 || index >= (int32)fItems.size())
+		return BRect();
+	_EnsureTops(index + 1);
+	BRect bounds = Bounds();
+	return BRect(bounds.left, fTops[index], bounds.right, fTops[index + 1] - 1);
+}
+
+void BListView::_InvalidateFrom(int32 index)
+{
+	if (Window() == NULL)
+		return;
+	BRect bounds = Bounds();
+	float top = 0;
+	if (index > 0) {
+		_EnsureTops(index);
+		top = fTops[std::min(index, (int32)fItems.size())];
+	}
+	if (top > bounds.bottom)
+		return;
+	Invalidate(BRect(bounds.left, std::max(top, bounds.top), bounds.right, bounds.bottom));
+}
+
+void BListView::InvalidateItem(int32 index)
+{
+	if (index < 0 || index >= (int32)fItems.size())
+		return;
+	// An item whose height changed moves every row below it.
+	_EnsureTops(index + 1);
+	if (fTops[index + 1] - fTops[index] != fItems[index]->Height()) {
+		_ItemsChangedFrom(index + 1);
+		fDataHeight = 0;
+		DataHeight();
+		_InvalidateFrom(index);
+		_FixupScrollBar();
+		return;
+	}
+	Invalidate(ItemFrame(index));
+}
+
+void BListView::_FixupScrollBar()
+{
+	BScrollBar* bar = ScrollBar(B_VERTICAL);
+	if (bar == NULL)
+		return;
+	float visible = Bounds().Height() + 1;
+	float total = fDataHeight;
+	bar->SetRange(0, std::max(0.0f, total - visible));
+	bar->SetProportion(total > 0 ? std::min(1.0f, visible / total) : 1.0f);
+	float step = fItems.empty() ? 20 : std::max(1.0f, fItems[0]->Height());
+	bar->SetSteps(step, std::max(step, visible - step));
+}
+
+void BListView::_ScrollToItem(int32 index)
+{
+	BRect frame = ItemFrame(index);
+	if (!frame.IsValid())
+		return;
+	BRect bounds = Bounds();
+	if (frame.top < bounds.top)
+		ScrollTo(bounds.left, frame.top);
+	else if (frame.bottom > bounds.bottom)
+		ScrollTo(bounds.left, std::max(0.0f, frame.bottom - bounds.Height()));
+}
+
+void BListView::ScrollToSelection()
+{
+	int32 selected = CurrentSelection(0);
+	if (selected >= 0)
+		_ScrollToItem(selected);
+}
+
+void BListView::ScrollTo(BPoint where)
+{
+	BView::ScrollTo(where);
+}
+
+// #pragma mark - adding and removing
+
+void BListView::_ShiftIndexes(int32 from, int32 delta)
+{
+	// Indexes kept by the view that point at or past `from` move with the
+	// rows.
+	auto shift = [from, delta](int32& index) {
+		if (index >= from)
+			index += delta;
+	};
+	shift(fLastClicked);
+	shift(fAnchor);
+	if (fFirstSelected >= from)
+		fFirstSelected += delta;
+}
+
+bool BListView::AddItem(BListItem* item)
+{
+	return AddItem(item, (int32)fItems.size());
+}
+
+bool BListView::AddItem(BListItem* item, int32 index)
+{
+	int32 count = (int32)fItems.size();
+	if (item == NULL || index < 0 || index > count)
+		return false;
+	BFont font;
+	GetFont(&font);
+	item->Update(this, &font);
+
+	_ShiftIndexes(index, 1);
+	fItems.insert(fItems.begin() + index, item);
+	item->fIndexHint = index;
+	fTops.push_back(0);
+	if (index == count && fValidTops == count) {
+		fTops[count + 1] = fTops[count] + item->Height();
+		fValidTops = count + 1;
+	} else
+		_ItemsChangedFrom(index);
+	fDataHeight += item->Height();
+
+	if (item->fSelected) {
+		if (fListType == B_SINGLE_SELECTION_LIST && fSelectedCount > 0)
+			item->fSelected = false;
+		else {
+			fSelectedCount++;
+			if (fFirstSelected < 0 || index < fFirstSelected)
+				fFirstSelected = index;
+		}
+	}
+	_InvalidateFrom(index);
+	_FixupScrollBar();
+	return true;
+}
+
+bool BListView::AddList(BList* newItems)
+{
+	if (newItems == NULL)
+		return false;
+	return AddList(newItems, (int32)fItems.size());
+}
+
+bool BListView::AddList(BList* newItems, int32 index)
+{
+	if (newItems == NULL || index < 0 || index > (int32)fItems.size())
+		return false;
+	for (int32 i = 0; i < newItems->CountItems(); i++) {
+		if (!AddItem((BListItem*)newItems->ItemAt(i), index + i))
+			return false;
+	}
+	return true;
+}
+
+BListItem* BListView::RemoveItem(int32 index)
+{
+	if (index < 0 || index >= (int32)fItems.size())
+		return NULL;
+	BListItem* item = fItems[index];
+	if (item->fSelected) {
+		// Deselecting first lets SelectionChanged see the list without the
+		// selection; it may change the list, so the item is looked up again.
+		if (_SetSelected(index, false))
+			_SelectionChanged();
+		index = IndexOf(item);
+		if (index < 0)
+			return item;
+	}
+	fItems.erase(fItems.begin() + index);
+	fTops.pop_back();
+	fValidTops = std::min(fValidTops, index);
+	fDataHeight -= item->Height();
+	if (fLastClicked == index)
+		fLastClicked = -1;
+	if (fAnchor == index)
+		fAnchor = -1;
+	_ShiftIndexes(index + 1, -1);
+	item->fIndexHint = -1;
+	_InvalidateFrom(index);
+	_FixupScrollBar();
+	return item;
+}
+
+bool BListView::RemoveItem(BListItem* item)
+{
+	int32 index = IndexOf(item);
+	if (index < 0)
+		return false;
+	return RemoveItem(index) != NULL;
+}
+
+bool BListView::RemoveItems(int32 index, int32 count)
+{
+	int32 total = (int32)fItems.size();
+	if (index < 0 || index >= total || count <= 0)
+		return false;
+	count = std::min(count, total - index);
+	BListItem* first = fItems[index];
+	bool changed = false;
+	for (int32 i = index; i < index + count; i++)
+		changed |= _SetSelected(i, false);
+	if (changed) {
+		_SelectionChanged();
+		// The hook may have changed the list; start again from where the
+		// first row went.
+		index = IndexOf(first);
+		if (index < 0)
+			return true;
+		count = std::min(count, (int32)fItems.size() - index);
+	}
+	for (int32 i = index; i < index + count; i++) {
+		fDataHeight -= fItems[i]->Height();
+		fItems[i]->fIndexHint = -1;
+	}
+	fItems.erase(fItems.begin() + index, fItems.begin() + index + count);
+	fTops.resize(fItems.size() + 1);
+	fValidTops = std::min(fValidTops, index);
+	if (fLastClicked >= index && fLastClicked < index + count)
+		fLastClicked = -1;
+	if (fAnchor >= index && fAnchor < index + count)
+		fAnchor = -1;
+	_ShiftIndexes(index + count, -count);
+	_RecountSelection();
+	_InvalidateFrom(index);
+	_FixupScrollBar();
+	return true;
+}
+
+void BListView::MakeEmpty()
+{
+	for (BListItem* item : fItems) {
+		item->fSelected = false;
+		item->fIndexHint = -1;
+	}
+	fItems.clear();
+	fTops.assign(1, 0.0f);
+	fValidTops = 0;
+	fDataHeight = 0;
+	fFirstSelected = -1;
+	fSelectedCount = 0;
+	fLastClicked = -1;
+	fAnchor = -1;
+	Invalidate();
+	_FixupScrollBar();
+}
+
+bool BListView::ReplaceItem(int32 index, BListItem* item)
+{
+	if (item == NULL || index < 0 || index >= (int32)fItems.size())
+		return false;
+	BListItem* old = fItems[index];
+	bool wasSelected = old->fSelected;
+	old->fSelected = false;
+	old->fIndexHint = -1;
+	BFont font;
+	GetFont(&font);
+	item->Update(this, &font);
+	item->fSelected = wasSelected;
+	item->fIndexHint = index;
+	fDataHeight += item->Height() - old->Height();
+	fItems[index] = item;
+	_ItemsChangedFrom(index);
+	_InvalidateFrom(index);
+	_FixupScrollBar();
+	return true;
+}
+
+bool BListView::SwapItems(int32 a, int32 b)
+{
+	int32 count = (int32)fItems.size();
+	if (a < 0 || b < 0 || a >= count || b >= count)
+		return false;
+	if (a == b)
+		return true;
+	std::swap(fItems[a], fItems[b]);
+	fItems[a]->fIndexHint = a;
+	fItems[b]->fIndexHint = b;
+	_ItemsChangedFrom(std::min(a, b));
+	_RecountSelection();
+	_InvalidateFrom(std::min(a, b));
+	return true;
+}
+
+bool BListView::MoveItem(int32 from, int32 to)
+{
+	int32 count = (int32)fItems.size();
+	if (from < 0 || to < 0 || from >= count || to >= count)
+		return false;
+	BListItem* item = fItems[from];
+	fItems.erase(fItems.begin() + from);
+	fItems.insert(fItems.begin() + to, item);
+	item->fIndexHint = to;
+	_ItemsChangedFrom(std::min(from, to));
+	_RecountSelection();
+	_InvalidateFrom(std::min(from, to));
+	return true;
+}
+
+void BListView::SortItems(int (*compare)(const void*, const void*))
+{
+	if (compare == NULL)
+		return;
+	// The comparison takes pointers to the list's elements, as BList's does.
+	std::stable_sort(fItems.begin(), fItems.end(),
+		[compare](BListItem* const& a, BListItem* const& b) { return compare(&a, &b) < 0; });
+	for (size_t i = 0; i < fItems.size(); i++)
+		fItems[i]->fIndexHint = (int32)i;
+	_ItemsChangedFrom(0);
+	_RecountSelection();
+	Invalidate();
+}
+
+// #pragma mark - access
+
+BListItem* BListView::ItemAt(int32 index) const
+{
+	if (index < 0 || index >= (int32)fItems.size())
+		return NULL;
+	return fItems[index];
+}
+
+int32 BListView::IndexOf(BPoint point) const
+{
+	return const_cast<BListView*>(this)->_RowAt(point.y);
+}
+
+int32 BListView::IndexOf(BListItem* item) const
+{
+	if (item == NULL)
+		return -1;
+	int32 count = (int32)fItems.size();
+	// The item is usually where it was put, or close by when rows before it
+	// came or went: search outwards from there.
+	int32 hint = std::max(0, std::min(item->fIndexHint, count - 1));
+	for (int32 distance = 0; distance < count; distance++) {
+		int32 below = hint - distance;
+		int32 above = hint + distance;
+		if (below < 0 && above >= count)
+			break;
+		if (below >= 0 && fItems[below] == item) {
+			item->fIndexHint = below;
+			return below;
+		}
+		if (above < count && fItems[above] == item) {
+			item->fIndexHint = above;
+			return above;
+		}
+	}
+	return -1;
+}
+
+BListItem* BListView::FirstItem() const
+{
+	return fItems.empty() ? NULL : fItems.front();
+}
+
+BListItem* BListView::LastItem() const
+{
+	return fItems.empty() ? NULL : fItems.back();
+}
+
+bool BListView::HasItem(BListItem* item) const
+{
+	return IndexOf(item) >= 0;
+}
+
+int32 BListView::CountItems() const
+{
+	return (int32)fItems.size();
+}
+
+bool BListView::IsEmpty() const
+{
+	return fItems.empty();
+}
+
+const BListItem** BListView::Items() const
+{
+	return const_cast<const BListItem**>(fItems.data());
+}
+
+// #pragma mark - selection
+
+bool BListView::_SetSelected(int32 index, bool selected)
+{
+	BListItem* item = fItems[index];
+	if (item->fSelected == selected)
+		return false;
+	item->fSelected = selected;
+	if (selected) {
+		fSelectedCount++;
+		if (fFirstSelected < 0 || index < fFirstSelected)
+			fFirstSelected = index;
+	} else {
+		fSelectedCount--;
+		if (index == fFirstSelected)
+			fFirstSelected = _NextSelected(index + 1);
+	}
+	InvalidateItem(index);
+	return true;
+}
+
+int32 BListView::_NextSelected(int32 from) const
+{
+	if (fSelectedCount <= 0)
+		return -1;
+	for (int32 i = std::max(0, from); i < (int32)fItems.size(); i++) {
+		if (fItems[i]->fSelected)
+			return i;
+	}
+	return -1;
+}
+
+void BListView::_RecountSelection()
+{
+	fSelectedCount = 0;
+	fFirstSelected = -1;
+	for (int32 i = 0; i < (int32)fItems.size(); i++) {
+		if (!fItems[i]->fSelected)
+			continue;
+		if (fListType == B_SINGLE_SELECTION_LIST && fSelectedCount > 0) {
+			fItems[i]->fSelected = false;
+			continue;
+		}
+		if (fFirstSelected < 0)
+			fFirstSelected = i;
+		fSelectedCount++;
+	}
+}
+
+bool BListView::_DeselectAll(int32 exceptFrom, int32 exceptTo)
+{
+	bool changed = false;
+	int32 index = fFirstSelected;
+	while (index >= 0) {
+		int32 next = _NextSelected(index + 1);
+		if (index < exceptFrom || index > exceptTo)
+			changed |= _SetSelected(index, false);
+		index = next;
+	}
+	return changed;
+}
+
+void BListView::_SelectionChanged()
+{
+	SelectionChanged();
+	if (fSelectMessage != NULL)
+		Invoke(fSelectMessage);
+}
+
+void BListView::Select(int32 index, bool extend)
+{
+	Select(index, index, extend);
+}
+
+void BListView::Select(int32 from, int32 to, bool extend)
+{
+	int32 count = (int32)fItems.size();
+	if (from > to)
+		std::swap(from, to);
+	if (from < 0 || to >= count)
+		return;
+	if (fListType == B_SINGLE_SELECTION_LIST) {
+		to = from;
+		extend = false;
+	}
+	bool changed = false;
+	if (!extend)
+		changed |= _DeselectAll(from, to);
+	for (int32 i = from; i <= to; i++)
+		changed |= _SetSelected(i, true);
+	fAnchor = from;
+	if (changed)
+		_SelectionChanged();
+}
+
+bool BListView::IsItemSelected(int32 index) const
+{
+	BListItem* item = ItemAt(index);
+	return item != NULL && item->fSelected;
+}
+
+int32 BListView::CurrentSelection(int32 index) const
+{
+	if (index < 0 || fSelectedCount <= index)
+		return -1;
+	int32 found = fFirstSelected;
+	for (int32 i = 0; i < index && found >= 0; i++)
+		found = _NextSelected(found + 1);
+	return found;
+}
+
+void BListView::DeselectAll()
+{
+	if (_DeselectAll(0, -1))
+		_SelectionChanged();
+}
+
+void BListView::DeselectExcept(int32 exceptFrom, int32 exceptTo)
+{
+	if (exceptFrom > exceptTo)
+		std::swap(exceptFrom, exceptTo);
+	if (_DeselectAll(exceptFrom, exceptTo))
+		_SelectionChanged();
+}
+
+void BListView::Deselect(int32 index)
+{
+	if (index < 0 || index >= (int32)fItems.size())
+		return;
+	if (_SetSelected(index, false))
+		_SelectionChanged();
+}
+
+void BListView::SelectionChanged() {}
+
+void BListView::SetListType(list_view_type type)
+{
+	fListType = type;
+	if (type == B_SINGLE_SELECTION_LIST && fSelectedCount > 1) {
+		_RecountSelection();
+		Invalidate();
+	}
+}
+
+list_view_type BListView::ListType() const
+{
+	return fListType;
+}
+
+void BListView::SetSelectionMessage(BMessage* message)
+{
+	if (message == fSelectMessage)
+		return;
+	delete fSelectMessage;
+	fSelectMessage = message;
+}
+
+void BListView::SetInvocationMessage(BMessage* message)
+{
+	SetMessage(message);
+}
+
+BMessage* BListView::SelectionMessage() const
+{
+	return fSelectMessage;
+}
+
+uint32 BListView::SelectionCommand() const
+{
+	return fSelectMessage != NULL ? fSelectMessage->what : 0;
+}
+
+BMessage* BListView::InvocationMessage() const
+{
+	return Message();
+}
+
+uint32 BListView::InvocationCommand() const
+{
+	return Command();
+}
+
+status_t BListView::Invoke(BMessage* message)
+{
+	if (message == NULL)
+		message = Message();
+	if (message == NULL)
+		return B_BAD_VALUE;
+	BMessage copy(*message);
+	copy.AddInt64("when", system_time());
+	copy.AddPointer("source", this);
+	for (int32 i = 0, index; (index = CurrentSelection(i)) >= 0; i++)
+		copy.AddInt32("index", index);
+	if (!Messenger().IsValid() && Window() != NULL)
+		return BMessenger(Window()).SendMessage(&copy);
+	return BInvoker::Invoke(&copy);
+}
+
+// #pragma mark - BView hooks
+
+void BListView::AttachedToWindow()
+{
+	_FixupScrollBar();
+	if (!Messenger().IsValid())
+		SetTarget(Window());
+}
+
+void BListView::TargetedByScrollView(BScrollView* scrollView)
+{
+	fScrollView = scrollView;
+	_FixupScrollBar();
+}
+
+void BListView::FrameResized(float newWidth, float newHeight)
+{
+	_FixupScrollBar();
+}
+
+void BListView::SetFont(const BFont* font, uint32 mask)
+{
+	BView::SetFont(font, mask);
+}
+
+void BListView::MakeFocus(bool focus)
+{
+	BView::MakeFocus(focus);
+	if (fScrollView != NULL)
+		fScrollView->SetBorderHighlighted(focus && IsFocus());
+}
+
+void BListView::Draw(BRect updateRect)
+{
+	int32 count = (int32)fItems.size();
+	if (count == 0)
+		return;
+	_EnsureTops(count);
+	// Only the rows that meet the update rectangle are drawn.
+	int32 first = _RowAt(std::max(0.0f, updateRect.top));
+	if (first < 0)
+		return;
+	BRect bounds = Bounds();
+	for (int32 i = first; i < count && fTops[i] <= updateRect.bottom; i++) {
+		BRect frame(bounds.left, fTops[i], bounds.right, fTops[i + 1] - 1);
+		if (frame.IsValid())
+			fItems[i]->DrawItem(this, frame, false);
+	}
+}
+
+void BListView::MouseDown(BPoint where)
+{
+	if (!IsFocus())
+		MakeFocus(true);
+	int32 index = IndexOf(where);
+	if (index < 0)
+		return;
+	int32 clicks = 1;
+	int32 modifiers = 0;
+	if (Window() != NULL && Window()->CurrentMessage() != NULL) {
+		Window()->CurrentMessage()->FindInt32("clicks", &clicks);
+		Window()->CurrentMessage()->FindInt32("modifiers", &modifiers);
+	}
+	if (clicks >= 2 && index == fLastClicked) {
+		Invoke();
+		return;
+	}
+	fLastClicked = index;
+	if (fListType == B_MULTIPLE_SELECTION_LIST) {
+		if ((modifiers & B_SHIFT_KEY) != 0 && fAnchor >= 0) {
+			int32 anchor = fAnchor;
+			Select(std::min(anchor, index), std::max(anchor, index), false);
+			fAnchor = anchor;
+			return;
+		}
+		if ((modifiers & B_COMMAND_KEY) != 0) {
+			if (IsItemSelected(index))
+				Deselect(index);
+			else
+				Select(index, true);
+			return;
+		}
+	}
+	Select(index, false);
+}
+
+void BListView::KeyDown(const char* bytes, int32 numBytes)
+{
+	if (numBytes != 1) {
+		BView::KeyDown(bytes, numBytes);
+		return;
+	}
+	int32 count = (int32)fItems.size();
+	int32 selected = CurrentSelection(0);
+	BRect bounds = Bounds();
+	switch (bytes[0]) {
+		case B_UP_ARROW: {
+			if (count == 0)
+				return;
+			int32 target = selected < 0 ? 0 : std::max(0, selected - 1);
+			Select(target, false);
+			_ScrollToItem(target);
+			return;
+		}
+		case B_DOWN_ARROW: {
+			if (count == 0)
+				return;
+			int32 target = selected < 0 ? 0 : std::min(count - 1, selected + 1);
+			Select(target, false);
+			_ScrollToItem(target);
+			return;
+		}
+		case B_HOME:
+			if (count == 0)
+				return;
+			Select(0, false);
+			_ScrollToItem(0);
+			return;
+		case B_END:
+			if (count == 0)
+				return;
+			Select(count - 1, false);
+			_ScrollToItem(count - 1);
+			return;
+		case B_PAGE_UP:
+		case B_PAGE_DOWN: {
+			float page = bounds.Height();
+			float limit = std::max(0.0f, DataHeight() - (bounds.Height() + 1));
+			float top = bounds.top + (bytes[0] == B_PAGE_UP ? -page : page);
+			ScrollTo(bounds.left, std::max(0.0f, std::min(limit, top)));
+			return;
+		}
+		case B_RETURN:
+		case B_SPACE:
+			Invoke();
+			return;
+		default:
+			BView::KeyDown(bytes, numBytes);
+			return;
+	}
+}

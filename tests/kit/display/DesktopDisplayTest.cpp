@@ -1,0 +1,337 @@
+// The desktop display on a real X server (Xvfb, started by the test): an
+// SDL window per display window with its title and size, and the X
+// pointer's clicks, the keyboard and a resize by the user arriving as the
+// platform's messages, at the window coordinates they happened at.
+
+#include "display/DesktopDisplay.h"
+
+#include "MessageCollector.h"
+
+#include <InterfaceDefs.h>
+#include <Point.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <poll.h>
+#include <string>
+#include <sys/prctl.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace kit;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// An Xvfb server on a display number it picks itself (-displayfd). It lives
+// as long as the test process: the kernel ends it when the process ends, after
+// the desktop display (which, as in a program, is never torn down) has no
+// more use for it.
+class XvfbServer
+{
+public:
+	// False, with the reason, when no server could be started.
+	bool Start(std::string* why)
+	{
+		int fds[2];
+		if (pipe(fds) != 0) {
+			*why = "no pipe";
+			return false;
+		}
+		fPid = fork();
+		if (fPid == 0) {
+			close(fds[0]);
+			prctl(PR_SET_PDEATHSIG, SIGTERM);
+			std::string fd = std::to_string(fds[1]);
+			execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+			       "-nolisten", "tcp", "-noreset", (char*)nullptr);
+			_exit(127);
+		}
+		close(fds[1]);
+		if (fPid < 0) {
+			close(fds[0]);
+			*why = "cannot fork";
+			return false;
+		}
+		// The server writes its display number once it accepts clients.
+		std::string number;
+		auto deadline = Clock::now() + std::chrono::seconds(20);
+		while (Clock::now() < deadline) {
+			pollfd readable = {fds[0], POLLIN, 0};
+			if (poll(&readable, 1, 100) <= 0)
+				continue;
+			char c;
+			ssize_t got = read(fds[0], &c, 1);
+			if (got <= 0 || c == '\n')
+				break;
+			number += c;
+		}
+		close(fds[0]);
+		if (number.empty()) {
+			*why = "Xvfb did not start (is the xvfb package installed?)";
+			return false;
+		}
+		fDisplay = ":" + number;
+		return true;
+	}
+
+	const std::string& DisplayName() const { return fDisplay; }
+
+private:
+	pid_t fPid = -1;
+	std::string fDisplay;
+};
+
+// Runs an xdotool command against the server; its standard output.
+std::string Xdotool(const std::string& display, const std::string& arguments, int* status = nullptr)
+{
+	std::string command = "DISPLAY=" + display + " xdotool " + arguments + " 2>/dev/null";
+	std::string output;
+	if (FILE* pipe = popen(command.c_str(), "r")) {
+		char buffer[256];
+		while (fgets(buffer, sizeof(buffer), pipe) != nullptr)
+			output += buffer;
+		int result = pclose(pipe);
+		if (status != nullptr)
+			*status = result;
+	}
+	while (!output.empty() && (output.back() == '\n' || output.back() == ' '))
+		output.pop_back();
+	return output;
+}
+
+// Repeats `check` until it holds or the watchdog's time is up.
+template <typename Check>
+bool Eventually(Check check, std::chrono::seconds timeout = std::chrono::seconds(10))
+{
+	auto deadline = Clock::now() + timeout;
+	while (Clock::now() < deadline) {
+		if (check())
+			return true;
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+	return check();
+}
+
+int32 Int32(const BMessage& message, const char* name)
+{
+	int32 value = -12345;
+	EXPECT_EQ(message.FindInt32(name, &value), B_OK) << name;
+	return value;
+}
+
+// One X server and one desktop display for all the cases of the process,
+// made by the first case.
+class DesktopDisplayTest : public testing::Test
+{
+protected:
+	static void SetUpTestSuite()
+	{
+		if (system("command -v Xvfb >/dev/null 2>&1") != 0 ||
+		    system("command -v xdotool >/dev/null 2>&1") != 0) {
+			sSkipReason = "Xvfb or xdotool is not installed (scripts/packages.sh installs them)";
+			return;
+		}
+		sServer = new XvfbServer();
+		std::string why;
+		if (!sServer->Start(&why)) {
+			sSkipReason = "cannot start an X server: " + why;
+			return;
+		}
+		setenv("DISPLAY", sServer->DisplayName().c_str(), 1);
+		unsetenv("WAYLAND_DISPLAY");
+		sDisplay = DesktopDisplay::Create();
+	}
+
+	void SetUp() override
+	{
+		if (!sSkipReason.empty())
+			GTEST_SKIP() << sSkipReason;
+		ASSERT_NE(sDisplay, nullptr) << "SDL cannot open " << sServer->DisplayName();
+		fDisplay = sDisplay;
+		fServerName = sServer->DisplayName();
+	}
+
+	void TearDown() override
+	{
+		if (fDisplay != nullptr && fWindow != 0) {
+			fDisplay->RemoveWindow(fWindow);
+			fDisplay->Flush();
+		}
+	}
+
+	std::string Xdo(const std::string& arguments) { return Xdotool(fServerName, arguments); }
+
+	// Opens a shown window with a frame and returns its X window id.
+	std::string OpenWindow(const char* title, RectF frame)
+	{
+		fWindow = fDisplay->AddWindow(fTarget.Messenger(), title, frame);
+		PixelBuffer pixels;
+		pixels.Resize(int32(frame.right - frame.left) + 1, int32(frame.bottom - frame.top) + 1);
+		std::fill(pixels.pixels.begin(), pixels.pixels.end(), 0xFF2040C0u);
+		fDisplay->PresentFrame(fWindow, pixels, RectF{0, 0, frame.right, frame.bottom});
+		fDisplay->ShowWindow(fWindow, true);
+		EXPECT_TRUE(fDisplay->Flush());
+		std::string xid;
+		Eventually([&] {
+			xid = Xdo(std::string("search --onlyvisible --name '^") + title + "$'");
+			return !xid.empty();
+		});
+		return xid;
+	}
+
+	static XvfbServer* sServer;
+	static DesktopDisplay* sDisplay;
+	static std::string sSkipReason;
+
+	DesktopDisplay* fDisplay = nullptr;
+	std::string fServerName;
+	CollectorScope fTarget;
+	DisplayWindowID fWindow = 0;
+};
+
+XvfbServer* DesktopDisplayTest::sServer = nullptr;
+DesktopDisplay* DesktopDisplayTest::sDisplay = nullptr;
+std::string DesktopDisplayTest::sSkipReason;
+
+TEST_F(DesktopDisplayTest, OpensAWindowWithItsTitleAndSizeAndKeepsItsFrame)
+{
+	std::string xid = OpenWindow("Quillmere desktop", RectF{40, 30, 239, 179});
+	ASSERT_FALSE(xid.empty()) << "no visible X window with the title";
+	std::string geometry = Xdo("getwindowgeometry " + xid);
+	EXPECT_NE(geometry.find("200x150"), std::string::npos) << geometry;
+	EXPECT_NE(fDisplay->NativeWindowID(fWindow), 0u);
+
+	PixelBuffer snapshot = fDisplay->Snapshot(fWindow);
+	EXPECT_EQ(snapshot.width, 200);
+	EXPECT_EQ(snapshot.PixelAt(199, 149), 0xFF2040C0u);
+
+	fDisplay->SetWindowTitle(fWindow, "Renamed");
+	ASSERT_TRUE(fDisplay->Flush());
+	EXPECT_TRUE(Eventually([&] { return Xdo("getwindowname " + xid) == "Renamed"; }));
+}
+
+TEST_F(DesktopDisplayTest, RealClicksArriveAtTheirWindowCoordinates)
+{
+	std::string xid = OpenWindow("Quillmere clicks", RectF{100, 80, 419, 319});
+	ASSERT_FALSE(xid.empty());
+
+	struct Click
+	{
+		int x, y, xButton;
+		int32 buttons;
+	} clicks[] = {{37, 42, 1, B_PRIMARY_MOUSE_BUTTON},
+	              {250, 200, 3, B_SECONDARY_MOUSE_BUTTON},
+	              {5, 230, 2, B_TERTIARY_MOUSE_BUTTON}};
+	for (const Click& click : clicks) {
+		fTarget->Clear();
+		Xdo("mousemove --window " + xid + " " + std::to_string(click.x) + " " +
+		    std::to_string(click.y) + " click " + std::to_string(click.xButton));
+		ASSERT_TRUE(Eventually([&] { return !fTarget->MessagesWith(B_MOUSE_UP).empty(); }))
+		    << "no B_MOUSE_UP for a click at " << click.x << "," << click.y;
+		auto downs = fTarget->MessagesWith(B_MOUSE_DOWN);
+		auto ups = fTarget->MessagesWith(B_MOUSE_UP);
+		ASSERT_EQ(downs.size(), 1u);
+		ASSERT_EQ(ups.size(), 1u);
+		BPoint where;
+		ASSERT_EQ(downs[0].FindPoint("where", &where), B_OK);
+		EXPECT_EQ(where.x, click.x);
+		EXPECT_EQ(where.y, click.y);
+		EXPECT_EQ(Int32(downs[0], "buttons"), click.buttons);
+		EXPECT_EQ(Int32(downs[0], "clicks"), 1);
+		ASSERT_EQ(ups[0].FindPoint("where", &where), B_OK);
+		EXPECT_EQ(where.x, click.x);
+		EXPECT_EQ(Int32(ups[0], "buttons"), 0);
+		EXPECT_FALSE(fTarget->MessagesWith(B_MOUSE_MOVED).empty());
+	}
+}
+
+TEST_F(DesktopDisplayTest, ADoubleClickCountsTwoClicks)
+{
+	std::string xid = OpenWindow("Quillmere double", RectF{10, 10, 209, 109});
+	ASSERT_FALSE(xid.empty());
+	Xdotool(fServerName, "mousemove --window " + xid + " 60 30 click --repeat 2 --delay 50 1");
+	ASSERT_TRUE(Eventually([&] { return fTarget->MessagesWith(B_MOUSE_UP).size() >= 2; }));
+	auto downs = fTarget->MessagesWith(B_MOUSE_DOWN);
+	ASSERT_EQ(downs.size(), 2u);
+	EXPECT_EQ(Int32(downs[0], "clicks"), 1);
+	EXPECT_EQ(Int32(downs[1], "clicks"), 2);
+}
+
+TEST_F(DesktopDisplayTest, TypedTextAndSpecialKeysArriveAsKeyMessages)
+{
+	std::string xid = OpenWindow("Quillmere keys", RectF{10, 10, 209, 109});
+	ASSERT_FALSE(xid.empty());
+	Xdo("windowfocus --sync " + xid);
+	Xdo("mousemove --window " + xid + " 20 20");
+	Xdo("type --window " + xid + " --delay 20 aB");
+	Xdo("key --window " + xid + " --delay 20 Up Return");
+	ASSERT_TRUE(Eventually([&] { return fTarget->MessagesWith(B_KEY_DOWN).size() >= 4; }))
+	    << fTarget->MessagesWith(B_KEY_DOWN).size() << " key downs";
+	auto downs = fTarget->MessagesWith(B_KEY_DOWN);
+	struct Expected
+	{
+		const char* bytes;
+		int32 key;
+	} expected[] = {{"a", 0x3c}, {"B", 0x50}, {"\x1e", 0x57}, {"\n", 0x47}};
+	ASSERT_GE(downs.size(), 4u);
+	for (size_t i = 0; i < 4; i++) {
+		const char* bytes = nullptr;
+		ASSERT_EQ(downs[i].FindString("bytes", &bytes), B_OK);
+		EXPECT_STREQ(bytes, expected[i].bytes) << i;
+		EXPECT_EQ(Int32(downs[i], "key"), expected[i].key) << i;
+	}
+	EXPECT_NE(Int32(downs[1], "modifiers") & B_SHIFT_KEY, 0);
+	EXPECT_EQ(Int32(downs[1], "raw_char"), 'b');
+	EXPECT_TRUE(Eventually([&] { return fTarget->MessagesWith(B_KEY_UP).size() >= 4; }));
+}
+
+TEST_F(DesktopDisplayTest, AResizeByTheUserIsPostedToTheWindow)
+{
+	std::string xid = OpenWindow("Quillmere resize", RectF{10, 10, 209, 109});
+	ASSERT_FALSE(xid.empty());
+	Xdo("windowsize " + xid + " 300 180");
+	ASSERT_TRUE(
+	    Eventually([&] { return !fTarget->MessagesWith(kit::kMsgDisplayResized).empty(); }));
+	BMessage resized = fTarget->MessagesWith(kit::kMsgDisplayResized).back();
+	float width = 0, height = 0;
+	EXPECT_EQ(resized.FindFloat("width", &width), B_OK);
+	EXPECT_EQ(resized.FindFloat("height", &height), B_OK);
+	EXPECT_EQ(width, 299);
+	EXPECT_EQ(height, 179);
+	DisplayWindowInfo info;
+	ASSERT_TRUE(fDisplay->GetWindowInfo(fWindow, &info));
+	EXPECT_EQ(info.frame.right - info.frame.left, 299);
+
+	// A size the window itself sets is not the user's and is not echoed.
+	fTarget->Clear();
+	fDisplay->SetWindowFrame(fWindow, RectF{10, 10, 259, 159});
+	ASSERT_TRUE(fDisplay->Flush());
+	EXPECT_TRUE(Eventually(
+	    [&] { return Xdo("getwindowgeometry " + xid).find("250x150") != std::string::npos; }));
+	ASSERT_TRUE(fDisplay->Flush());
+	EXPECT_TRUE(fTarget->MessagesWith(kit::kMsgDisplayResized).empty());
+}
+
+TEST_F(DesktopDisplayTest, InjectedInputArrivesLikeRealInput)
+{
+	std::string xid = OpenWindow("Quillmere injected", RectF{10, 10, 209, 109});
+	ASSERT_FALSE(xid.empty());
+	fDisplay->InjectMouseButtons(fWindow, PointF{12, 13}, B_PRIMARY_MOUSE_BUTTON);
+	fDisplay->InjectMouseButtons(fWindow, PointF{12, 13}, 0);
+	fDisplay->InjectKey(fWindow, "x", 0, 0);
+	ASSERT_TRUE(Eventually([&] { return !fTarget->MessagesWith(B_KEY_UP).empty(); }));
+	auto downs = fTarget->MessagesWith(B_MOUSE_DOWN);
+	ASSERT_EQ(downs.size(), 1u);
+	EXPECT_EQ(Int32(downs[0], "clicks"), 1);
+	EXPECT_EQ(fTarget->MessagesWith(B_KEY_DOWN).size(), 1u);
+}
+
+} // namespace
