@@ -19,7 +19,8 @@ namespace {
 using qmtest::LogLooper;
 using qmtest::MessageLog;
 
-enum {
+enum
+{
 	kAdd = 'add ',
 	kIgnore = 'ignr',
 	kDetach = 'dtch',
@@ -28,7 +29,8 @@ enum {
 
 // Answers kAdd with "sum" = "a" + "b"; lets kIgnore go unanswered; keeps
 // kDetach for later, answering it only when asked; forwards the rest.
-class ReplyingLooper : public BLooper {
+class ReplyingLooper : public BLooper
+{
 public:
 	ReplyingLooper() : BLooper("replying") { Run(); }
 	~ReplyingLooper() override { delete fKept; }
@@ -39,25 +41,25 @@ public:
 	void MessageReceived(BMessage* message) override
 	{
 		switch (message->what) {
-			case kAdd: {
-				BMessage reply(B_REPLY);
-				reply.AddInt32("sum", message->GetInt32("a", 0) + message->GetInt32("b", 0));
-				message->SendReply(&reply);
-				break;
-			}
-			case kIgnore:
-				break;
-			case kDetach:
-				fKept = DetachCurrentMessage();
-				break;
-			case kSelf: {
-				BMessage question(kAdd), answer;
-				selfResult = BMessenger(this).SendMessage(&question, &answer);
-				message->SendReply(B_REPLY);
-				break;
-			}
-			default:
-				BLooper::MessageReceived(message);
+		case kAdd: {
+			BMessage reply(B_REPLY);
+			reply.AddInt32("sum", message->GetInt32("a", 0) + message->GetInt32("b", 0));
+			message->SendReply(&reply);
+			break;
+		}
+		case kIgnore:
+			break;
+		case kDetach:
+			fKept = DetachCurrentMessage();
+			break;
+		case kSelf: {
+			BMessage question(kAdd), answer;
+			selfResult = BMessenger(this).SendMessage(&question, &answer);
+			message->SendReply(B_REPLY);
+			break;
+		}
+		default:
+			BLooper::MessageReceived(message);
 		}
 	}
 
@@ -81,7 +83,8 @@ TEST(BMessenger, ConstructionChecksTheHandler)
 	looper->Unlock();
 	MessageLog loose;
 
-	struct Case {
+	struct Case
+	{
 		const char* name;
 		const BHandler* handler;
 		const BLooper* looper;
@@ -89,13 +92,13 @@ TEST(BMessenger, ConstructionChecksTheHandler)
 		bool valid;
 	};
 	const Case cases[] = {
-		{"handler in its looper", handler, NULL, B_OK, true},
-		{"handler with its looper named", handler, looper, B_OK, true},
-		{"looper's preferred handler", NULL, looper, B_OK, true},
-		{"the looper itself", looper, NULL, B_OK, true},
-		{"handler of no looper", &loose, NULL, B_BAD_HANDLER, false},
-		{"handler with the wrong looper", handler, otherLooper, B_MISMATCHED_VALUES, false},
-		{"nothing", NULL, NULL, B_BAD_VALUE, false},
+	    {"handler in its looper", handler, NULL, B_OK, true},
+	    {"handler with its looper named", handler, looper, B_OK, true},
+	    {"looper's preferred handler", NULL, looper, B_OK, true},
+	    {"the looper itself", looper, NULL, B_OK, true},
+	    {"handler of no looper", &loose, NULL, B_BAD_HANDLER, false},
+	    {"handler with the wrong looper", handler, otherLooper, B_MISMATCHED_VALUES, false},
+	    {"nothing", NULL, NULL, B_BAD_VALUE, false},
 	};
 	for (const Case& c : cases) {
 		status_t result = B_ERROR;
@@ -196,14 +199,15 @@ TEST(BMessenger, SynchronousSendWaitsForTheReply)
 	EXPECT_EQ(reply.GetInt32("sum", 0), 42);
 	EXPECT_TRUE(reply.IsReply());
 
-	struct Case {
+	struct Case
+	{
 		const char* name;
 		uint32 what;
 		uint32 expected;
 	};
 	const Case cases[] = {
-		{"deleted without an answer", kIgnore, B_NO_REPLY},
-		{"not understood by the handler", 'what', B_MESSAGE_NOT_UNDERSTOOD},
+	    {"deleted without an answer", kIgnore, B_NO_REPLY},
+	    {"not understood by the handler", 'what', B_MESSAGE_NOT_UNDERSTOOD},
 	};
 	for (const Case& c : cases) {
 		BMessage message(c.what), answer;
