@@ -198,6 +198,8 @@ TEST_P(WatcherTest, TwoRequestsOpenOneWindowAndActivateIt)
 	other->Activate(true);
 	other->Unlock();
 	QM_WAIT_UNTIL(IsActive(otherWindow));
+	// The editor learns of it by a message of its own.
+	QM_WAIT_UNTIL(!IsActive(window));
 
 	controller.OpenEditor(playlist->PlaylistID());
 	ASSERT_TRUE(SyncApplication());
