@@ -24,7 +24,8 @@ enum
 	kAdd = 'add ',
 	kIgnore = 'ignr',
 	kDetach = 'dtch',
-	kSelf = 'self'
+	kSelf = 'self',
+	kDescribe = 'desc'
 };
 
 // Answers kAdd with "sum" = "a" + "b"; lets kIgnore go unanswered; keeps
@@ -49,6 +50,17 @@ public:
 		}
 		case kIgnore:
 			break;
+		case kDescribe: {
+			// Tells the sender, by a reply to wherever replies go, how the
+			// message arrived.
+			BMessage reply(B_REPLY);
+			reply.AddBool("waiting", message->IsSourceWaiting());
+			reply.AddBool("delivered", message->WasDelivered());
+			reply.AddBool("is reply", message->IsReply());
+			reply.AddMessenger("return", message->ReturnAddress());
+			message->SendReply(&reply);
+			break;
+		}
 		case kDetach:
 			fKept = DetachCurrentMessage();
 			break;
@@ -261,6 +273,31 @@ TEST(BMessenger, AQuittingLooperAnswersWaitingSenders)
 	sender.join();
 	EXPECT_EQ(result, B_OK);
 	EXPECT_EQ(reply.what, uint32(B_NO_REPLY));
+}
+
+TEST(BMessenger, AReceivedMessageKnowsHowItWasSent)
+{
+	ReplyingLooper* looper = new ReplyingLooper;
+	LogLooper* replies = new LogLooper("replies");
+	BMessenger messenger(looper);
+
+	BMessage ask(kDescribe), reply;
+	ASSERT_EQ(messenger.SendMessage(&ask, &reply), B_OK);
+	EXPECT_TRUE(reply.GetBool("waiting"));
+	EXPECT_TRUE(reply.GetBool("delivered"));
+	EXPECT_FALSE(reply.GetBool("is reply"));
+	EXPECT_TRUE(reply.IsReply());
+
+	ASSERT_EQ(messenger.SendMessage(&ask, BMessenger(replies)), B_OK);
+	ASSERT_TRUE(replies->Log().WaitForCount(1));
+	BMessage described = replies->Log().At(0);
+	EXPECT_FALSE(described.GetBool("waiting", true));
+	EXPECT_TRUE(described.GetBool("delivered"));
+	BMessenger returnAddress;
+	ASSERT_EQ(described.FindMessenger("return", &returnAddress), B_OK);
+	EXPECT_TRUE(returnAddress == BMessenger(replies));
+	QuitLooper(looper);
+	QuitLooper(replies);
 }
 
 TEST(BMessenger, AsynchronousRepliesGoToTheNamedHandler)
