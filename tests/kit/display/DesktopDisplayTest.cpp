@@ -233,3 +233,29 @@ TEST_F(DesktopDisplayTest, InjectedInputArrivesLikeRealInput)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DesktopDisplayTest, MovesAndFocusFromTheWindowSystemArePosted)
+{
+	std::string xid = OpenWindow("Quillmere move", RectF{10, 10, 209, 109});
+	ASSERT_FALSE(xid.empty());
+	Xdo("windowmove " + xid + " 300 200");
+	ASSERT_TRUE(Eventually([&] { return !fTarget->MessagesWith(B_WINDOW_MOVED).empty(); }));
+	BPoint where;
+	ASSERT_EQ(fTarget->MessagesWith(B_WINDOW_MOVED).back().FindPoint("where", &where), B_OK);
+	EXPECT_EQ(where.x, 300);
+	EXPECT_EQ(where.y, 200);
+	DisplayWindowInfo info;
+	ASSERT_TRUE(fDisplay->GetWindowInfo(fWindow, &info));
+	EXPECT_EQ(info.frame.left, 300);
+	EXPECT_EQ(info.frame.right, 499);
+
+	Xdo("windowfocus --sync " + xid);
+	ASSERT_TRUE(Eventually([&] { return !fTarget->MessagesWith(B_WINDOW_ACTIVATED).empty(); }));
+	bool active = false;
+	ASSERT_EQ(fTarget->MessagesWith(B_WINDOW_ACTIVATED).back().FindBool("active", &active), B_OK);
+	EXPECT_TRUE(active);
+}
+
+} // namespace
