@@ -6,6 +6,8 @@
 #include "Editor.h"
 #include "Playlist.h"
 
+#include "interface/WindowPrivate.h"
+
 #include <Message.h>
 #include <OS.h>
 
@@ -90,9 +92,23 @@ BENCHMARK_CAPTURE(BM_TickOnScreen, moving, kPositionMoving)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
+// How many updates the windows have drawn so far.
+static int64 CountUpdates(const std::vector<std::unique_ptr<EditorSession>>& sessions)
+{
+	int64 updates = 0;
+	for (const auto& session : sessions) {
+		if (session->HoldWindow()) {
+			updates += kit::WindowPrivate::UpdateCount(session->Window());
+			session->ReleaseWindow();
+		}
+	}
+	return updates;
+}
+
 // Ten editor windows, each on a playlist of its own, open for three seconds
 // with nothing changing. cpu_percent: the process's CPU time over the wall
-// time, in percent of one core.
+// time, in percent of one core; redraws: the updates the windows drew
+// meanwhile (an idle window draws none).
 static void BM_IdleWindows(benchmark::State& state)
 {
 	const int kWindows = 10;
@@ -107,6 +123,7 @@ static void BM_IdleWindows(benchmark::State& state)
 
 	double cpu = 0;
 	double wall = 0;
+	const int64 updatesBefore = CountUpdates(sessions);
 	for (auto _ : state) {
 		const double cpuStart = ProcessSeconds();
 		const double wallStart = WallSeconds();
@@ -116,5 +133,6 @@ static void BM_IdleWindows(benchmark::State& state)
 		state.SetIterationTime(WallSeconds() - wallStart);
 	}
 	state.counters["cpu_percent"] = wall > 0 ? 100 * cpu / wall : 0;
+	state.counters["redraws"] = static_cast<double>(CountUpdates(sessions) - updatesBefore);
 }
 BENCHMARK(BM_IdleWindows)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
