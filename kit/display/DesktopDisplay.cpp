@@ -238,6 +238,10 @@ void DesktopDisplay::_Run(std::promise<bool>* started)
 	SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 	SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
 	SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+	// Frames are copied into the window system's own framebuffer (shared
+	// memory on X11) rather than through an OpenGL texture: no GPU driver is
+	// needed, and a software one adds nothing but threads and cost.
+	SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 	if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
 		started->set_value(false);
 		return;

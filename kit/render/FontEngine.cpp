@@ -2,6 +2,8 @@
 
 #include "render/Utf8.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <cmath>
 
 namespace kit {
@@ -61,6 +63,10 @@ FontEngine& FontEngine::Default()
 
 FontEngine::FontEngine()
 {
+	// Fontconfig is initialised here, before pango would do it on a thread
+	// of its own: its configuration and caches then come from this thread,
+	// in an order every later user of them is known to follow.
+	FcInit();
 	fFontMap = pango_cairo_font_map_new();
 	pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(fFontMap), 72);
 	fContext = pango_font_map_create_context(fFontMap);

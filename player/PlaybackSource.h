@@ -1,0 +1,25 @@
+#ifndef PLAYER_PLAYBACK_SOURCE_H
+#define PLAYER_PLAYBACK_SOURCE_H
+
+// What moves the playing position of one loaded entry forward: the clock
+// (virtual entries, or no audio device) or an audio output playing the file.
+//
+// Threads: called by the transport with its playlist's lock held; an
+// implementation may run threads of its own but must never take that lock.
+class PlaybackSource {
+public:
+	virtual ~PlaybackSource() = default;
+
+	// Starts advancing from the current position.
+	virtual void Start() = 0;
+	// Stops advancing; the position stays.
+	virtual void Pause() = 0;
+	virtual bool IsRunning() const = 0;
+	// Seconds from the start of the entry.
+	virtual double Position() const = 0;
+	virtual void Seek(double seconds) = 0;
+	// 0 .. 2, already checked.
+	virtual void SetVolume(float volume) = 0;
+};
+
+#endif

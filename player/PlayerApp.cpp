@@ -1,0 +1,153 @@
+#include "PlayerApp.h"
+
+#include "DemoPlaylist.h"
+#include "Playlist.h"
+#include "PlaylistRegistry.h"
+
+#include <MessageRunner.h>
+#include <Window.h>
+
+#include "display/Display.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const bigtime_t kWindowCheckInterval = 250000;
+
+bool
+OnTheDesktop()
+{
+	return !kit::Display::Current()->IsHeadless();
+}
+
+} // namespace
+
+PlayerApp::PlayerApp(const PlayerOptions& options, int inputFd)
+	:
+	BApplication("application/x-vnd.Quillmere-Player"),
+	fOptions(options),
+	fInput(inputFd),
+	fLoader(&fController),
+	fConsole(std::make_unique<Console>(&fController, BMessenger(this))),
+	fWindowCommands(std::make_unique<WindowCommands>(*fConsole))
+{
+}
+
+PlayerApp::~PlayerApp()
+{
+	fWindowCheck.reset();
+	if (fSession)
+		fSession->Stop();
+}
+
+void
+PlayerApp::MakeFirstPlaylist()
+{
+	if (fOptions.paths.empty()) {
+		PlaylistPtr demo = PlaylistRegistry::Default().Create("Demo");
+		PlaylistRegistry::Cast(demo)->AddEntries(DemoPlaylistEntries());
+		fFirstPlaylist = PlaylistRegistry::Cast(demo)->ID();
+		return;
+	}
+	PlaylistPtr files = PlaylistRegistry::Default().Create("Files");
+	fFirstPlaylist = PlaylistRegistry::Cast(files)->ID();
+	for (const std::string& path : fOptions.paths) {
+		std::string reply;
+		fConsole->Execute("add " + std::to_string(fFirstPlaylist) + " " + path, &reply);
+		// What could not be added is told on standard error, a line each.
+		for (size_t start = 0; start < reply.size();) {
+			size_t end = reply.find('\n', start);
+			std::string line = reply.substr(start, end - start);
+			for (const char* prefix : {"problem: ", "error: "}) {
+				if (line.rfind(prefix, 0) != 0)
+					continue;
+				std::string what = line.substr(strlen(prefix));
+				if (what.find(path) == std::string::npos)
+					what = path + ": " + what;
+				std::fprintf(stderr, "quillmere-player: %s\n", what.c_str());
+			}
+			start = end + 1;
+		}
+	}
+}
+
+void
+PlayerApp::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+		case kMsgStart:
+			_Start();
+			break;
+		case Console::kMsgUnloadAddOns:
+		{
+			fLoader.DestroyAll();
+			BMessage reply(B_REPLY);
+			message->SendReply(&reply);
+			break;
+		}
+		case kit::kMsgSyncWindow:
+		{
+			// Everything queued for the application before this has run.
+			BMessage reply(B_REPLY);
+			message->SendReply(&reply);
+			break;
+		}
+		case kMsgCheckWindows:
+			_CheckWindows();
+			break;
+		default:
+			BApplication::MessageReceived(message);
+			break;
+	}
+}
+
+bool
+PlayerApp::QuitRequested()
+{
+	// The add-ons go first, on this thread with the application locked;
+	// their watchers close the windows they opened.
+	fLoader.DestroyAll();
+	return BApplication::QuitRequested();
+}
+
+void
+PlayerApp::_Start()
+{
+	fLoader.LoadFolder(
+		fOptions.addOnFolder.empty() ? AddOnLoader::DefaultFolder() : fOptions.addOnFolder);
+	if (fFirstPlaylist >= 0)
+		fController.OpenEditor(fFirstPlaylist);
+
+	fSession = std::make_unique<ConsoleSession>(*fConsole, fInput, stdout,
+		[this](ConsoleSession::End end) { _ConsoleEnded(end); });
+	fSession->Start();
+
+	if (OnTheDesktop() && !isatty(STDIN_FILENO)) {
+		BMessage check(kMsgCheckWindows);
+		fWindowCheck = std::make_unique<BMessageRunner>(BMessenger(this), &check,
+			kWindowCheckInterval);
+	}
+}
+
+// On the console thread.
+void
+PlayerApp::_ConsoleEnded(ConsoleSession::End end)
+{
+	// On the desktop, standard input that is not a terminal may end at once
+	// (a launcher gives /dev/null); the windows decide when the player ends.
+	bool windowsDecide = end == ConsoleSession::kEndOfInput && fOptions.script.empty()
+		&& OnTheDesktop() && !isatty(STDIN_FILENO);
+	if (!windowsDecide)
+		BMessenger(this).SendMessage(B_QUIT_REQUESTED);
+}
+
+void
+PlayerApp::_CheckWindows()
+{
+	if (CountWindows() == 0)
+		PostMessage(B_QUIT_REQUESTED);
+}

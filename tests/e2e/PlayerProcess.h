@@ -1,0 +1,75 @@
+#ifndef TESTS_E2E_PLAYER_PROCESS_H
+#define TESTS_E2E_PLAYER_PROCESS_H
+
+// Runs bin/quillmere-player of the build being tested as a child process
+// and talks to its console: commands go to its standard input, replies are
+// read from its standard output up to their final "ok" or "error: ..."
+// line, and its standard error is collected in a file. Every wait has a
+// watchdog, so a player that hangs fails the test instead of stalling it.
+//
+// Threads: one test thread uses a process.
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+class PlayerProcess {
+public:
+	PlayerProcess();
+	~PlayerProcess();
+
+	// The build's folders (from QM_BUILD_DIR).
+	static std::string BuildDir();
+	static std::string PlayerPath();
+	// The build's add-ons folder, with the Quillmere add-on.
+	static std::string AddOnsDir();
+	// A folder with the test add-on that reports its life on standard error.
+	static std::string TestAddOnsDir(const char* which = "good");
+
+	// Starts the player with these arguments (after the program name).
+	bool Start(const std::vector<std::string>& arguments);
+	// --headless --add-ons FOLDER, then the extra arguments.
+	bool StartHeadless(const std::string& addOns, const std::vector<std::string>& extra = {});
+
+	// Sends one command and returns its whole reply, lines joined with
+	// newlines; "" (and a test failure) when the watchdog fires or the
+	// player ends first.
+	std::string Command(const std::string& line);
+	void Send(const std::string& line);
+	std::string ReadReply();
+
+	// Closes the player's standard input.
+	void CloseInput();
+	// Waits for the player to end; its exit status, or -1 when the watchdog
+	// fired (the player is then killed).
+	int WaitForExit(std::chrono::seconds watchdog = std::chrono::seconds(30));
+	// Everything the player wrote to standard output that no reply took.
+	std::string RemainingOutput();
+	// What the player wrote to standard error so far.
+	std::string ErrorOutput() const;
+	// Waits until standard error holds the text (watchdog: false).
+	bool WaitForError(const std::string& text,
+		std::chrono::seconds watchdog = std::chrono::seconds(20));
+
+	// Runs a whole script with --script and returns its standard output;
+	// *status gets the exit status.
+	static std::string RunScript(const std::vector<std::string>& lines,
+		const std::vector<std::string>& arguments, int* status, std::string* errors = nullptr);
+
+private:
+	bool _ReadLine(std::string* line, std::chrono::steady_clock::time_point deadline);
+	// Reads what the player has written so far into the buffer; false when
+	// nothing came within the timeout.
+	bool _Pump(std::chrono::milliseconds timeout);
+
+	pid_t fPid = -1;
+	int fInput = -1;
+	int fOutput = -1;
+	std::string fErrorPath;
+	std::string fBuffer;
+	bool fOutputEnded = false;
+};
+
+#endif

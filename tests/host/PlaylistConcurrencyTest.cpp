@@ -1,0 +1,192 @@
+// The playlist shared between threads: editors reading under the lock while
+// the host changes it, a deletion while handles are in use, and the
+// transport thread starting the next entry.
+
+#include "NotificationRecorder.h"
+
+#include "Playlist.h"
+#include "PlaylistRegistry.h"
+
+#include <FileInfo.h>
+#include <PlaylistNotifications.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Readers walk the list under the lock and check that what they read is
+// consistent while a writer adds, removes, renames and reorders.
+TEST(PlaylistConcurrencyTest, ReadersSeeAConsistentListWhileItChanges)
+{
+	PlaylistPtr handle = PlaylistRegistry::Default().Create("shared");
+	Playlist* playlist = PlaylistRegistry::Cast(handle);
+	NotificationRecorder* recorder = NotificationRecorder::Start();
+	ASSERT_TRUE(playlist->Lock());
+	playlist->AddListener(recorder);
+	playlist->Unlock();
+
+	std::atomic<bool> done{false};
+	std::atomic<int> inconsistencies{0};
+	std::vector<std::thread> readers;
+	for (int r = 0; r < 3; r++) {
+		readers.emplace_back([&, handle]() {
+			while (!done) {
+				if (!handle->Lock())
+					break;
+				for (int32 i = 0; i < handle->CountItems(); i++) {
+					int32 id = handle->IDForItemAt(i);
+					if (id < 0 || playlist->IndexOf(id) != i || handle->NameForItem(id)[0] == '\0')
+						inconsistencies++;
+					file_info info;
+					handle->GetInfo(id, &info);
+				}
+				int32 current = handle->CurrentIndex();
+				if (current >= handle->CountItems())
+					inconsistencies++;
+				handle->Unlock();
+			}
+		});
+	}
+
+	for (int round = 0; round < 200; round++) {
+		std::vector<int32> ids = playlist->AddEntries({PlaylistEntrySpec::Virtual("x", 1),
+			PlaylistEntrySpec::Virtual("y", 2), PlaylistEntrySpec::Virtual("z", 3)});
+		playlist->RenameEntries({{ids[1], "renamed"}});
+		ASSERT_TRUE(playlist->Lock());
+		playlist->Shuffle();
+		playlist->PlayFile(ids[2]);
+		playlist->Remove(ids[0]);
+		playlist->Sort();
+		playlist->Unlock();
+		if (round % 50 == 49) {
+			ASSERT_TRUE(playlist->Lock());
+			playlist->MakeEmpty();
+			playlist->Unlock();
+		}
+	}
+	done = true;
+	for (std::thread& reader : readers)
+		reader.join();
+	EXPECT_EQ(0, inconsistencies.load());
+
+	PlaylistRegistry::Default().Delete(playlist->ID());
+	NotificationRecorder::QuitRecorder(recorder);
+}
+
+// Threads holding handles keep calling Lock() while the host deletes the
+// playlist: each either gets the lock on the live playlist or false, and
+// the object is freed once, by the last handle.
+TEST(PlaylistConcurrencyTest, DeletingWhileOthersHoldHandles)
+{
+	for (int round = 0; round < 20; round++) {
+		PlaylistPtr handle = PlaylistRegistry::Default().Create("deleted under use");
+		Playlist* playlist = PlaylistRegistry::Cast(handle);
+		playlist->AddEntries({PlaylistEntrySpec::Virtual("a", 30),
+			PlaylistEntrySpec::Virtual("b", 30)});
+		std::atomic<bool> start{false};
+		std::vector<std::thread> users;
+		for (int u = 0; u < 4; u++) {
+			users.emplace_back([&start, copy = handle]() {
+				while (!start) {
+				}
+				for (int i = 0; i < 200; i++) {
+					if (!copy->Lock()) {
+						EXPECT_FALSE(copy.IsValid());
+						return;
+					}
+					copy->PlayNext();
+					copy->Position();
+					copy->Unlock();
+				}
+			});
+		}
+		start = true;
+		PlaylistRegistry::Default().Delete(playlist->ID());
+		handle = PlaylistPtr();
+		for (std::thread& user : users)
+			user.join();
+	}
+}
+
+// Short entries play to their end and the next one starts, announced by
+// current-changed; after the last one playback stops.
+TEST(PlaylistConcurrencyTest, TheNextEntryStartsAtTheEnd)
+{
+	PlaylistPtr handle = PlaylistRegistry::Default().Create("advancing");
+	Playlist* playlist = PlaylistRegistry::Cast(handle);
+	std::vector<int32> ids = playlist->AddEntries({PlaylistEntrySpec::Virtual("short 1", 0.05),
+		PlaylistEntrySpec::Virtual("short 2", 0.05), PlaylistEntrySpec::Virtual("short 3", 0.05)});
+	NotificationRecorder* recorder = NotificationRecorder::Start();
+	ASSERT_TRUE(playlist->Lock());
+	playlist->AddListener(recorder);
+	playlist->Play();
+	playlist->Unlock();
+
+	std::vector<BMessage> messages = recorder->WaitFor(2);
+	for (const BMessage& message : messages) {
+		EXPECT_EQ(uint32(PLAYLIST_CURRENT_CHANGED), message.what);
+		EXPECT_EQ((std::vector<int32>{playlist->ID()}),
+			NotificationRecorder::Values(message, "Playlist"));
+	}
+
+	// Wait, with a watchdog, for the last entry to end.
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+	bool stopped = false;
+	while (!stopped && std::chrono::steady_clock::now() < deadline) {
+		ASSERT_TRUE(playlist->Lock());
+		stopped = playlist->State() == kPlaybackStopped;
+		playlist->Unlock();
+		if (!stopped)
+			std::this_thread::yield();
+	}
+	ASSERT_TRUE(stopped) << "watchdog: playback never reached the end";
+	ASSERT_TRUE(playlist->Lock());
+	EXPECT_EQ(ids[2], playlist->CurrentID());
+	EXPECT_EQ(0.0, playlist->Position());
+	playlist->Unlock();
+
+	PlaylistRegistry::Default().Delete(playlist->ID());
+	NotificationRecorder::QuitRecorder(recorder);
+}
+
+// The position follows the clock while playing and holds while paused.
+TEST(PlaylistConcurrencyTest, PositionAdvancesWhilePlaying)
+{
+	PlaylistPtr handle = PlaylistRegistry::Default().Create("clock");
+	Playlist* playlist = PlaylistRegistry::Cast(handle);
+	playlist->AddEntries({PlaylistEntrySpec::Virtual("long", 3600)});
+	ASSERT_TRUE(playlist->Lock());
+	playlist->SetPosition(100);
+	playlist->Play();
+	playlist->Unlock();
+
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+	double position = 0;
+	while (position <= 100.01 && std::chrono::steady_clock::now() < deadline) {
+		ASSERT_TRUE(playlist->Lock());
+		position = playlist->Position();
+		playlist->Unlock();
+		std::this_thread::yield();
+	}
+	EXPECT_GT(position, 100.01) << "watchdog: the position did not move";
+
+	ASSERT_TRUE(playlist->Lock());
+	playlist->Pause();
+	double paused = playlist->Position();
+	playlist->Unlock();
+	std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	ASSERT_TRUE(playlist->Lock());
+	EXPECT_EQ(paused, playlist->Position());
+	EXPECT_EQ(kPlaybackPaused, playlist->State());
+	playlist->Unlock();
+
+	PlaylistRegistry::Default().Delete(playlist->ID());
+}
+
+} // namespace
