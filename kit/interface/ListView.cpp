@@ -338,9 +338,15 @@ bool BListView::RemoveItems(int32 index, int32 count)
 
 void BListView::MakeEmpty()
 {
-	for (BListItem* item : fItems) {
-		item->fSelected = false;
-		item->fIndexHint = -1;
+	// Only the selected rows carry state that must not follow them out of
+	// the list; the others are left untouched (a row's position hint is
+	// checked before it is used), so emptying a long list costs no walk
+	// over its rows.
+	int32 selected = fFirstSelected;
+	for (int32 left = fSelectedCount; selected >= 0 && left > 0; left--) {
+		fItems[selected]->fSelected = false;
+		if (left > 1)
+			selected = _NextSelected(selected + 1);
 	}
 	fItems.clear();
 	fTops.assign(1, 0.0f);
