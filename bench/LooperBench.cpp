@@ -13,10 +13,15 @@
 
 namespace {
 
-enum { kWork = 'work', kAsk = 'ask ' };
+enum
+{
+	kWork = 'work',
+	kAsk = 'ask '
+};
 
 // Counts what it dispatches so that the poster can wait for the last one.
-class CountingLooper : public BLooper {
+class CountingLooper : public BLooper
+{
 public:
 	CountingLooper() : BLooper("bench") { Run(); }
 
@@ -70,9 +75,9 @@ void BM_PostToDispatch(benchmark::State& state)
 	Quit(looper);
 }
 BENCHMARK(BM_PostToDispatch)
-	->ArgsProduct({{1, 100, 10000}, {0, 100}})
-	->ArgNames({"burst", "fields"})
-	->UseRealTime();
+    ->ArgsProduct({{1, 100, 10000}, {0, 100}})
+    ->ArgNames({"burst", "fields"})
+    ->UseRealTime();
 
 // Many threads posting to one looper at once. The first thread makes the
 // looper before the timed loop (the framework starts the threads' loops

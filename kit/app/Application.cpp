@@ -12,13 +12,13 @@ BApplication* be_app = NULL;
 BMessenger be_app_messenger;
 
 BApplication::BApplication(const char* signature)
-	: BLooper("application"), fSignature(NULL), fInitStatus(B_OK), fReadyToRunCalled(false)
+    : BLooper("application"), fSignature(NULL), fInitStatus(B_OK), fReadyToRunCalled(false)
 {
 	_Init(signature, NULL);
 }
 
 BApplication::BApplication(const char* signature, status_t* error)
-	: BLooper("application"), fSignature(NULL), fInitStatus(B_OK), fReadyToRunCalled(false)
+    : BLooper("application"), fSignature(NULL), fInitStatus(B_OK), fReadyToRunCalled(false)
 {
 	_Init(signature, error);
 }
@@ -113,39 +113,39 @@ void BApplication::DispatchMessage(BMessage* message, BHandler* handler)
 		return;
 	}
 	switch (message->what) {
-		case B_READY_TO_RUN:
-			if (!fReadyToRunCalled) {
-				fReadyToRunCalled = true;
-				ReadyToRun();
-			}
-			break;
-		case B_ARGV_RECEIVED: {
-			std::vector<char*> argv;
-			const char* arg;
-			for (int32 i = 0; message->FindString("argv", i, &arg) == B_OK; i++)
-				argv.push_back(const_cast<char*>(arg));
-			if (!argv.empty())
-				ArgvReceived(static_cast<int32>(argv.size()), argv.data());
-			break;
+	case B_READY_TO_RUN:
+		if (!fReadyToRunCalled) {
+			fReadyToRunCalled = true;
+			ReadyToRun();
 		}
-		case B_APP_ACTIVATED: {
-			bool active = true;
-			message->FindBool("active", &active);
-			AppActivated(active);
-			break;
-		}
-		case B_REFS_RECEIVED:
-			RefsReceived(message);
-			break;
-		case B_ABOUT_REQUESTED:
-			AboutRequested();
-			break;
-		case B_PULSE:
-			Pulse();
-			break;
-		default:
-			BLooper::DispatchMessage(message, handler);
-			break;
+		break;
+	case B_ARGV_RECEIVED: {
+		std::vector<char*> argv;
+		const char* arg;
+		for (int32 i = 0; message->FindString("argv", i, &arg) == B_OK; i++)
+			argv.push_back(const_cast<char*>(arg));
+		if (!argv.empty())
+			ArgvReceived(static_cast<int32>(argv.size()), argv.data());
+		break;
+	}
+	case B_APP_ACTIVATED: {
+		bool active = true;
+		message->FindBool("active", &active);
+		AppActivated(active);
+		break;
+	}
+	case B_REFS_RECEIVED:
+		RefsReceived(message);
+		break;
+	case B_ABOUT_REQUESTED:
+		AboutRequested();
+		break;
+	case B_PULSE:
+		Pulse();
+		break;
+	default:
+		BLooper::DispatchMessage(message, handler);
+		break;
 	}
 }
 
@@ -154,17 +154,29 @@ void BApplication::MessageReceived(BMessage* message)
 	BLooper::MessageReceived(message);
 }
 
-void BApplication::ReadyToRun() {}
+void BApplication::ReadyToRun()
+{
+}
 
-void BApplication::ArgvReceived(int32 argc, char** argv) {}
+void BApplication::ArgvReceived(int32 argc, char** argv)
+{
+}
 
-void BApplication::AppActivated(bool active) {}
+void BApplication::AppActivated(bool active)
+{
+}
 
-void BApplication::RefsReceived(BMessage* message) {}
+void BApplication::RefsReceived(BMessage* message)
+{
+}
 
-void BApplication::AboutRequested() {}
+void BApplication::AboutRequested()
+{
+}
 
-void BApplication::Pulse() {}
+void BApplication::Pulse()
+{
+}
 
 void BApplication::SetPulseRate(bigtime_t rate)
 {

@@ -11,10 +11,8 @@
 using kit::LooperRegistry;
 
 BHandler::BHandler(const char* name)
-	: fName(name ? strdup(name) : NULL),
-	  fToken(LooperRegistry::Default().NewToken()),
-	  fLooper(NULL),
-	  fNextHandler(NULL)
+    : fName(name ? strdup(name) : NULL), fToken(LooperRegistry::Default().NewToken()),
+      fLooper(NULL), fNextHandler(NULL)
 {
 	LooperRegistry::Default().AddHandler(this);
 }

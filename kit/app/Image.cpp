@@ -11,7 +11,8 @@
 
 namespace {
 
-struct Images {
+struct Images
+{
 	std::mutex mutex;
 	std::unordered_map<image_id, void*> handles;
 	image_id nextID = 1;

@@ -26,7 +26,8 @@ namespace {
 // destructors have run, so that a member call through a stale pointer of
 // the derived type still passes the undefined-behaviour sanitizer's
 // dynamic type check.
-struct Graveyard {
+struct Graveyard
+{
 	std::mutex mutex;
 	std::vector<void*> blocks;
 	std::unordered_map<const void*, void*> vtables;
@@ -58,6 +59,9 @@ void BLooper::operator delete(void* pointer, size_t size)
 		return;
 	Graveyard& dead = Dead();
 	std::lock_guard<std::mutex> guard(dead.mutex);
+	// Cleared, so that the pointers the looper held keep nothing reachable
+	// for the leak checker.
+	memset(pointer, 0, size);
 	auto vtable = dead.vtables.find(pointer);
 	if (vtable != dead.vtables.end()) {
 		memcpy(pointer, &vtable->second, sizeof(void*));
@@ -77,13 +81,8 @@ void BLooper::_RememberType()
 }
 
 BLooper::BLooper(const char* name, int32 priority, int32 portCapacity)
-	: BHandler(name),
-	  fState(std::make_shared<LooperState>()),
-	  fTerminating(false),
-	  fRunCalled(false),
-	  fPreferred(NULL),
-	  fCurrentMessage(NULL),
-	  fCreator(find_thread(NULL))
+    : BHandler(name), fState(std::make_shared<LooperState>()), fTerminating(false),
+      fRunCalled(false), fPreferred(NULL), fCurrentMessage(NULL), fCreator(find_thread(NULL))
 {
 	// Created locked by the constructing thread; Run() releases it.
 	fState->lock.Lock();
@@ -153,7 +152,7 @@ status_t BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler* re
 		replyMessenger = BMessenger(replyTo);
 	int32 target = handler != NULL ? handler->fToken : int32(kit::kPreferredToken);
 	return registry.Deliver(looperToken, target, *message, replyTo ? &replyMessenger : NULL,
-		nullptr, false, B_MISMATCHED_VALUES);
+	                        nullptr, false, B_MISMATCHED_VALUES);
 }
 
 void BLooper::DispatchMessage(BMessage* message, BHandler* handler)
@@ -389,7 +388,9 @@ void BLooper::_DispatchOne(BMessage* message)
 	fCurrentMessage = previous;
 }
 
-void BLooper::DispatchBatchDone() {}
+void BLooper::DispatchBatchDone()
+{
+}
 
 void BLooper::Quit()
 {

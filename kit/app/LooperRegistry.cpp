@@ -153,7 +153,7 @@ std::shared_ptr<LooperState> LooperRegistry::StateForToken(int32 looperToken, BL
 }
 
 bool LooperRegistry::Resolve(int32 looperToken, int32 handlerToken, BHandler** handler,
-	BLooper** looper)
+                             BLooper** looper)
 {
 	std::lock_guard<std::mutex> guard(fMutex);
 	auto foundLooper = fLoopers.find(looperToken);
@@ -184,8 +184,8 @@ BLooper* LooperRegistry::LooperForThread(thread_id thread)
 }
 
 status_t LooperRegistry::Deliver(int32 looperToken, int32 handlerToken, const BMessage& message,
-	const BMessenger* replyTo, std::shared_ptr<ReplySlot> replySlot, bool isReply,
-	status_t badHandler)
+                                 const BMessenger* replyTo, std::shared_ptr<ReplySlot> replySlot,
+                                 bool isReply, status_t badHandler)
 {
 	std::shared_ptr<LooperState> state;
 	{

@@ -34,14 +34,16 @@ class BLooper;
 
 namespace kit {
 
-enum {
+enum
+{
 	kNullToken = -1,
 	// Aims a message at the looper's preferred handler.
 	kPreferredToken = -2
 };
 
 // A sender waiting for the reply to one message.
-struct ReplySlot {
+struct ReplySlot
+{
 	std::mutex mutex;
 	std::condition_variable replied;
 	std::unique_ptr<BMessage> reply;
@@ -52,7 +54,8 @@ struct ReplySlot {
 };
 
 // A looper's lock and message queue.
-struct LooperState {
+struct LooperState
+{
 	LockState lock;
 	std::atomic<thread_id> thread{-1};
 
@@ -77,7 +80,8 @@ private:
 	bool fWoken = false;
 };
 
-class LooperRegistry {
+class LooperRegistry
+{
 public:
 	static LooperRegistry& Default();
 
@@ -106,11 +110,12 @@ public:
 	// B_BAD_PORT_ID when the looper is gone or quitting; `badHandler` when
 	// the handler does not belong to it.
 	status_t Deliver(int32 looperToken, int32 handlerToken, const BMessage& message,
-		const BMessenger* replyTo, std::shared_ptr<ReplySlot> replySlot, bool isReply,
-		status_t badHandler);
+	                 const BMessenger* replyTo, std::shared_ptr<ReplySlot> replySlot, bool isReply,
+	                 status_t badHandler);
 
 private:
-	struct LooperEntry {
+	struct LooperEntry
+	{
 		BLooper* looper;
 		std::shared_ptr<LooperState> state;
 	};

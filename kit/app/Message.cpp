@@ -19,7 +19,8 @@ namespace kit {
 // in `fixed`; values of varying size (strings, raw data) one per string in
 // `variable`; nested messages in `messages` (shared between copies, never
 // changed in place).
-struct MessageField {
+struct MessageField
+{
 	std::string name;
 	type_code type;
 	bool fixedSize;
@@ -38,7 +39,8 @@ struct MessageField {
 	}
 };
 
-struct MessageFields {
+struct MessageFields
+{
 	std::vector<MessageField> fields;
 
 	MessageField* Find(const char* name)
@@ -57,7 +59,8 @@ using kit::MessageField;
 
 namespace {
 
-struct MessengerBytes {
+struct MessengerBytes
+{
 	int32 looper;
 	int32 handler;
 	team_id team;
@@ -66,24 +69,42 @@ struct MessengerBytes {
 const char* TypeName(type_code type)
 {
 	switch (type) {
-		case B_INT8_TYPE: return "int8";
-		case B_UINT8_TYPE: return "uint8";
-		case B_INT16_TYPE: return "int16";
-		case B_UINT16_TYPE: return "uint16";
-		case B_INT32_TYPE: return "int32";
-		case B_UINT32_TYPE: return "uint32";
-		case B_INT64_TYPE: return "int64";
-		case B_UINT64_TYPE: return "uint64";
-		case B_BOOL_TYPE: return "bool";
-		case B_FLOAT_TYPE: return "float";
-		case B_DOUBLE_TYPE: return "double";
-		case B_STRING_TYPE: return "string";
-		case B_POINTER_TYPE: return "pointer";
-		case B_POINT_TYPE: return "BPoint";
-		case B_RECT_TYPE: return "BRect";
-		case B_MESSENGER_TYPE: return "BMessenger";
-		case B_MESSAGE_TYPE: return "BMessage";
-		default: return NULL;
+	case B_INT8_TYPE:
+		return "int8";
+	case B_UINT8_TYPE:
+		return "uint8";
+	case B_INT16_TYPE:
+		return "int16";
+	case B_UINT16_TYPE:
+		return "uint16";
+	case B_INT32_TYPE:
+		return "int32";
+	case B_UINT32_TYPE:
+		return "uint32";
+	case B_INT64_TYPE:
+		return "int64";
+	case B_UINT64_TYPE:
+		return "uint64";
+	case B_BOOL_TYPE:
+		return "bool";
+	case B_FLOAT_TYPE:
+		return "float";
+	case B_DOUBLE_TYPE:
+		return "double";
+	case B_STRING_TYPE:
+		return "string";
+	case B_POINTER_TYPE:
+		return "pointer";
+	case B_POINT_TYPE:
+		return "BPoint";
+	case B_RECT_TYPE:
+		return "BRect";
+	case B_MESSENGER_TYPE:
+		return "BMessenger";
+	case B_MESSAGE_TYPE:
+		return "BMessage";
+	default:
+		return NULL;
 	}
 }
 
@@ -102,8 +123,7 @@ std::string CodeText(uint32 code)
 	return text;
 }
 
-template<typename T>
-T Read(const void* data)
+template <typename T> T Read(const void* data)
 {
 	T value;
 	memcpy(&value, data, sizeof(T));
@@ -114,43 +134,66 @@ std::string ValueText(type_code type, const void* data, ssize_t size)
 {
 	char text[256];
 	switch (type) {
-		case B_INT8_TYPE: snprintf(text, sizeof(text), "%d", Read<int8>(data)); break;
-		case B_UINT8_TYPE: snprintf(text, sizeof(text), "%u", Read<uint8>(data)); break;
-		case B_INT16_TYPE: snprintf(text, sizeof(text), "%d", Read<int16>(data)); break;
-		case B_UINT16_TYPE: snprintf(text, sizeof(text), "%u", Read<uint16>(data)); break;
-		case B_INT32_TYPE:
-			snprintf(text, sizeof(text), "%" PRId32 " (%s)", Read<int32>(data),
-				CodeText(Read<uint32>(data)).c_str());
-			break;
-		case B_UINT32_TYPE:
-			snprintf(text, sizeof(text), "%" PRIu32 " (%s)", Read<uint32>(data),
-				CodeText(Read<uint32>(data)).c_str());
-			break;
-		case B_INT64_TYPE: snprintf(text, sizeof(text), "%" PRId64, Read<int64>(data)); break;
-		case B_UINT64_TYPE: snprintf(text, sizeof(text), "%" PRIu64, Read<uint64>(data)); break;
-		case B_BOOL_TYPE: snprintf(text, sizeof(text), "%s", Read<bool>(data) ? "true" : "false"); break;
-		case B_FLOAT_TYPE: snprintf(text, sizeof(text), "%g", Read<float>(data)); break;
-		case B_DOUBLE_TYPE: snprintf(text, sizeof(text), "%g", Read<double>(data)); break;
-		case B_STRING_TYPE: return std::string("\"") + static_cast<const char*>(data) + "\"";
-		case B_POINTER_TYPE: snprintf(text, sizeof(text), "%p", Read<void*>(data)); break;
-		case B_POINT_TYPE: {
-			BPoint point = Read<BPoint>(data);
-			snprintf(text, sizeof(text), "(%g, %g)", point.x, point.y);
-			break;
-		}
-		case B_RECT_TYPE: {
-			BRect rect = Read<BRect>(data);
-			snprintf(text, sizeof(text), "(%g, %g, %g, %g)", rect.left, rect.top, rect.right,
-				rect.bottom);
-			break;
-		}
-		case B_MESSENGER_TYPE: {
-			MessengerBytes bytes = Read<MessengerBytes>(data);
-			snprintf(text, sizeof(text), "looper %" PRId32 ", handler %" PRId32, bytes.looper,
-				bytes.handler);
-			break;
-		}
-		default: snprintf(text, sizeof(text), "%zd bytes", static_cast<ssize_t>(size)); break;
+	case B_INT8_TYPE:
+		snprintf(text, sizeof(text), "%d", Read<int8>(data));
+		break;
+	case B_UINT8_TYPE:
+		snprintf(text, sizeof(text), "%u", Read<uint8>(data));
+		break;
+	case B_INT16_TYPE:
+		snprintf(text, sizeof(text), "%d", Read<int16>(data));
+		break;
+	case B_UINT16_TYPE:
+		snprintf(text, sizeof(text), "%u", Read<uint16>(data));
+		break;
+	case B_INT32_TYPE:
+		snprintf(text, sizeof(text), "%" PRId32 " (%s)", Read<int32>(data),
+		         CodeText(Read<uint32>(data)).c_str());
+		break;
+	case B_UINT32_TYPE:
+		snprintf(text, sizeof(text), "%" PRIu32 " (%s)", Read<uint32>(data),
+		         CodeText(Read<uint32>(data)).c_str());
+		break;
+	case B_INT64_TYPE:
+		snprintf(text, sizeof(text), "%" PRId64, Read<int64>(data));
+		break;
+	case B_UINT64_TYPE:
+		snprintf(text, sizeof(text), "%" PRIu64, Read<uint64>(data));
+		break;
+	case B_BOOL_TYPE:
+		snprintf(text, sizeof(text), "%s", Read<bool>(data) ? "true" : "false");
+		break;
+	case B_FLOAT_TYPE:
+		snprintf(text, sizeof(text), "%g", Read<float>(data));
+		break;
+	case B_DOUBLE_TYPE:
+		snprintf(text, sizeof(text), "%g", Read<double>(data));
+		break;
+	case B_STRING_TYPE:
+		return std::string("\"") + static_cast<const char*>(data) + "\"";
+	case B_POINTER_TYPE:
+		snprintf(text, sizeof(text), "%p", Read<void*>(data));
+		break;
+	case B_POINT_TYPE: {
+		BPoint point = Read<BPoint>(data);
+		snprintf(text, sizeof(text), "(%g, %g)", point.x, point.y);
+		break;
+	}
+	case B_RECT_TYPE: {
+		BRect rect = Read<BRect>(data);
+		snprintf(text, sizeof(text), "(%g, %g, %g, %g)", rect.left, rect.top, rect.right,
+		         rect.bottom);
+		break;
+	}
+	case B_MESSENGER_TYPE: {
+		MessengerBytes bytes = Read<MessengerBytes>(data);
+		snprintf(text, sizeof(text), "looper %" PRId32 ", handler %" PRId32, bytes.looper,
+		         bytes.handler);
+		break;
+	}
+	default:
+		snprintf(text, sizeof(text), "%zd bytes", static_cast<ssize_t>(size));
+		break;
 	}
 	return text;
 }
@@ -160,14 +203,9 @@ void Print(const BMessage& message, int depth);
 } // namespace
 
 BMessage::BMessage()
-	: what(0),
-	  fFields(new kit::MessageFields),
-	  fTargetToken(kit::kNullToken),
-	  fTargetPreferred(false),
-	  fReplyTo(NULL),
-	  fIsReply(false),
-	  fWasDelivered(false),
-	  fReplySent(false)
+    : what(0), fFields(new kit::MessageFields), fTargetToken(kit::kNullToken),
+      fTargetPreferred(false), fReplyTo(NULL), fIsReply(false), fWasDelivered(false),
+      fReplySent(false)
 {
 }
 
@@ -217,7 +255,7 @@ void BMessage::_ClearDelivery()
 // #pragma mark - Information
 
 status_t BMessage::GetInfo(type_code typeRequested, int32 index, char** nameFound,
-	type_code* typeFound, int32* countFound) const
+                           type_code* typeFound, int32* countFound) const
 {
 	if (index < 0)
 		return B_BAD_INDEX;
@@ -410,8 +448,8 @@ status_t BMessage::_SendReplyTo(BMessage* reply, const BMessenger& replyTo, bigt
 	BMessenger target = fReplyTo != NULL ? *fReplyTo : be_app_messenger;
 	if (!target.IsValid())
 		return B_BAD_PORT_ID;
-	return kit::LooperRegistry::Default().Deliver(target.fLooperToken, target.fHandlerToken,
-		*reply, &replyTo, nullptr, true, B_BAD_HANDLER);
+	return kit::LooperRegistry::Default().Deliver(target.fLooperToken, target.fHandlerToken, *reply,
+	                                              &replyTo, nullptr, true, B_BAD_HANDLER);
 }
 
 status_t BMessage::SendReply(uint32 command, BHandler* replyTo)
@@ -440,7 +478,7 @@ status_t BMessage::SendReply(uint32 command, BMessage* replyToReply)
 }
 
 status_t BMessage::SendReply(BMessage* reply, BMessage* replyToReply, bigtime_t sendTimeout,
-	bigtime_t replyTimeout)
+                             bigtime_t replyTimeout)
 {
 	if (reply == NULL || replyToReply == NULL)
 		return B_BAD_VALUE;
@@ -462,7 +500,7 @@ status_t BMessage::SendReply(BMessage* reply, BMessage* replyToReply, bigtime_t 
 // #pragma mark - Generic storage
 
 status_t BMessage::_Add(const char* name, type_code type, const void* data, ssize_t size,
-	bool fixedSize)
+                        bool fixedSize)
 {
 	if (name == NULL || name[0] == '\0' || size < 0 || (data == NULL && size > 0))
 		return B_BAD_VALUE;
@@ -482,7 +520,7 @@ status_t BMessage::_Add(const char* name, type_code type, const void* data, ssiz
 }
 
 status_t BMessage::_Find(const char* name, type_code type, int32 index, const void** data,
-	ssize_t* size) const
+                         ssize_t* size) const
 {
 	if (name == NULL)
 		return B_BAD_VALUE;
@@ -508,7 +546,7 @@ status_t BMessage::_Find(const char* name, type_code type, int32 index, const vo
 }
 
 status_t BMessage::_Replace(const char* name, type_code type, int32 index, const void* data,
-	ssize_t size)
+                            ssize_t size)
 {
 	if (name == NULL || size < 0 || (data == NULL && size > 0))
 		return B_BAD_VALUE;
@@ -529,7 +567,7 @@ status_t BMessage::_Replace(const char* name, type_code type, int32 index, const
 }
 
 status_t BMessage::AddData(const char* name, type_code type, const void* data, ssize_t numBytes,
-	bool isFixedSize, int32 count)
+                           bool isFixedSize, int32 count)
 {
 	if (type == B_MESSAGE_TYPE)
 		return B_BAD_TYPE;
@@ -537,27 +575,26 @@ status_t BMessage::AddData(const char* name, type_code type, const void* data, s
 }
 
 status_t BMessage::FindData(const char* name, type_code type, const void** data,
-	ssize_t* numBytes) const
+                            ssize_t* numBytes) const
 {
 	return FindData(name, type, 0, data, numBytes);
 }
 
 status_t BMessage::FindData(const char* name, type_code type, int32 index, const void** data,
-	ssize_t* numBytes) const
+                            ssize_t* numBytes) const
 {
 	if (data == NULL)
 		return B_BAD_VALUE;
 	return _Find(name, type, index, data, numBytes);
 }
 
-status_t BMessage::ReplaceData(const char* name, type_code type, const void* data,
-	ssize_t numBytes)
+status_t BMessage::ReplaceData(const char* name, type_code type, const void* data, ssize_t numBytes)
 {
 	return _Replace(name, type, 0, data, numBytes);
 }
 
 status_t BMessage::ReplaceData(const char* name, type_code type, int32 index, const void* data,
-	ssize_t numBytes)
+                               ssize_t numBytes)
 {
 	return _Replace(name, type, index, data, numBytes);
 }
@@ -567,8 +604,8 @@ bool BMessage::HasData(const char* name, type_code type, int32 index) const
 	if (name == NULL)
 		return false;
 	MessageField* field = fFields->Find(name);
-	return field != NULL && (type == B_ANY_TYPE || field->type == type) && index >= 0
-		&& index < field->Count();
+	return field != NULL && (type == B_ANY_TYPE || field->type == type) && index >= 0 &&
+	       index < field->Count();
 }
 
 status_t BMessage::RemoveData(const char* name, int32 index)
@@ -614,36 +651,36 @@ status_t BMessage::MakeEmpty()
 // #pragma mark - Typed access
 
 // Each fixed-size type: Add, Find (both forms), Replace (both forms), Has.
-#define QM_FIXED_TYPE(Name, Type, Code)                                                       \
-	status_t BMessage::Add##Name(const char* name, Type value)                                \
-	{                                                                                         \
-		return _Add(name, Code, &value, sizeof(Type), true);                                  \
-	}                                                                                         \
-	status_t BMessage::Find##Name(const char* name, Type* value) const                        \
-	{                                                                                         \
-		return Find##Name(name, 0, value);                                                    \
-	}                                                                                         \
-	status_t BMessage::Find##Name(const char* name, int32 index, Type* value) const           \
-	{                                                                                         \
-		if (value == NULL)                                                                    \
-			return B_BAD_VALUE;                                                               \
-		const void* data;                                                                     \
-		status_t status = _Find(name, Code, index, &data, NULL);                              \
-		if (status == B_OK)                                                                   \
-			memcpy(static_cast<void*>(value), data, sizeof(Type));                            \
-		return status;                                                                        \
-	}                                                                                         \
-	status_t BMessage::Replace##Name(const char* name, Type value)                            \
-	{                                                                                         \
-		return _Replace(name, Code, 0, &value, sizeof(Type));                                 \
-	}                                                                                         \
-	status_t BMessage::Replace##Name(const char* name, int32 index, Type value)               \
-	{                                                                                         \
-		return _Replace(name, Code, index, &value, sizeof(Type));                             \
-	}                                                                                         \
-	bool BMessage::Has##Name(const char* name, int32 index) const                             \
-	{                                                                                         \
-		return HasData(name, Code, index);                                                    \
+#define QM_FIXED_TYPE(Name, Type, Code)                                                            \
+	status_t BMessage::Add##Name(const char* name, Type value)                                     \
+	{                                                                                              \
+		return _Add(name, Code, &value, sizeof(Type), true);                                       \
+	}                                                                                              \
+	status_t BMessage::Find##Name(const char* name, Type* value) const                             \
+	{                                                                                              \
+		return Find##Name(name, 0, value);                                                         \
+	}                                                                                              \
+	status_t BMessage::Find##Name(const char* name, int32 index, Type* value) const                \
+	{                                                                                              \
+		if (value == NULL)                                                                         \
+			return B_BAD_VALUE;                                                                    \
+		const void* data;                                                                          \
+		status_t status = _Find(name, Code, index, &data, NULL);                                   \
+		if (status == B_OK)                                                                        \
+			memcpy(static_cast<void*>(value), data, sizeof(Type));                                 \
+		return status;                                                                             \
+	}                                                                                              \
+	status_t BMessage::Replace##Name(const char* name, Type value)                                 \
+	{                                                                                              \
+		return _Replace(name, Code, 0, &value, sizeof(Type));                                      \
+	}                                                                                              \
+	status_t BMessage::Replace##Name(const char* name, int32 index, Type value)                    \
+	{                                                                                              \
+		return _Replace(name, Code, index, &value, sizeof(Type));                                  \
+	}                                                                                              \
+	bool BMessage::Has##Name(const char* name, int32 index) const                                  \
+	{                                                                                              \
+		return HasData(name, Code, index);                                                         \
 	}
 
 QM_FIXED_TYPE(Rect, BRect, B_RECT_TYPE)

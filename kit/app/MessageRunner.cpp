@@ -11,7 +11,8 @@
 
 namespace {
 
-struct Runner {
+struct Runner
+{
 	BMessenger target;
 	BMessage message;
 	BMessenger replyTo;
@@ -23,7 +24,8 @@ struct Runner {
 // The timer thread serving every runner. Each message is sent with the
 // timer's mutex held, so that a runner removed under that mutex never sends
 // again.
-class Timer {
+class Timer
+{
 public:
 	static Timer& Default()
 	{
@@ -139,42 +141,42 @@ private:
 } // namespace
 
 BMessageRunner::BMessageRunner(BMessenger target, const BMessage* message, bigtime_t interval,
-	int32 count)
-	: fToken(-1), fInitStatus(B_NO_INIT)
+                               int32 count)
+    : fToken(-1), fInitStatus(B_NO_INIT)
 {
 	_Init(target, message, interval, count, be_app_messenger);
 }
 
 BMessageRunner::BMessageRunner(BMessenger target, const BMessage* message, bigtime_t interval,
-	int32 count, BMessenger replyTo)
-	: fToken(-1), fInitStatus(B_NO_INIT)
+                               int32 count, BMessenger replyTo)
+    : fToken(-1), fInitStatus(B_NO_INIT)
 {
 	_Init(target, message, interval, count, replyTo);
 }
 
 BMessageRunner::BMessageRunner(BMessenger target, const BMessage& message, bigtime_t interval,
-	int32 count)
-	: fToken(-1), fInitStatus(B_NO_INIT)
+                               int32 count)
+    : fToken(-1), fInitStatus(B_NO_INIT)
 {
 	_Init(target, &message, interval, count, be_app_messenger);
 }
 
 BMessageRunner::BMessageRunner(BMessenger target, const BMessage& message, bigtime_t interval,
-	int32 count, BMessenger replyTo)
-	: fToken(-1), fInitStatus(B_NO_INIT)
+                               int32 count, BMessenger replyTo)
+    : fToken(-1), fInitStatus(B_NO_INIT)
 {
 	_Init(target, &message, interval, count, replyTo);
 }
 
 void BMessageRunner::_Init(BMessenger target, const BMessage* message, bigtime_t interval,
-	int32 count, BMessenger replyTo)
+                           int32 count, BMessenger replyTo)
 {
 	if (message == NULL || interval <= 0 || count == 0 || count < -1) {
 		fInitStatus = B_BAD_VALUE;
 		return;
 	}
 	fToken = Timer::Default().Add(
-		Runner{target, *message, replyTo, interval, count, system_time() + interval});
+	    Runner{target, *message, replyTo, interval, count, system_time() + interval});
 	fInitStatus = B_OK;
 }
 

@@ -16,7 +16,7 @@ BMessenger::BMessenger() : fLooperToken(kit::kNullToken), fHandlerToken(kit::kNu
 }
 
 BMessenger::BMessenger(const BHandler* handler, const BLooper* looper, status_t* result)
-	: BMessenger()
+    : BMessenger()
 {
 	status_t status = B_OK;
 	if (handler == NULL && looper == NULL)
@@ -46,9 +46,8 @@ BMessenger::BMessenger(const BHandler* handler, const BLooper* looper, status_t*
 BMessenger::BMessenger(const char* signature, team_id team, status_t* result) : BMessenger()
 {
 	status_t status = B_BAD_VALUE;
-	if (signature != NULL && be_app != NULL && be_app->Signature() != NULL
-		&& strcasecmp(signature, be_app->Signature()) == 0
-		&& (team < 0 || team == current_team())) {
+	if (signature != NULL && be_app != NULL && be_app->Signature() != NULL &&
+	    strcasecmp(signature, be_app->Signature()) == 0 && (team < 0 || team == current_team())) {
 		*this = be_app_messenger;
 		status = B_OK;
 	}
@@ -133,7 +132,7 @@ status_t BMessenger::SendMessage(BMessage* message, BMessenger replyTo, bigtime_
 	if (message == NULL)
 		return B_BAD_VALUE;
 	return LooperRegistry::Default().Deliver(fLooperToken, fHandlerToken, *message, &replyTo,
-		nullptr, false, B_BAD_HANDLER);
+	                                         nullptr, false, B_BAD_HANDLER);
 }
 
 status_t BMessenger::SendMessage(uint32 command, BMessage* reply) const
@@ -143,7 +142,7 @@ status_t BMessenger::SendMessage(uint32 command, BMessage* reply) const
 }
 
 status_t BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t deliveryTimeout,
-	bigtime_t replyTimeout) const
+                                 bigtime_t replyTimeout) const
 {
 	if (message == NULL || reply == NULL)
 		return B_BAD_VALUE;
@@ -156,8 +155,8 @@ status_t BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t d
 		return B_WOULD_BLOCK;
 
 	auto slot = std::make_shared<kit::ReplySlot>();
-	status_t status
-		= registry.Deliver(fLooperToken, fHandlerToken, *message, NULL, slot, false, B_BAD_HANDLER);
+	status_t status =
+	    registry.Deliver(fLooperToken, fHandlerToken, *message, NULL, slot, false, B_BAD_HANDLER);
 	if (status != B_OK)
 		return status;
 
@@ -166,7 +165,7 @@ status_t BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t d
 	if (replyTimeout == B_INFINITE_TIMEOUT)
 		slot->replied.wait(guard, answered);
 	else if (!slot->replied.wait_for(guard, std::chrono::microseconds(max_c(replyTimeout, 0)),
-				 answered))
+	                                 answered))
 		return B_TIMED_OUT;
 
 	BMessage* answer = slot->reply.get();

@@ -8,7 +8,8 @@ namespace kit {
 
 namespace {
 
-struct WindowList {
+struct WindowList
+{
 	std::mutex mutex;
 	std::vector<std::pair<BWindow*, BLooper*>> windows;
 };

@@ -6,7 +6,8 @@
 #include <SupportDefs.h>
 
 // System messages, dispatched to hook functions.
-enum {
+enum
+{
 	B_ABOUT_REQUESTED = '_ABR',
 	B_WINDOW_ACTIVATED = '_ACT',
 	B_APP_ACTIVATED = '_ACT',
@@ -62,7 +63,8 @@ enum {
 };
 
 // Other commands.
-enum {
+enum
+{
 	B_SET_PROPERTY = 'PSET',
 	B_GET_PROPERTY = 'PGET',
 	B_CREATE_PROPERTY = 'PCRT',

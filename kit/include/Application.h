@@ -22,7 +22,8 @@
 class BMessageRunner;
 class BWindow;
 
-class BApplication : public BLooper {
+class BApplication : public BLooper
+{
 public:
 	BApplication(const char* signature);
 	BApplication(const char* signature, status_t* error);

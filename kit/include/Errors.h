@@ -19,7 +19,8 @@
 #define B_PRINT_ERROR_BASE (B_GENERAL_ERROR_BASE + 0x9000)
 #define B_DEVICE_ERROR_BASE (B_GENERAL_ERROR_BASE + 0xa000)
 
-enum {
+enum
+{
 	B_OK = 0,
 	B_NO_ERROR = 0,
 	B_ERROR = -1,

@@ -18,7 +18,8 @@ namespace kit {
 class LooperRegistry;
 }
 
-class BHandler {
+class BHandler
+{
 public:
 	BHandler(const char* name = NULL);
 	virtual ~BHandler();

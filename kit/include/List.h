@@ -8,7 +8,8 @@
 
 #include <SupportDefs.h>
 
-class BList {
+class BList
+{
 public:
 	BList(int32 blockSize = 20);
 	BList(const BList& other);

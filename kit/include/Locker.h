@@ -16,7 +16,8 @@ namespace kit {
 class LockState;
 }
 
-class BLocker {
+class BLocker
+{
 public:
 	BLocker();
 	BLocker(const char* name);

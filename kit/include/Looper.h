@@ -37,14 +37,15 @@ class BMessenger;
 namespace kit {
 class LooperRegistry;
 struct LooperState;
-}
+} // namespace kit
 
 #define B_LOOPER_PORT_DEFAULT_CAPACITY 200
 
-class BLooper : public BHandler {
+class BLooper : public BHandler
+{
 public:
 	BLooper(const char* name = NULL, int32 priority = B_NORMAL_PRIORITY,
-		int32 portCapacity = B_LOOPER_PORT_DEFAULT_CAPACITY);
+	        int32 portCapacity = B_LOOPER_PORT_DEFAULT_CAPACITY);
 	virtual ~BLooper();
 
 	// Loopers (windows included) are allocated here so that their memory

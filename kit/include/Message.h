@@ -33,9 +33,10 @@ namespace kit {
 struct MessageFields;
 struct ReplySlot;
 class LooperRegistry;
-}
+} // namespace kit
 
-class BMessage {
+class BMessage
+{
 public:
 	uint32 what;
 
@@ -49,7 +50,7 @@ public:
 	// Statistics and information. The name found by GetInfo stays valid
 	// until the message changes.
 	status_t GetInfo(type_code typeRequested, int32 index, char** nameFound, type_code* typeFound,
-		int32* countFound = NULL) const;
+	                 int32* countFound = NULL) const;
 	status_t GetInfo(const char* name, type_code* typeFound, int32* countFound = NULL) const;
 	status_t GetInfo(const char* name, type_code* typeFound, bool* fixedSize) const;
 	// Names holding values of `type` (B_ANY_TYPE counts every name).
@@ -75,11 +76,12 @@ public:
 	// waiting sender; B_BAD_REPLY when the message was never delivered.
 	status_t SendReply(uint32 command, BHandler* replyTo = NULL);
 	status_t SendReply(BMessage* reply, BHandler* replyTo = NULL,
-		bigtime_t timeout = B_INFINITE_TIMEOUT);
+	                   bigtime_t timeout = B_INFINITE_TIMEOUT);
 	status_t SendReply(BMessage* reply, BMessenger replyTo, bigtime_t timeout = B_INFINITE_TIMEOUT);
 	status_t SendReply(uint32 command, BMessage* replyToReply);
 	status_t SendReply(BMessage* reply, BMessage* replyToReply,
-		bigtime_t sendTimeout = B_INFINITE_TIMEOUT, bigtime_t replyTimeout = B_INFINITE_TIMEOUT);
+	                   bigtime_t sendTimeout = B_INFINITE_TIMEOUT,
+	                   bigtime_t replyTimeout = B_INFINITE_TIMEOUT);
 
 	// Adding data.
 	status_t AddRect(const char* name, BRect rect);
@@ -101,7 +103,7 @@ public:
 	status_t AddMessenger(const char* name, BMessenger messenger);
 	status_t AddMessage(const char* name, const BMessage* message);
 	status_t AddData(const char* name, type_code type, const void* data, ssize_t numBytes,
-		bool isFixedSize = true, int32 count = 1);
+	                 bool isFixedSize = true, int32 count = 1);
 
 	// Removing data.
 	status_t RemoveData(const char* name, int32 index = 0);
@@ -146,10 +148,9 @@ public:
 	status_t FindMessage(const char* name, BMessage* message) const;
 	status_t FindMessage(const char* name, int32 index, BMessage* message) const;
 	// The data stays valid until the message changes.
-	status_t FindData(const char* name, type_code type, const void** data,
-		ssize_t* numBytes) const;
+	status_t FindData(const char* name, type_code type, const void** data, ssize_t* numBytes) const;
 	status_t FindData(const char* name, type_code type, int32 index, const void** data,
-		ssize_t* numBytes) const;
+	                  ssize_t* numBytes) const;
 
 	// Replacing data: the value at index (0 by default) must exist.
 	status_t ReplaceRect(const char* name, BRect rect);
@@ -190,7 +191,7 @@ public:
 	status_t ReplaceMessage(const char* name, int32 index, const BMessage* message);
 	status_t ReplaceData(const char* name, type_code type, const void* data, ssize_t numBytes);
 	status_t ReplaceData(const char* name, type_code type, int32 index, const void* data,
-		ssize_t numBytes);
+	                     ssize_t numBytes);
 
 	// Whether the name holds a value of that type at that index.
 	bool HasRect(const char* name, int32 index = 0) const;
@@ -228,18 +229,18 @@ private:
 
 	status_t _Add(const char* name, type_code type, const void* data, ssize_t size, bool fixedSize);
 	status_t _Find(const char* name, type_code type, int32 index, const void** data,
-		ssize_t* size) const;
+	               ssize_t* size) const;
 	status_t _Replace(const char* name, type_code type, int32 index, const void* data,
-		ssize_t size);
+	                  ssize_t size);
 	void _ClearDelivery();
 	status_t _SendReplyTo(BMessage* reply, const BMessenger& replyTo, bigtime_t timeout);
 
 	std::unique_ptr<kit::MessageFields> fFields;
 
 	// Delivery state, set on the copy a looper receives.
-	int32 fTargetToken;       // the handler aimed at; see LooperRegistry
-	bool fTargetPreferred;    // aimed at the looper's preferred handler
-	BMessenger* fReplyTo;     // where replies go when the sender does not wait
+	int32 fTargetToken;                         // the handler aimed at; see LooperRegistry
+	bool fTargetPreferred;                      // aimed at the looper's preferred handler
+	BMessenger* fReplyTo;                       // where replies go when the sender does not wait
 	std::shared_ptr<kit::ReplySlot> fReplySlot; // the waiting sender, if any
 	bool fIsReply;
 	bool fWasDelivered;

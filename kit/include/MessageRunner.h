@@ -16,16 +16,17 @@
 
 class BMessage;
 
-class BMessageRunner {
+class BMessageRunner
+{
 public:
 	BMessageRunner(BMessenger target, const BMessage* message, bigtime_t interval,
-		int32 count = -1);
+	               int32 count = -1);
 	BMessageRunner(BMessenger target, const BMessage* message, bigtime_t interval, int32 count,
-		BMessenger replyTo);
+	               BMessenger replyTo);
 	BMessageRunner(BMessenger target, const BMessage& message, bigtime_t interval,
-		int32 count = -1);
+	               int32 count = -1);
 	BMessageRunner(BMessenger target, const BMessage& message, bigtime_t interval, int32 count,
-		BMessenger replyTo);
+	               BMessenger replyTo);
 	virtual ~BMessageRunner();
 
 	// B_OK, or B_BAD_VALUE for a NULL message, an interval that is not
@@ -45,7 +46,7 @@ private:
 	BMessageRunner& operator=(const BMessageRunner&) = delete;
 
 	void _Init(BMessenger target, const BMessage* message, bigtime_t interval, int32 count,
-		BMessenger replyTo);
+	           BMessenger replyTo);
 
 	int32 fToken; // the timer thread's name for this runner; negative on failure
 	status_t fInitStatus;

@@ -20,7 +20,8 @@ namespace kit {
 class LooperRegistry;
 }
 
-class BMessenger {
+class BMessenger
+{
 public:
 	BMessenger();
 	// Targets the handler in its looper, or with a NULL handler the looper's
@@ -50,9 +51,9 @@ public:
 	// compatibility: queues never fill up here.
 	status_t SendMessage(uint32 command, BHandler* replyTo = NULL) const;
 	status_t SendMessage(BMessage* message, BHandler* replyTo = NULL,
-		bigtime_t timeout = B_INFINITE_TIMEOUT) const;
+	                     bigtime_t timeout = B_INFINITE_TIMEOUT) const;
 	status_t SendMessage(BMessage* message, BMessenger replyTo,
-		bigtime_t timeout = B_INFINITE_TIMEOUT) const;
+	                     bigtime_t timeout = B_INFINITE_TIMEOUT) const;
 
 	// Synchronous: waits for the reply (B_NO_REPLY when the receiver deletes
 	// the message without answering). B_TIMED_OUT after replyTimeout. A
@@ -61,8 +62,8 @@ public:
 	// runs on the calling thread or is locked by it.
 	status_t SendMessage(uint32 command, BMessage* reply) const;
 	status_t SendMessage(BMessage* message, BMessage* reply,
-		bigtime_t deliveryTimeout = B_INFINITE_TIMEOUT,
-		bigtime_t replyTimeout = B_INFINITE_TIMEOUT) const;
+	                     bigtime_t deliveryTimeout = B_INFINITE_TIMEOUT,
+	                     bigtime_t replyTimeout = B_INFINITE_TIMEOUT) const;
 
 	bool IsValid() const;
 	team_id Team() const;

@@ -14,7 +14,8 @@ typedef int32 area_id;
 #define B_OS_NAME_LENGTH 32
 #define B_INFINITE_TIMEOUT (9223372036854775807LL)
 
-enum {
+enum
+{
 	B_IDLE_PRIORITY = 0,
 	B_LOWEST_ACTIVE_PRIORITY = 1,
 	B_LOW_PRIORITY = 5,
@@ -42,6 +43,9 @@ thread_id find_thread(const char* name);
 // The process's id as the platform's team.
 team_id current_team(void);
 
-enum { B_SYSTEM_TIMEBASE = 0 };
+enum
+{
+	B_SYSTEM_TIMEBASE = 0
+};
 
 #endif

@@ -7,7 +7,8 @@
 
 class BRect;
 
-class BPoint {
+class BPoint
+{
 public:
 	float x;
 	float y;

@@ -9,7 +9,8 @@
 #include <Point.h>
 #include <SupportDefs.h>
 
-class BRect {
+class BRect
+{
 public:
 	float left;
 	float top;
@@ -18,11 +19,11 @@ public:
 
 	BRect() : left(0), top(0), right(-1), bottom(-1) {}
 	BRect(float left, float top, float right, float bottom)
-		: left(left), top(top), right(right), bottom(bottom)
+	    : left(left), top(top), right(right), bottom(bottom)
 	{
 	}
 	BRect(BPoint leftTop, BPoint rightBottom)
-		: left(leftTop.x), top(leftTop.y), right(rightBottom.x), bottom(rightBottom.y)
+	    : left(leftTop.x), top(leftTop.y), right(rightBottom.x), bottom(rightBottom.y)
 	{
 	}
 	BRect(const BRect& other) = default;

@@ -4,7 +4,8 @@
 // Type codes of message fields and other typed data, with the platform's
 // four-character values.
 
-enum {
+enum
+{
 	B_AFFINE_TRANSFORM_TYPE = 'AMTX',
 	B_ALIGNMENT_TYPE = 'ALGN',
 	B_ANY_TYPE = 'ANYT',

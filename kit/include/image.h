@@ -14,7 +14,8 @@
 
 typedef int32 image_id;
 
-enum {
+enum
+{
 	B_SYMBOL_TYPE_DATA = 0x1,
 	B_SYMBOL_TYPE_TEXT = 0x2,
 	B_SYMBOL_TYPE_ANY = 0x5

@@ -4,12 +4,12 @@
 #include <cstring>
 
 BList::BList(int32 blockSize)
-	: fObjectList(NULL), fPhysicalSize(0), fItemCount(0), fBlockSize(blockSize > 0 ? blockSize : 20)
+    : fObjectList(NULL), fPhysicalSize(0), fItemCount(0), fBlockSize(blockSize > 0 ? blockSize : 20)
 {
 }
 
 BList::BList(const BList& other)
-	: fObjectList(NULL), fPhysicalSize(0), fItemCount(0), fBlockSize(other.fBlockSize)
+    : fObjectList(NULL), fPhysicalSize(0), fItemCount(0), fBlockSize(other.fBlockSize)
 {
 	*this = other;
 }
@@ -34,9 +34,9 @@ BList& BList::operator=(const BList& other)
 
 bool BList::operator==(const BList& other) const
 {
-	return fItemCount == other.fItemCount
-		&& (fItemCount == 0
-			|| memcmp(fObjectList, other.fObjectList, fItemCount * sizeof(void*)) == 0);
+	return fItemCount == other.fItemCount &&
+	       (fItemCount == 0 ||
+	        memcmp(fObjectList, other.fObjectList, fItemCount * sizeof(void*)) == 0);
 }
 
 bool BList::operator!=(const BList& other) const
@@ -89,8 +89,7 @@ bool BList::AddList(const BList* list, int32 index)
 		return true;
 	if (!_Resize(fItemCount + count))
 		return false;
-	memmove(fObjectList + index + count, fObjectList + index,
-		(fItemCount - index) * sizeof(void*));
+	memmove(fObjectList + index + count, fObjectList + index, (fItemCount - index) * sizeof(void*));
 	memcpy(fObjectList + index, list->fObjectList, count * sizeof(void*));
 	fItemCount += count;
 	return true;
@@ -125,7 +124,7 @@ bool BList::RemoveItems(int32 index, int32 count)
 		return false;
 	count = min_c(count, fItemCount - index);
 	memmove(fObjectList + index, fObjectList + index + count,
-		(fItemCount - index - count) * sizeof(void*));
+	        (fItemCount - index - count) * sizeof(void*));
 	fItemCount -= count;
 	_Resize(fItemCount);
 	return true;
@@ -156,10 +155,10 @@ bool BList::MoveItem(int32 fromIndex, int32 toIndex)
 	void* item = fObjectList[fromIndex];
 	if (fromIndex < toIndex)
 		memmove(fObjectList + fromIndex, fObjectList + fromIndex + 1,
-			(toIndex - fromIndex) * sizeof(void*));
+		        (toIndex - fromIndex) * sizeof(void*));
 	else
 		memmove(fObjectList + toIndex + 1, fObjectList + toIndex,
-			(fromIndex - toIndex) * sizeof(void*));
+		        (fromIndex - toIndex) * sizeof(void*));
 	fObjectList[toIndex] = item;
 	return true;
 }

@@ -17,7 +17,8 @@
 
 namespace kit {
 
-class LockState {
+class LockState
+{
 public:
 	// B_OK when taken, B_TIMED_OUT, or B_BAD_VALUE when the lock is dead.
 	status_t Lock(bigtime_t timeout = B_INFINITE_TIMEOUT);

@@ -2,13 +2,21 @@
 
 #include "support/LockState.h"
 
-BLocker::BLocker() : fState(std::make_shared<kit::LockState>()) {}
+BLocker::BLocker() : fState(std::make_shared<kit::LockState>())
+{
+}
 
-BLocker::BLocker(const char* name) : BLocker() {}
+BLocker::BLocker(const char* name) : BLocker()
+{
+}
 
-BLocker::BLocker(bool benaphoreStyle) : BLocker() {}
+BLocker::BLocker(bool benaphoreStyle) : BLocker()
+{
+}
 
-BLocker::BLocker(const char* name, bool benaphoreStyle) : BLocker() {}
+BLocker::BLocker(const char* name, bool benaphoreStyle) : BLocker()
+{
+}
 
 BLocker::~BLocker()
 {

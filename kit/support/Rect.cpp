@@ -159,8 +159,7 @@ BRect BRect::OffsetToCopy(float x, float y) const
 
 bool BRect::operator==(BRect other) const
 {
-	return left == other.left && top == other.top && right == other.right
-		&& bottom == other.bottom;
+	return left == other.left && top == other.top && right == other.right && bottom == other.bottom;
 }
 
 bool BRect::operator!=(BRect other) const
@@ -171,13 +170,13 @@ bool BRect::operator!=(BRect other) const
 BRect BRect::operator&(BRect other) const
 {
 	return BRect(max_c(left, other.left), max_c(top, other.top), min_c(right, other.right),
-		min_c(bottom, other.bottom));
+	             min_c(bottom, other.bottom));
 }
 
 BRect BRect::operator|(BRect other) const
 {
 	return BRect(min_c(left, other.left), min_c(top, other.top), max_c(right, other.right),
-		max_c(bottom, other.bottom));
+	             max_c(bottom, other.bottom));
 }
 
 int32 BRect::IntegerWidth() const
@@ -194,8 +193,7 @@ bool BRect::Intersects(BRect other) const
 {
 	if (!IsValid() || !other.IsValid())
 		return false;
-	return !(other.left > right || other.right < left || other.top > bottom
-		|| other.bottom < top);
+	return !(other.left > right || other.right < left || other.top > bottom || other.bottom < top);
 }
 
 bool BRect::Contains(BPoint point) const
@@ -205,6 +203,5 @@ bool BRect::Contains(BPoint point) const
 
 bool BRect::Contains(BRect other) const
 {
-	return other.left >= left && other.right <= right && other.top >= top
-		&& other.bottom <= bottom;
+	return other.left >= left && other.right <= right && other.top >= top && other.bottom <= bottom;
 }

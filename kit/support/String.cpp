@@ -30,7 +30,9 @@ const char* Safe(const char* string)
 
 } // namespace
 
-BString::BString() : fPrivateData(NULL), fLength(0), fCapacity(0) {}
+BString::BString() : fPrivateData(NULL), fLength(0), fCapacity(0)
+{
+}
 
 BString::BString(const char* string) : BString()
 {
@@ -48,7 +50,7 @@ BString::BString(const BString& string) : BString()
 }
 
 BString::BString(BString&& string)
-	: fPrivateData(string.fPrivateData), fLength(string.fLength), fCapacity(string.fCapacity)
+    : fPrivateData(string.fPrivateData), fLength(string.fLength), fCapacity(string.fCapacity)
 {
 	string.fPrivateData = NULL;
 	string.fLength = 0;
@@ -125,7 +127,7 @@ void BString::_Splice(int32 offset, int32 removeLength, const char* data, int32 
 		return;
 	}
 	memmove(fPrivateData + offset + insertLength, fPrivateData + offset + removeLength,
-		fLength - offset - removeLength);
+	        fLength - offset - removeLength);
 	if (inserted != NULL)
 		memcpy(fPrivateData + offset, inserted, insertLength);
 	free(inserted);
@@ -446,28 +448,79 @@ int BString::ICompare(const char* string, int32 length) const
 	return strncasecmp(String(), Safe(string), max_c(length, int32(0)));
 }
 
-bool BString::operator<(const BString& string) const { return Compare(string) < 0; }
-bool BString::operator<=(const BString& string) const { return Compare(string) <= 0; }
+bool BString::operator<(const BString& string) const
+{
+	return Compare(string) < 0;
+}
+bool BString::operator<=(const BString& string) const
+{
+	return Compare(string) <= 0;
+}
 bool BString::operator==(const BString& string) const
 {
 	return fLength == string.fLength && Compare(string) == 0;
 }
-bool BString::operator>=(const BString& string) const { return Compare(string) >= 0; }
-bool BString::operator>(const BString& string) const { return Compare(string) > 0; }
-bool BString::operator!=(const BString& string) const { return !(*this == string); }
-bool BString::operator<(const char* string) const { return Compare(string) < 0; }
-bool BString::operator<=(const char* string) const { return Compare(string) <= 0; }
-bool BString::operator==(const char* string) const { return Compare(string) == 0; }
-bool BString::operator>=(const char* string) const { return Compare(string) >= 0; }
-bool BString::operator>(const char* string) const { return Compare(string) > 0; }
-bool BString::operator!=(const char* string) const { return Compare(string) != 0; }
+bool BString::operator>=(const BString& string) const
+{
+	return Compare(string) >= 0;
+}
+bool BString::operator>(const BString& string) const
+{
+	return Compare(string) > 0;
+}
+bool BString::operator!=(const BString& string) const
+{
+	return !(*this == string);
+}
+bool BString::operator<(const char* string) const
+{
+	return Compare(string) < 0;
+}
+bool BString::operator<=(const char* string) const
+{
+	return Compare(string) <= 0;
+}
+bool BString::operator==(const char* string) const
+{
+	return Compare(string) == 0;
+}
+bool BString::operator>=(const char* string) const
+{
+	return Compare(string) >= 0;
+}
+bool BString::operator>(const char* string) const
+{
+	return Compare(string) > 0;
+}
+bool BString::operator!=(const char* string) const
+{
+	return Compare(string) != 0;
+}
 
-bool operator<(const char* a, const BString& b) { return b.Compare(a) > 0; }
-bool operator<=(const char* a, const BString& b) { return b.Compare(a) >= 0; }
-bool operator==(const char* a, const BString& b) { return b.Compare(a) == 0; }
-bool operator>(const char* a, const BString& b) { return b.Compare(a) < 0; }
-bool operator>=(const char* a, const BString& b) { return b.Compare(a) <= 0; }
-bool operator!=(const char* a, const BString& b) { return b.Compare(a) != 0; }
+bool operator<(const char* a, const BString& b)
+{
+	return b.Compare(a) > 0;
+}
+bool operator<=(const char* a, const BString& b)
+{
+	return b.Compare(a) >= 0;
+}
+bool operator==(const char* a, const BString& b)
+{
+	return b.Compare(a) == 0;
+}
+bool operator>(const char* a, const BString& b)
+{
+	return b.Compare(a) < 0;
+}
+bool operator>=(const char* a, const BString& b)
+{
+	return b.Compare(a) <= 0;
+}
+bool operator!=(const char* a, const BString& b)
+{
+	return b.Compare(a) != 0;
+}
 
 int Compare(const BString& a, const BString& b)
 {
@@ -484,14 +537,14 @@ namespace {
 // The offset of needle in haystack[from, length), searching forward or
 // backward, or B_ERROR.
 int32 Search(const char* haystack, int32 length, const char* needle, int32 from, bool forward,
-	bool ignoreCase)
+             bool ignoreCase)
 {
 	if (needle == NULL)
 		return B_BAD_VALUE;
 	int32 needleLength = SafeLength(needle);
 	auto matches = [&](int32 at) {
 		return ignoreCase ? strncasecmp(haystack + at, needle, needleLength) == 0
-						  : memcmp(haystack + at, needle, needleLength) == 0;
+		                  : memcmp(haystack + at, needle, needleLength) == 0;
 	};
 	if (forward) {
 		for (int32 at = max_c(from, int32(0)); at + needleLength <= length; at++) {

@@ -21,7 +21,8 @@
 
 namespace qmtest {
 
-class MessageLog : public BHandler {
+class MessageLog : public BHandler
+{
 public:
 	explicit MessageLog(const char* name = "message log") : BHandler(name) {}
 
@@ -69,7 +70,8 @@ private:
 
 // A looper logging every message aimed at it; Run() is called by the
 // constructor. Quit it with Lock() and Quit() like any looper.
-class LogLooper : public BLooper {
+class LogLooper : public BLooper
+{
 public:
 	explicit LogLooper(const char* name = "log looper") : BLooper(name) { Run(); }
 

@@ -22,7 +22,8 @@
 
 namespace qmtest {
 
-class TestApplication {
+class TestApplication
+{
 public:
 	explicit TestApplication(const char* signature = "application/x-vnd.quillmere-test")
 	{
@@ -31,7 +32,7 @@ public:
 		fApp = new App(signature, &fReady);
 		fThread = std::thread([app = fApp] { app->Run(); });
 		EXPECT_TRUE(WaitUntil([this] { return fReady.load(); }))
-			<< "the test application did not start";
+		    << "the test application did not start";
 	}
 
 	~TestApplication()
@@ -53,9 +54,11 @@ private:
 	TestApplication(const TestApplication&) = delete;
 	TestApplication& operator=(const TestApplication&) = delete;
 
-	class App : public BApplication {
+	class App : public BApplication
+	{
 	public:
-		App(const char* signature, std::atomic<bool>* ready) : BApplication(signature), fReady(ready)
+		App(const char* signature, std::atomic<bool>* ready)
+		    : BApplication(signature), fReady(ready)
 		{
 		}
 

@@ -18,7 +18,7 @@ namespace qmtest {
 // wait returns as soon as its condition holds.
 constexpr std::chrono::milliseconds kWatchdogTimeout{10000};
 
-template<typename Predicate>
+template <typename Predicate>
 bool WaitUntil(Predicate predicate, std::chrono::milliseconds timeout = kWatchdogTimeout)
 {
 	auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -34,10 +34,10 @@ bool WaitUntil(Predicate predicate, std::chrono::milliseconds timeout = kWatchdo
 
 #define QM_WAIT_UNTIL(condition)                                                                   \
 	ASSERT_TRUE(qmtest::WaitUntil([&] { return static_cast<bool>(condition); }))                   \
-		<< "timed out waiting for: " #condition
+	    << "timed out waiting for: " #condition
 
 #define QM_EXPECT_WAIT_UNTIL(condition)                                                            \
 	EXPECT_TRUE(qmtest::WaitUntil([&] { return static_cast<bool>(condition); }))                   \
-		<< "timed out waiting for: " #condition
+	    << "timed out waiting for: " #condition
 
 #endif

@@ -19,7 +19,8 @@
 
 namespace {
 
-class TestApp : public BApplication {
+class TestApp : public BApplication
+{
 public:
 	TestApp() : BApplication("application/x-vnd.quillmere-app-test") {}
 
@@ -106,10 +107,11 @@ TEST(BApplication, QuitRequestedEndsRun)
 
 // A stand-in for a window: a looper that registers itself in the window
 // list, and refuses to quit when told to.
-class FakeWindow : public BLooper {
+class FakeWindow : public BLooper
+{
 public:
 	explicit FakeWindow(bool agrees, std::atomic<int>* destroyed)
-		: BLooper("fake window"), fAgrees(agrees), fDestroyed(destroyed)
+	    : BLooper("fake window"), fAgrees(agrees), fDestroyed(destroyed)
 	{
 		kit::RegisterWindow(reinterpret_cast<BWindow*>(this), this);
 		Run();
@@ -158,7 +160,8 @@ TEST(BApplication, QuitRequestedAsksEveryWindow)
 
 TEST(BApplication, RepliesWithoutATargetGoToTheApplication)
 {
-	class Asker : public BApplication {
+	class Asker : public BApplication
+	{
 	public:
 		Asker() : BApplication("application/x-vnd.quillmere-replies") {}
 		std::atomic<int> replies{0};
@@ -168,7 +171,8 @@ TEST(BApplication, RepliesWithoutATargetGoToTheApplication)
 				replies++;
 		}
 	};
-	class Answerer : public BLooper {
+	class Answerer : public BLooper
+	{
 	public:
 		Answerer() { Run(); }
 		void MessageReceived(BMessage* message) override { message->SendReply(B_REPLY); }

@@ -25,7 +25,8 @@ using qmtest::MessageLog;
 
 // Reports on each dispatched message whether the looper was locked by its
 // own thread, and counts the batches.
-class CheckingLooper : public BLooper {
+class CheckingLooper : public BLooper
+{
 public:
 	std::atomic<int> dispatched{0};
 	std::atomic<int> unlockedDispatches{0};
@@ -203,15 +204,16 @@ TEST(BLooper, QuitOnItsOwnThreadFinishesTheMessageAndDeletes)
 
 TEST(BLooper, QuitFromAnotherThreadStopsWaitsAndDeletes)
 {
-	struct Case {
+	struct Case
+	{
 		const char* name;
 		bool run;
 		int backlog;
 	};
 	const Case cases[] = {
-		{"never run", false, 0},
-		{"idle", true, 0},
-		{"with a backlog", true, 200},
+	    {"never run", false, 0},
+	    {"idle", true, 0},
+	    {"with a backlog", true, 200},
 	};
 	for (const Case& c : cases) {
 		std::atomic<bool> destroyed{false};
@@ -232,18 +234,20 @@ TEST(BLooper, QuitFromAnotherThreadStopsWaitsAndDeletes)
 
 TEST(BLooper, QuitMessagesEndTheLoop)
 {
-	struct Case {
+	struct Case
+	{
 		uint32 what;
 		bool agrees;
 		bool quits;
 	};
 	const Case cases[] = {
-		{_QUIT_, true, true},
-		{B_QUIT_REQUESTED, true, true},
-		{B_QUIT_REQUESTED, false, false},
+	    {_QUIT_, true, true},
+	    {B_QUIT_REQUESTED, true, true},
+	    {B_QUIT_REQUESTED, false, false},
 	};
 	for (const Case& c : cases) {
-		class Looper : public CheckingLooper {
+		class Looper : public CheckingLooper
+		{
 		public:
 			bool agrees = true;
 			bool QuitRequested() override { return agrees; }

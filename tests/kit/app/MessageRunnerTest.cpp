@@ -28,7 +28,8 @@ TEST(BMessageRunner, InitCheckRejectsBadArguments)
 	LogLooper* looper = new LogLooper;
 	BMessenger target(looper);
 	BMessage tick('runr');
-	struct Case {
+	struct Case
+	{
 		const char* name;
 		const BMessage* message;
 		bigtime_t interval;
@@ -36,12 +37,12 @@ TEST(BMessageRunner, InitCheckRejectsBadArguments)
 		status_t expected;
 	};
 	const Case cases[] = {
-		{"valid, for ever", &tick, 100000, -1, B_OK},
-		{"valid, counted", &tick, 100000, 3, B_OK},
-		{"no message", NULL, 100000, -1, B_BAD_VALUE},
-		{"zero interval", &tick, 0, -1, B_BAD_VALUE},
-		{"negative interval", &tick, -5, -1, B_BAD_VALUE},
-		{"zero count", &tick, 100000, 0, B_BAD_VALUE},
+	    {"valid, for ever", &tick, 100000, -1, B_OK},
+	    {"valid, counted", &tick, 100000, 3, B_OK},
+	    {"no message", NULL, 100000, -1, B_BAD_VALUE},
+	    {"zero interval", &tick, 0, -1, B_BAD_VALUE},
+	    {"negative interval", &tick, -5, -1, B_BAD_VALUE},
+	    {"zero count", &tick, 100000, 0, B_BAD_VALUE},
 	};
 	for (const Case& c : cases) {
 		BMessageRunner runner(target, c.message, c.interval, c.count);

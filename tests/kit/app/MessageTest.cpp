@@ -13,68 +13,72 @@ namespace {
 
 // One row per field type: how to add a value, how to read it (both forms)
 // and a value of that type.
-struct TypeCase {
+struct TypeCase
+{
 	const char* type;
 	type_code code;
 	std::function<status_t(BMessage&, const char*)> add;
 	// Reads index `index` into a variable that starts out as the sentinel and
 	// reports whether it still holds it (untouched) or the added value.
 	std::function<status_t(const BMessage&, const char*, int32, bool* untouched, bool* matches)>
-		find;
+	    find;
 };
 
-template<typename T>
+template <typename T>
 TypeCase Make(const char* type, type_code code, T value, T sentinel,
-	status_t (BMessage::*add)(const char*, T),
-	status_t (BMessage::*find)(const char*, int32, T*) const)
+              status_t (BMessage::*add)(const char*, T),
+              status_t (BMessage::*find)(const char*, int32, T*) const)
 {
-	return TypeCase{type, code, [=](BMessage& m, const char* name) { return (m.*add)(name, value); },
-		[=](const BMessage& m, const char* name, int32 index, bool* untouched, bool* matches) {
-			T out = sentinel;
-			status_t status = (m.*find)(name, index, &out);
-			*untouched = out == sentinel;
-			*matches = out == value;
-			return status;
-		}};
+	return TypeCase{
+	    type, code, [=](BMessage& m, const char* name) { return (m.*add)(name, value); },
+	    [=](const BMessage& m, const char* name, int32 index, bool* untouched, bool* matches) {
+		    T out = sentinel;
+		    status_t status = (m.*find)(name, index, &out);
+		    *untouched = out == sentinel;
+		    *matches = out == value;
+		    return status;
+	    }};
 }
 
 std::vector<TypeCase> TypeCases()
 {
 	return {
-		Make<int8>("int8", B_INT8_TYPE, -5, 1, &BMessage::AddInt8, &BMessage::FindInt8),
-		Make<int16>("int16", B_INT16_TYPE, -500, 1, &BMessage::AddInt16, &BMessage::FindInt16),
-		Make<int32>("int32", B_INT32_TYPE, 'runr', 1, &BMessage::AddInt32, &BMessage::FindInt32),
-		Make<int64>("int64", B_INT64_TYPE, int64(1) << 40, 1, &BMessage::AddInt64,
-			&BMessage::FindInt64),
-		Make<uint32>("uint32", B_UINT32_TYPE, 0xfffffff0u, 1, &BMessage::AddUInt32,
-			&BMessage::FindUInt32),
-		Make<bool>("bool", B_BOOL_TYPE, true, false, &BMessage::AddBool, &BMessage::FindBool),
-		Make<float>("float", B_FLOAT_TYPE, 0.75f, -1, &BMessage::AddFloat, &BMessage::FindFloat),
-		Make<double>("double", B_DOUBLE_TYPE, 2.5e10, -1, &BMessage::AddDouble,
-			&BMessage::FindDouble),
-		Make<BPoint>("point", B_POINT_TYPE, BPoint(3, 4), BPoint(-1, -1), &BMessage::AddPoint,
-			&BMessage::FindPoint),
-		Make<BRect>("rect", B_RECT_TYPE, BRect(1, 2, 3, 4), BRect(), &BMessage::AddRect,
-			&BMessage::FindRect),
-		TypeCase{"string", B_STRING_TYPE,
-			[](BMessage& m, const char* name) { return m.AddString(name, "text"); },
-			[](const BMessage& m, const char* name, int32 index, bool* untouched, bool* matches) {
-				const char* sentinel = "sentinel";
-				const char* out = sentinel;
-				status_t status = m.FindString(name, index, &out);
-				*untouched = out == sentinel;
-				*matches = out != NULL && std::string(out) == "text";
-				return status;
-			}},
-		TypeCase{"pointer", B_POINTER_TYPE,
-			[](BMessage& m, const char* name) { return m.AddPointer(name, &m); },
-			[](const BMessage& m, const char* name, int32 index, bool* untouched, bool* matches) {
-				void* out = NULL;
-				status_t status = m.FindPointer(name, index, &out);
-				*untouched = out == NULL;
-				*matches = out == &m;
-				return status;
-			}},
+	    Make<int8>("int8", B_INT8_TYPE, -5, 1, &BMessage::AddInt8, &BMessage::FindInt8),
+	    Make<int16>("int16", B_INT16_TYPE, -500, 1, &BMessage::AddInt16, &BMessage::FindInt16),
+	    Make<int32>("int32", B_INT32_TYPE, 'runr', 1, &BMessage::AddInt32, &BMessage::FindInt32),
+	    Make<int64>("int64", B_INT64_TYPE, int64(1) << 40, 1, &BMessage::AddInt64,
+	                &BMessage::FindInt64),
+	    Make<uint32>("uint32", B_UINT32_TYPE, 0xfffffff0u, 1, &BMessage::AddUInt32,
+	                 &BMessage::FindUInt32),
+	    Make<bool>("bool", B_BOOL_TYPE, true, false, &BMessage::AddBool, &BMessage::FindBool),
+	    Make<float>("float", B_FLOAT_TYPE, 0.75f, -1, &BMessage::AddFloat, &BMessage::FindFloat),
+	    Make<double>("double", B_DOUBLE_TYPE, 2.5e10, -1, &BMessage::AddDouble,
+	                 &BMessage::FindDouble),
+	    Make<BPoint>("point", B_POINT_TYPE, BPoint(3, 4), BPoint(-1, -1), &BMessage::AddPoint,
+	                 &BMessage::FindPoint),
+	    Make<BRect>("rect", B_RECT_TYPE, BRect(1, 2, 3, 4), BRect(), &BMessage::AddRect,
+	                &BMessage::FindRect),
+	    TypeCase{
+	        "string", B_STRING_TYPE,
+	        [](BMessage& m, const char* name) { return m.AddString(name, "text"); },
+	        [](const BMessage& m, const char* name, int32 index, bool* untouched, bool* matches) {
+		        const char* sentinel = "sentinel";
+		        const char* out = sentinel;
+		        status_t status = m.FindString(name, index, &out);
+		        *untouched = out == sentinel;
+		        *matches = out != NULL && std::string(out) == "text";
+		        return status;
+	        }},
+	    TypeCase{
+	        "pointer", B_POINTER_TYPE,
+	        [](BMessage& m, const char* name) { return m.AddPointer(name, &m); },
+	        [](const BMessage& m, const char* name, int32 index, bool* untouched, bool* matches) {
+		        void* out = NULL;
+		        status_t status = m.FindPointer(name, index, &out);
+		        *untouched = out == NULL;
+		        *matches = out == &m;
+		        return status;
+	        }},
 	};
 }
 
@@ -107,21 +111,22 @@ TEST(BMessage, FailedFindsReportTheReasonAndLeaveTheOutputAlone)
 		ASSERT_EQ(c.add(message, "present"), B_OK);
 		ASSERT_EQ(other.add(message, "other type"), B_OK);
 
-		struct Failure {
+		struct Failure
+		{
 			const char* name;
 			int32 index;
 			status_t expected;
 		};
 		const Failure failures[] = {
-			{"absent", 0, B_NAME_NOT_FOUND},
-			{"present", 1, B_BAD_INDEX},
-			{"present", -1, B_BAD_INDEX},
-			{"other type", 0, B_BAD_TYPE},
+		    {"absent", 0, B_NAME_NOT_FOUND},
+		    {"present", 1, B_BAD_INDEX},
+		    {"present", -1, B_BAD_INDEX},
+		    {"other type", 0, B_BAD_TYPE},
 		};
 		for (const Failure& f : failures) {
 			bool untouched = false, matches = false;
 			EXPECT_EQ(c.find(message, f.name, f.index, &untouched, &matches), f.expected)
-				<< c.type << " " << f.name << "[" << f.index << "]";
+			    << c.type << " " << f.name << "[" << f.index << "]";
 			EXPECT_TRUE(untouched) << c.type << " " << f.name << "[" << f.index << "]";
 		}
 	}
@@ -258,7 +263,7 @@ TEST(BMessage, PrintToStreamShowsTheCodeAndEveryValue)
 	message.PrintToStream();
 	std::string printed = testing::internal::GetCapturedStdout();
 	for (const char* expected : {"'rqvc'", "vol = float(0.5)", "ID[0] = int32(3", "ID[1] = int32(4",
-			 "name = string(\"Song\")"}) {
+	                             "name = string(\"Song\")"}) {
 		EXPECT_NE(printed.find(expected), std::string::npos) << expected << " in\n" << printed;
 	}
 }

@@ -19,16 +19,19 @@ namespace {
 using qmtest::LogLooper;
 using qmtest::MessageLog;
 
-enum {
+enum
+{
 	kAdd = 'add ',
 	kIgnore = 'ignr',
 	kDetach = 'dtch',
-	kSelf = 'self'
+	kSelf = 'self',
+	kDescribe = 'desc'
 };
 
 // Answers kAdd with "sum" = "a" + "b"; lets kIgnore go unanswered; keeps
 // kDetach for later, answering it only when asked; forwards the rest.
-class ReplyingLooper : public BLooper {
+class ReplyingLooper : public BLooper
+{
 public:
 	ReplyingLooper() : BLooper("replying") { Run(); }
 	~ReplyingLooper() override { delete fKept; }
@@ -39,25 +42,36 @@ public:
 	void MessageReceived(BMessage* message) override
 	{
 		switch (message->what) {
-			case kAdd: {
-				BMessage reply(B_REPLY);
-				reply.AddInt32("sum", message->GetInt32("a", 0) + message->GetInt32("b", 0));
-				message->SendReply(&reply);
-				break;
-			}
-			case kIgnore:
-				break;
-			case kDetach:
-				fKept = DetachCurrentMessage();
-				break;
-			case kSelf: {
-				BMessage question(kAdd), answer;
-				selfResult = BMessenger(this).SendMessage(&question, &answer);
-				message->SendReply(B_REPLY);
-				break;
-			}
-			default:
-				BLooper::MessageReceived(message);
+		case kAdd: {
+			BMessage reply(B_REPLY);
+			reply.AddInt32("sum", message->GetInt32("a", 0) + message->GetInt32("b", 0));
+			message->SendReply(&reply);
+			break;
+		}
+		case kIgnore:
+			break;
+		case kDescribe: {
+			// Tells the sender, by a reply to wherever replies go, how the
+			// message arrived.
+			BMessage reply(B_REPLY);
+			reply.AddBool("waiting", message->IsSourceWaiting());
+			reply.AddBool("delivered", message->WasDelivered());
+			reply.AddBool("is reply", message->IsReply());
+			reply.AddMessenger("return", message->ReturnAddress());
+			message->SendReply(&reply);
+			break;
+		}
+		case kDetach:
+			fKept = DetachCurrentMessage();
+			break;
+		case kSelf: {
+			BMessage question(kAdd), answer;
+			selfResult = BMessenger(this).SendMessage(&question, &answer);
+			message->SendReply(B_REPLY);
+			break;
+		}
+		default:
+			BLooper::MessageReceived(message);
 		}
 	}
 
@@ -81,7 +95,8 @@ TEST(BMessenger, ConstructionChecksTheHandler)
 	looper->Unlock();
 	MessageLog loose;
 
-	struct Case {
+	struct Case
+	{
 		const char* name;
 		const BHandler* handler;
 		const BLooper* looper;
@@ -89,13 +104,13 @@ TEST(BMessenger, ConstructionChecksTheHandler)
 		bool valid;
 	};
 	const Case cases[] = {
-		{"handler in its looper", handler, NULL, B_OK, true},
-		{"handler with its looper named", handler, looper, B_OK, true},
-		{"looper's preferred handler", NULL, looper, B_OK, true},
-		{"the looper itself", looper, NULL, B_OK, true},
-		{"handler of no looper", &loose, NULL, B_BAD_HANDLER, false},
-		{"handler with the wrong looper", handler, otherLooper, B_MISMATCHED_VALUES, false},
-		{"nothing", NULL, NULL, B_BAD_VALUE, false},
+	    {"handler in its looper", handler, NULL, B_OK, true},
+	    {"handler with its looper named", handler, looper, B_OK, true},
+	    {"looper's preferred handler", NULL, looper, B_OK, true},
+	    {"the looper itself", looper, NULL, B_OK, true},
+	    {"handler of no looper", &loose, NULL, B_BAD_HANDLER, false},
+	    {"handler with the wrong looper", handler, otherLooper, B_MISMATCHED_VALUES, false},
+	    {"nothing", NULL, NULL, B_BAD_VALUE, false},
 	};
 	for (const Case& c : cases) {
 		status_t result = B_ERROR;
@@ -196,14 +211,15 @@ TEST(BMessenger, SynchronousSendWaitsForTheReply)
 	EXPECT_EQ(reply.GetInt32("sum", 0), 42);
 	EXPECT_TRUE(reply.IsReply());
 
-	struct Case {
+	struct Case
+	{
 		const char* name;
 		uint32 what;
 		uint32 expected;
 	};
 	const Case cases[] = {
-		{"deleted without an answer", kIgnore, B_NO_REPLY},
-		{"not understood by the handler", 'what', B_MESSAGE_NOT_UNDERSTOOD},
+	    {"deleted without an answer", kIgnore, B_NO_REPLY},
+	    {"not understood by the handler", 'what', B_MESSAGE_NOT_UNDERSTOOD},
 	};
 	for (const Case& c : cases) {
 		BMessage message(c.what), answer;
@@ -257,6 +273,31 @@ TEST(BMessenger, AQuittingLooperAnswersWaitingSenders)
 	sender.join();
 	EXPECT_EQ(result, B_OK);
 	EXPECT_EQ(reply.what, uint32(B_NO_REPLY));
+}
+
+TEST(BMessenger, AReceivedMessageKnowsHowItWasSent)
+{
+	ReplyingLooper* looper = new ReplyingLooper;
+	LogLooper* replies = new LogLooper("replies");
+	BMessenger messenger(looper);
+
+	BMessage ask(kDescribe), reply;
+	ASSERT_EQ(messenger.SendMessage(&ask, &reply), B_OK);
+	EXPECT_TRUE(reply.GetBool("waiting"));
+	EXPECT_TRUE(reply.GetBool("delivered"));
+	EXPECT_FALSE(reply.GetBool("is reply"));
+	EXPECT_TRUE(reply.IsReply());
+
+	ASSERT_EQ(messenger.SendMessage(&ask, BMessenger(replies)), B_OK);
+	ASSERT_TRUE(replies->Log().WaitForCount(1));
+	BMessage described = replies->Log().At(0);
+	EXPECT_FALSE(described.GetBool("waiting", true));
+	EXPECT_TRUE(described.GetBool("delivered"));
+	BMessenger returnAddress;
+	ASSERT_EQ(described.FindMessenger("return", &returnAddress), B_OK);
+	EXPECT_TRUE(returnAddress == BMessenger(replies));
+	QuitLooper(looper);
+	QuitLooper(replies);
 }
 
 TEST(BMessenger, AsynchronousRepliesGoToTheNamedHandler)

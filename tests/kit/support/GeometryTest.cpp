@@ -25,28 +25,30 @@ TEST(BRect, DefaultIsInvalidAndSizesAreEdgeDifferences)
 TEST(BRect, ContainsAndIntersectsIncludeTheEdges)
 {
 	BRect rect(10, 10, 20, 20);
-	struct PointCase {
+	struct PointCase
+	{
 		BPoint point;
 		bool inside;
 	};
 	const PointCase points[] = {
-		{BPoint(10, 10), true}, {BPoint(20, 20), true}, {BPoint(15, 12), true},
-		{BPoint(9.9, 15), false}, {BPoint(15, 20.1), false},
+	    {BPoint(10, 10), true},   {BPoint(20, 20), true},    {BPoint(15, 12), true},
+	    {BPoint(9.9, 15), false}, {BPoint(15, 20.1), false},
 	};
 	for (const PointCase& c : points)
 		EXPECT_EQ(rect.Contains(c.point), c.inside) << c.point.x << "," << c.point.y;
 
-	struct RectCase {
+	struct RectCase
+	{
 		BRect other;
 		bool intersects;
 		bool contains;
 	};
 	const RectCase rects[] = {
-		{BRect(20, 20, 30, 30), true, false},
-		{BRect(21, 10, 30, 20), false, false},
-		{BRect(12, 12, 18, 18), true, true},
-		{BRect(0, 0, 40, 40), true, false},
-		{BRect(), false, false},
+	    {BRect(20, 20, 30, 30), true, false},
+	    {BRect(21, 10, 30, 20), false, false},
+	    {BRect(12, 12, 18, 18), true, true},
+	    {BRect(0, 0, 40, 40), true, false},
+	    {BRect(), false, false},
 	};
 	for (const RectCase& c : rects) {
 		EXPECT_EQ(rect.Intersects(c.other), c.intersects);

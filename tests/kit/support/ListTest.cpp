@@ -36,17 +36,16 @@ TEST(BList, AddItemAppendsAndInsertsWithinRange)
 	BList list = Make({0, 1, 2, 3, 4});
 	EXPECT_EQ(Contents(list), (std::vector<void*>{Item(0), Item(1), Item(2), Item(3), Item(4)}));
 
-	struct Case {
+	struct Case
+	{
 		int32 index;
 		bool added;
 		std::vector<void*> expected;
 	};
 	const Case cases[] = {
-		{0, true, {Item(7), Item(0), Item(1)}},
-		{1, true, {Item(0), Item(7), Item(1)}},
-		{2, true, {Item(0), Item(1), Item(7)}},
-		{3, false, {Item(0), Item(1)}},
-		{-1, false, {Item(0), Item(1)}},
+	    {0, true, {Item(7), Item(0), Item(1)}}, {1, true, {Item(0), Item(7), Item(1)}},
+	    {2, true, {Item(0), Item(1), Item(7)}}, {3, false, {Item(0), Item(1)}},
+	    {-1, false, {Item(0), Item(1)}},
 	};
 	for (const Case& c : cases) {
 		BList small = Make({0, 1});
@@ -57,16 +56,17 @@ TEST(BList, AddItemAppendsAndInsertsWithinRange)
 
 TEST(BList, RemoveItemByIndexReturnsTheItemOrNull)
 {
-	struct Case {
+	struct Case
+	{
 		int32 index;
 		void* removed;
 		std::vector<void*> left;
 	};
 	const Case cases[] = {
-		{0, Item(0), {Item(1), Item(2)}},
-		{2, Item(2), {Item(0), Item(1)}},
-		{3, NULL, {Item(0), Item(1), Item(2)}},
-		{-1, NULL, {Item(0), Item(1), Item(2)}},
+	    {0, Item(0), {Item(1), Item(2)}},
+	    {2, Item(2), {Item(0), Item(1)}},
+	    {3, NULL, {Item(0), Item(1), Item(2)}},
+	    {-1, NULL, {Item(0), Item(1), Item(2)}},
 	};
 	for (const Case& c : cases) {
 		BList list = Make({0, 1, 2});
@@ -111,8 +111,8 @@ TEST(BList, MakeEmptyCopyAndAddListKeepTheItemsApart)
 
 	// Adding a list to itself doubles it.
 	EXPECT_TRUE(copy.AddList(&copy, 1));
-	EXPECT_EQ(Contents(copy), (std::vector<void*>{Item(0), Item(0), Item(1), Item(2), Item(1),
-								  Item(2)}));
+	EXPECT_EQ(Contents(copy),
+	          (std::vector<void*>{Item(0), Item(0), Item(1), Item(2), Item(1), Item(2)}));
 }
 
 TEST(BList, MoveSwapReplaceAndSort)

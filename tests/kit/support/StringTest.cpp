@@ -38,40 +38,41 @@ TEST(BString, OwnsACopyOfItsText)
 
 TEST(BString, EditingOperations)
 {
-	struct Case {
+	struct Case
+	{
 		const char* name;
 		const char* start;
 		std::function<void(BString&)> edit;
 		const char* expected;
 	};
 	const Case cases[] = {
-		{"assign text", "x", [](BString& s) { s = "Time: "; }, "Time: "},
-		{"stream text and integers", "Vol: ",
-			[](BString& s) { s << 75 << "% " << int64(-3) << ' ' << uint32(7); }, "Vol: 75% -3 7"},
-		{"stream a BString", "a", [](BString& s) { s << BString("b"); }, "ab"},
-		{"SetTo with a length", "", [](BString& s) { s.SetTo("abcdef", 3); }, "abc"},
-		{"SetTo a repeated char", "", [](BString& s) { s.SetTo('-', 4); }, "----"},
-		{"Append with a length", "ab", [](BString& s) { s.Append("cdef", 2); }, "abcd"},
-		{"Append its own text", "ab", [](BString& s) { s.Append(s); }, "abab"},
-		{"Prepend", "def", [](BString& s) { s.Prepend("abc"); }, "abcdef"},
-		{"Insert", "adef", [](BString& s) { s.Insert("bc", 1); }, "abcdef"},
-		{"Insert past the end is ignored", "ab", [](BString& s) { s.Insert("x", 5); }, "ab"},
-		{"Truncate", "abcdef", [](BString& s) { s.Truncate(2); }, "ab"},
-		{"Truncate longer is ignored", "ab", [](BString& s) { s.Truncate(9); }, "ab"},
-		{"Remove", "abcdef", [](BString& s) { s.Remove(1, 3); }, "aef"},
-		{"RemoveAll", "a-b-c", [](BString& s) { s.RemoveAll("-"); }, "abc"},
-		{"ReplaceAll text", "1:2:3", [](BString& s) { s.ReplaceAll(":", " : "); }, "1 : 2 : 3"},
-		{"ReplaceFirst char", "a.b.c", [](BString& s) { s.ReplaceFirst('.', '/'); }, "a/b.c"},
-		{"ToUpper", "Mixed 1", [](BString& s) { s.ToUpper(); }, "MIXED 1"},
-		{"Capitalize", "hELLO", [](BString& s) { s.Capitalize(); }, "Hello"},
-		{"SetToFormat", "old", [](BString& s) { s.SetToFormat("%d:%02d", 3, 7); }, "3:07"},
-		{"CopyInto", "playlist",
-			[](BString& s) {
-				BString part;
-				s.CopyInto(part, 4, 4);
-				s = part;
-			},
-			"list"},
+	    {"assign text", "x", [](BString& s) { s = "Time: "; }, "Time: "},
+	    {"stream text and integers", "Vol: ",
+	     [](BString& s) { s << 75 << "% " << int64(-3) << ' ' << uint32(7); }, "Vol: 75% -3 7"},
+	    {"stream a BString", "a", [](BString& s) { s << BString("b"); }, "ab"},
+	    {"SetTo with a length", "", [](BString& s) { s.SetTo("abcdef", 3); }, "abc"},
+	    {"SetTo a repeated char", "", [](BString& s) { s.SetTo('-', 4); }, "----"},
+	    {"Append with a length", "ab", [](BString& s) { s.Append("cdef", 2); }, "abcd"},
+	    {"Append its own text", "ab", [](BString& s) { s.Append(s); }, "abab"},
+	    {"Prepend", "def", [](BString& s) { s.Prepend("abc"); }, "abcdef"},
+	    {"Insert", "adef", [](BString& s) { s.Insert("bc", 1); }, "abcdef"},
+	    {"Insert past the end is ignored", "ab", [](BString& s) { s.Insert("x", 5); }, "ab"},
+	    {"Truncate", "abcdef", [](BString& s) { s.Truncate(2); }, "ab"},
+	    {"Truncate longer is ignored", "ab", [](BString& s) { s.Truncate(9); }, "ab"},
+	    {"Remove", "abcdef", [](BString& s) { s.Remove(1, 3); }, "aef"},
+	    {"RemoveAll", "a-b-c", [](BString& s) { s.RemoveAll("-"); }, "abc"},
+	    {"ReplaceAll text", "1:2:3", [](BString& s) { s.ReplaceAll(":", " : "); }, "1 : 2 : 3"},
+	    {"ReplaceFirst char", "a.b.c", [](BString& s) { s.ReplaceFirst('.', '/'); }, "a/b.c"},
+	    {"ToUpper", "Mixed 1", [](BString& s) { s.ToUpper(); }, "MIXED 1"},
+	    {"Capitalize", "hELLO", [](BString& s) { s.Capitalize(); }, "Hello"},
+	    {"SetToFormat", "old", [](BString& s) { s.SetToFormat("%d:%02d", 3, 7); }, "3:07"},
+	    {"CopyInto", "playlist",
+	     [](BString& s) {
+		     BString part;
+		     s.CopyInto(part, 4, 4);
+		     s = part;
+	     },
+	     "list"},
 	};
 	for (const Case& c : cases) {
 		BString string(c.start);
@@ -83,17 +84,14 @@ TEST(BString, EditingOperations)
 
 TEST(BString, ComparisonsAreByteWise)
 {
-	struct Case {
+	struct Case
+	{
 		const char* a;
 		const char* b;
 		int sign;
 	};
 	const Case cases[] = {
-		{"abc", "abc", 0},
-		{"abc", "abd", -1},
-		{"b", "abc", 1},
-		{"", "a", -1},
-		{"Z", "a", -1},
+	    {"abc", "abc", 0}, {"abc", "abd", -1}, {"b", "abc", 1}, {"", "a", -1}, {"Z", "a", -1},
 	};
 	for (const Case& c : cases) {
 		BString a(c.a), b(c.b);
