@@ -17,6 +17,11 @@
 #include <cxxabi.h>
 #include <typeinfo>
 
+// Both entry points take a pointer to a window that may be gone, and find
+// out by Lock(), as the platform allows; the dynamic-type check of the
+// undefined-behaviour sanitizer would read the freed object before that.
+#define KIT_WINDOW_MAY_BE_GONE __attribute__((no_sanitize("vptr")))
+
 namespace kit {
 
 namespace {
@@ -107,7 +112,7 @@ void DescribeView(BView* view, int depth, std::string& out)
 
 } // namespace
 
-std::string DescribeWindow(BWindow* window)
+KIT_WINDOW_MAY_BE_GONE std::string DescribeWindow(BWindow* window)
 {
 	if (window == NULL || !window->Lock())
 		return "";
@@ -119,7 +124,7 @@ std::string DescribeWindow(BWindow* window)
 	return out;
 }
 
-DisplayWindowID WindowDisplayID(BWindow* window)
+KIT_WINDOW_MAY_BE_GONE DisplayWindowID WindowDisplayID(BWindow* window)
 {
 	if (window == NULL || !window->Lock())
 		return -1;

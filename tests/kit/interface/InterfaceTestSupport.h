@@ -15,6 +15,8 @@
 #include "interface/WindowPrivate.h"
 #include "render/Canvas.h"
 
+#include "MessageLog.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,6 +39,16 @@ inline bool Sync(BWindow* window)
 	BMessage sync(kit::kMsgSyncWindow);
 	BMessage reply;
 	return BMessenger(window).SendMessage(&sync, &reply, kWatchdog, kWatchdog) == B_OK;
+}
+
+// Whether the window still exists; the pointer may be to a window that is
+// gone (Lock() fails then), so the sanitizer's dynamic-type check is off.
+__attribute__((no_sanitize("vptr"))) inline bool Alive(BWindow* window)
+{
+	if (!window->Lock())
+		return false;
+	window->Unlock();
+	return true;
 }
 
 // Quits a window from the test's thread (which must not hold its lock).
@@ -113,6 +125,25 @@ inline rgb_color PixelColor(const kit::PixelBuffer& buffer, int32 x, int32 y)
 	uint32 pixel = buffer.PixelAt(x, y);
 	return make_color((pixel >> 16) & 0xff, (pixel >> 8) & 0xff, pixel & 0xff, pixel >> 24);
 }
+
+// A window that keeps the messages that reach its MessageReceived (what its
+// views send it).
+class LogWindow : public BWindow {
+public:
+	explicit LogWindow(BRect frame = BRect(0, 0, 299, 199), const char* title = "Log")
+		: BWindow(frame, title, B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0)
+	{
+	}
+
+	// BWindow hooks
+	void MessageReceived(BMessage* message) override
+	{
+		log.Record(message);
+		BWindow::MessageReceived(message);
+	}
+
+	qmtest::MessageLog log;
+};
 
 } // namespace test
 

@@ -308,7 +308,12 @@ TEST_F(ListWindowTest, TheScrollBarTracksTheRowsAndTheScrolling)
 	bar->GetRange(&min, &max);
 	EXPECT_EQ(max, 50);
 	EXPECT_EQ(fList->Bounds().top, 50);
+	std::vector<BListItem*> left;
+	for (int32 i = 0; i < fList->CountItems(); i++)
+		left.push_back(fList->ItemAt(i));
 	fList->MakeEmpty();
+	for (BListItem* item : left)
+		delete item;
 	bar->GetRange(&min, &max);
 	EXPECT_EQ(max, 0);
 	EXPECT_EQ(fList->Bounds().top, 0);
@@ -332,25 +337,10 @@ TEST_F(ListWindowTest, ReturnAndSpaceInvokeWithTheSelectedIndex)
 		target->Quit();
 }
 
-// A window that keeps the messages its views send it.
-class LogWindow : public BWindow {
-public:
-	LogWindow()
-		: BWindow(BRect(0, 0, 299, 199), "Clicks", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0)
-	{
-	}
-	void MessageReceived(BMessage* message) override
-	{
-		log.Record(message);
-		BWindow::MessageReceived(message);
-	}
-	qmtest::MessageLog log;
-};
-
 TEST(ListClickTest, AClickSelectsAndFocusesADoubleClickInvokes)
 {
 	test::HeadlessDisplay();
-	LogWindow* window = new LogWindow;
+	test::LogWindow* window = new test::LogWindow;
 	CountingList* list = new CountingList(BRect(10, 10, 209, 109));
 	window->AddChild(list);
 	std::vector<std::unique_ptr<TallItem>> items;
