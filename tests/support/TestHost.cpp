@@ -2,12 +2,15 @@
 
 #include "display/Display.h"
 
+#include <Application.h>
 #include <Message.h>
 #include <OS.h>
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <random>
+#include <thread>
 
 // Records a call under the record's own mutex.
 #define RECORD(statement)                                                                          \
@@ -624,7 +627,49 @@ bool PlaylistPtr::IsValid() const
 	return fPlaylist != NULL && fPlaylist->IsValid();
 }
 
-// #pragma mark - Waiting
+// #pragma mark - TestApplication
+
+namespace {
+
+class AddonTestApplication : public BApplication
+{
+public:
+	AddonTestApplication(std::promise<void>& ready)
+	    : BApplication("application/x-vnd.quillmere-addon-test"), fReady(ready)
+	{
+	}
+
+	void ReadyToRun() override { fReady.set_value(); }
+
+private:
+	std::promise<void>& fReady;
+};
+
+std::thread sApplicationThread;
+
+} // namespace
+
+void TestApplication::Start()
+{
+	kit::Display::UseHeadless();
+	std::promise<void> ready;
+	std::future<void> running = ready.get_future();
+	// The application is made on the thread that runs it, which then owns
+	// its lock, as a program's main thread would.
+	sApplicationThread = std::thread([&ready]() {
+		AddonTestApplication* application = new AddonTestApplication(ready);
+		application->Run();
+	});
+	running.wait();
+}
+
+void TestApplication::Stop()
+{
+	be_app_messenger.SendMessage(B_QUIT_REQUESTED);
+	if (sApplicationThread.joinable())
+		sApplicationThread.join();
+	delete be_app;
+}
 
 bool SyncLooper(const BMessenger& target, bigtime_t timeout)
 {

@@ -211,6 +211,16 @@ private:
 	static int32 sNextPlaylistID;
 };
 
+// be_app, running on a thread of its own, with windows on the headless
+// display: for test programs (GoogleTest's or a fuzzer's) that need one
+// application from start to end. Start() returns once the application
+// handles messages; Stop() quits it (and its windows) and deletes it.
+class TestApplication {
+public:
+	static void Start();
+	static void Stop();
+};
+
 // Waits until the looper behind target has handled every message queued
 // before this call (a window also redraws and presents its frame). False
 // when the looper is gone or the wait times out, so a broken loop fails the
