@@ -13,8 +13,7 @@
 
 namespace {
 
-std::string
-Hex(uint32 value)
+std::string Hex(uint32 value)
 {
 	char text[16];
 	std::snprintf(text, sizeof(text), "0x%08x", unsigned(value));
@@ -24,9 +23,7 @@ Hex(uint32 value)
 } // namespace
 
 AddOnLoader::AddOnLoader(PlaylistController* controller, Reporter reporter)
-	:
-	fController(controller),
-	fReporter(std::move(reporter))
+    : fController(controller), fReporter(std::move(reporter))
 {
 	if (!fReporter) {
 		fReporter = [](const std::string& line) {
@@ -42,8 +39,7 @@ AddOnLoader::~AddOnLoader()
 	DestroyAll();
 }
 
-int32
-AddOnLoader::LoadFolder(const std::string& folder)
+int32 AddOnLoader::LoadFolder(const std::string& folder)
 {
 	DIR* directory = opendir(folder.c_str());
 	if (directory == nullptr) {
@@ -54,8 +50,8 @@ AddOnLoader::LoadFolder(const std::string& folder)
 	while (dirent* item = readdir(directory)) {
 		std::string path = folder + "/" + item->d_name;
 		struct stat status;
-		if (item->d_name[0] != '.' && ::stat(path.c_str(), &status) == 0
-			&& S_ISREG(status.st_mode)) {
+		if (item->d_name[0] != '.' && ::stat(path.c_str(), &status) == 0 &&
+		    S_ISREG(status.st_mode)) {
 			paths.push_back(path);
 		}
 	}
@@ -68,8 +64,7 @@ AddOnLoader::LoadFolder(const std::string& folder)
 	return made;
 }
 
-int32
-AddOnLoader::LoadImage(const std::string& path)
+int32 AddOnLoader::LoadImage(const std::string& path)
 {
 	image_id image = load_add_on(path.c_str());
 	if (image < 0) {
@@ -77,8 +72,8 @@ AddOnLoader::LoadImage(const std::string& path)
 		return 0;
 	}
 	void* symbol = nullptr;
-	if (get_image_symbol(image, PLUGIN_LIST_SYMBOL, B_SYMBOL_TYPE_TEXT, &symbol) != B_OK
-		|| symbol == nullptr) {
+	if (get_image_symbol(image, PLUGIN_LIST_SYMBOL, B_SYMBOL_TYPE_TEXT, &symbol) != B_OK ||
+	    symbol == nullptr) {
 		_Report(path, std::string("no " PLUGIN_LIST_SYMBOL " symbol: ") + kit::AddOnLastError());
 		unload_add_on(image);
 		return 0;
@@ -100,8 +95,8 @@ AddOnLoader::LoadImage(const std::string& path)
 		info->host_version = 1;
 		info->host_name = "Quillmere reference player";
 		void* instance = nullptr;
-		plugin_instance_ops* ops
-			= descriptor->create_fn(&instance, nullptr, nullptr, 0, info.get(), nullptr);
+		plugin_instance_ops* ops =
+		    descriptor->create_fn(&instance, nullptr, nullptr, 0, info.get(), nullptr);
 		if (ops == nullptr && instance == nullptr) {
 			_Report(path, "descriptor " + std::to_string(index) + " made no instance");
 			continue;
@@ -117,14 +112,12 @@ AddOnLoader::LoadImage(const std::string& path)
 	return made;
 }
 
-std::vector<image_id>
-AddOnLoader::Images() const
+std::vector<image_id> AddOnLoader::Images() const
 {
 	return fImages;
 }
 
-void
-AddOnLoader::DestroyAll()
+void AddOnLoader::DestroyAll()
 {
 	while (!fInstances.empty()) {
 		Instance instance = std::move(fInstances.back());
@@ -134,8 +127,7 @@ AddOnLoader::DestroyAll()
 	}
 }
 
-void
-AddOnLoader::UnloadImages()
+void AddOnLoader::UnloadImages()
 {
 	DestroyAll();
 	for (image_id image : fImages)
@@ -143,8 +135,7 @@ AddOnLoader::UnloadImages()
 	fImages.clear();
 }
 
-std::string
-AddOnLoader::DefaultFolder()
+std::string AddOnLoader::DefaultFolder()
 {
 	char path[4096];
 	ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
@@ -156,18 +147,17 @@ AddOnLoader::DefaultFolder()
 	return folder + "/../add-ons";
 }
 
-bool
-AddOnLoader::_CheckDescriptor(const std::string& path, int32 index, const plugin_descriptor* d)
+bool AddOnLoader::_CheckDescriptor(const std::string& path, int32 index, const plugin_descriptor* d)
 {
 	std::string which = "descriptor " + std::to_string(index);
 	if (d->magic != PLUGIN_DESCRIPTOR_MAGIC) {
-		_Report(path, which + " has the wrong magic " + Hex(d->magic) + " (expected "
-			+ Hex(PLUGIN_DESCRIPTOR_MAGIC) + ")");
+		_Report(path, which + " has the wrong magic " + Hex(d->magic) + " (expected " +
+		                  Hex(PLUGIN_DESCRIPTOR_MAGIC) + ")");
 		return false;
 	}
 	if (d->layout_version != PLUGIN_LAYOUT_VERSION) {
-		_Report(path, which + " has layout version " + std::to_string(d->layout_version)
-			+ " (expected " + std::to_string(PLUGIN_LAYOUT_VERSION) + ")");
+		_Report(path, which + " has layout version " + std::to_string(d->layout_version) +
+		                  " (expected " + std::to_string(PLUGIN_LAYOUT_VERSION) + ")");
 		return false;
 	}
 	if (d->create_fn == nullptr) {
@@ -177,8 +167,7 @@ AddOnLoader::_CheckDescriptor(const std::string& path, int32 index, const plugin
 	return true;
 }
 
-void
-AddOnLoader::_Report(const std::string& path, const std::string& reason)
+void AddOnLoader::_Report(const std::string& path, const std::string& reason)
 {
 	fReporter("add-on " + path + ": " + reason);
 }

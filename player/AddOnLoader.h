@@ -23,7 +23,8 @@ class PlaylistController;
 // be_app locked (the add-on adds its handlers to be_app); the loader itself
 // is used by that thread only. Images stay mapped until UnloadImages(), so
 // no code of an add-on disappears while one of its windows may still run.
-class AddOnLoader {
+class AddOnLoader
+{
 public:
 	typedef std::function<void(const std::string& line)> Reporter;
 
@@ -51,7 +52,8 @@ public:
 	static std::string DefaultFolder();
 
 private:
-	struct Instance {
+	struct Instance
+	{
 		std::string path;
 		plugin_descriptor* descriptor;
 		void* instance;

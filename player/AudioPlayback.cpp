@@ -3,9 +3,7 @@
 #include "AudioOutput.h"
 
 AudioPlayback::AudioPlayback(AudioOutput& output, const std::string& path)
-	:
-	fOutput(output),
-	fPath(path)
+    : fOutput(output), fPath(path)
 {
 }
 
@@ -15,8 +13,7 @@ AudioPlayback::~AudioPlayback()
 		fOutput.Stop();
 }
 
-void
-AudioPlayback::Start()
+void AudioPlayback::Start()
 {
 	if (_OwnsOutput()) {
 		fOutput.Resume();
@@ -37,8 +34,7 @@ AudioPlayback::Start()
 	fClock.Start();
 }
 
-void
-AudioPlayback::Pause()
+void AudioPlayback::Pause()
 {
 	if (_OwnsOutput()) {
 		fOutput.Pause();
@@ -48,8 +44,7 @@ AudioPlayback::Pause()
 	fClock.Pause();
 }
 
-bool
-AudioPlayback::IsRunning() const
+bool AudioPlayback::IsRunning() const
 {
 	if (_OwnsOutput())
 		return fLastRunning = !fOutput.IsPaused();
@@ -57,8 +52,7 @@ AudioPlayback::IsRunning() const
 	return fClock.IsRunning();
 }
 
-double
-AudioPlayback::Position() const
+double AudioPlayback::Position() const
 {
 	if (_OwnsOutput())
 		return fLastPosition = fOutput.Position();
@@ -66,8 +60,7 @@ AudioPlayback::Position() const
 	return fClock.Position();
 }
 
-void
-AudioPlayback::Seek(double seconds)
+void AudioPlayback::Seek(double seconds)
 {
 	if (_OwnsOutput() && fOutput.Seek(seconds)) {
 		fLastPosition = seconds;
@@ -77,22 +70,19 @@ AudioPlayback::Seek(double seconds)
 	fClock.Seek(seconds);
 }
 
-void
-AudioPlayback::SetVolume(float volume)
+void AudioPlayback::SetVolume(float volume)
 {
 	fVolume = volume;
 	if (_OwnsOutput())
 		fOutput.SetVolume(volume);
 }
 
-bool
-AudioPlayback::_OwnsOutput() const
+bool AudioPlayback::_OwnsOutput() const
 {
 	return fTrack != 0 && fOutput.Track() == fTrack;
 }
 
-void
-AudioPlayback::_FallBackToClock() const
+void AudioPlayback::_FallBackToClock() const
 {
 	if (fTrack == 0 || fOutput.Track() == fTrack)
 		return;

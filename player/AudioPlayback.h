@@ -18,7 +18,8 @@ class AudioOutput;
 //
 // Threads: as PlaybackSource (its transport's playlist lock is held); the
 // output's own lock is taken for microseconds per call.
-class AudioPlayback : public PlaybackSource {
+class AudioPlayback : public PlaybackSource
+{
 public:
 	AudioPlayback(AudioOutput& output, const std::string& path);
 	~AudioPlayback() override;

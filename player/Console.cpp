@@ -1,8 +1,8 @@
 #include "Console.h"
 
+#include "PlayerController.h"
 #include "Playlist.h"
 #include "PlaylistRegistry.h"
-#include "PlayerController.h"
 
 #include <Application.h>
 #include <Message.h>
@@ -17,7 +17,8 @@
 namespace {
 
 // A playlist named by the next argument, locked for the command's length.
-class LockedPlaylist {
+class LockedPlaylist
+{
 public:
 	bool Open(ConsoleLine& line)
 	{
@@ -44,8 +45,8 @@ public:
 	{
 		if ((*this)->EntryFor(id) != nullptr)
 			return true;
-		return line.Fail("no entry " + std::to_string(id) + " in playlist "
-			+ std::to_string((*this)->ID()));
+		return line.Fail("no entry " + std::to_string(id) + " in playlist " +
+		                 std::to_string((*this)->ID()));
 	}
 
 private:
@@ -53,16 +54,14 @@ private:
 	bool fLocked = false;
 };
 
-std::string
-Format(const char* format, double value)
+std::string Format(const char* format, double value)
 {
 	char text[64];
 	std::snprintf(text, sizeof(text), format, value);
 	return text;
 }
 
-bool
-NoMoreArguments(ConsoleLine& line)
+bool NoMoreArguments(ConsoleLine& line)
 {
 	return line.AtEnd() || line.Fail("too many arguments");
 }
@@ -72,8 +71,7 @@ const bigtime_t kSyncTimeout = 20000000;
 
 // Sends a sync request and waits for its reply. A looper that is gone has
 // nothing left to wait for; false only when one is stuck.
-bool
-SyncWith(const BMessenger& target)
+bool SyncWith(const BMessenger& target)
 {
 	BMessage request(kit::kMsgSyncWindow);
 	BMessage reply;
@@ -83,22 +81,18 @@ SyncWith(const BMessenger& target)
 } // namespace
 
 Console::Console(PlayerController* controller, const BMessenger& application)
-	:
-	fController(controller),
-	fApplication(application)
+    : fController(controller), fApplication(application)
 {
 	_AddPlaylistCommands();
 	_AddPlaybackCommands();
 }
 
-void
-Console::AddCommand(const std::string& name, const std::string& usage, Command command)
+void Console::AddCommand(const std::string& name, const std::string& usage, Command command)
 {
 	fCommands[name] = {usage, std::move(command)};
 }
 
-Console::Outcome
-Console::Execute(const std::string& text, std::string* reply)
+Console::Outcome Console::Execute(const std::string& text, std::string* reply)
 {
 	reply->clear();
 	ConsoleLine line(text);
@@ -120,8 +114,8 @@ Console::Execute(const std::string& text, std::string* reply)
 	} else {
 		std::string message = line.Error().empty() ? "failed" : line.Error();
 		// A malformed command line is answered with the command's usage.
-		if (message.rfind("missing ", 0) == 0 || message.rfind("bad ", 0) == 0
-			|| message.rfind("too many ", 0) == 0) {
+		if (message.rfind("missing ", 0) == 0 || message.rfind("bad ", 0) == 0 ||
+		    message.rfind("too many ", 0) == 0) {
 			message += " (usage: " + found->second.usage + ")";
 		}
 		*reply = output + "error: " + message + "\n";
@@ -129,16 +123,14 @@ Console::Execute(const std::string& text, std::string* reply)
 	return kContinue;
 }
 
-void
-Console::Interrupt()
+void Console::Interrupt()
 {
 	std::lock_guard<std::mutex> lock(fWaitLock);
 	fInterrupted = true;
 	fWaitChanged.notify_all();
 }
 
-void
-Console::_AddPlaylistCommands()
+void Console::_AddPlaylistCommands()
 {
 	using namespace std::placeholders;
 	AddCommand("playlists", "playlists", std::bind(&Console::_Playlists, this, _1, _2));
@@ -147,8 +139,7 @@ Console::_AddPlaylistCommands()
 	AddCommand("list", "list P", std::bind(&Console::_List, this, _1, _2));
 	AddCommand("add", "add P PATH", std::bind(&Console::_Add, this, _1, _2));
 	AddCommand("entry", "entry P SECONDS NAME", std::bind(&Console::_Entry, this, _1, _2));
-	AddCommand("insert", "insert P INDEX SECONDS NAME",
-		std::bind(&Console::_Insert, this, _1, _2));
+	AddCommand("insert", "insert P INDEX SECONDS NAME", std::bind(&Console::_Insert, this, _1, _2));
 	AddCommand("remove", "remove P ID...", std::bind(&Console::_Remove, this, _1, _2));
 	AddCommand("rename", "rename P ID NAME", std::bind(&Console::_Rename, this, _1, _2));
 	AddCommand("clear", "clear P", std::bind(&Console::_Clear, this, _1, _2));
@@ -162,8 +153,7 @@ Console::_AddPlaylistCommands()
 	AddCommand("help", "help", std::bind(&Console::_Help, this, _1, _2));
 }
 
-void
-Console::_AddPlaybackCommands()
+void Console::_AddPlaybackCommands()
 {
 	using namespace std::placeholders;
 	AddCommand("play", "play P [ID]", std::bind(&Console::_Play, this, _1, _2));
@@ -174,8 +164,7 @@ Console::_AddPlaybackCommands()
 	AddCommand("volume", "volume P VALUE", std::bind(&Console::_Volume, this, _1, _2));
 }
 
-bool
-Console::_Playlists(ConsoleLine& line, std::string* output)
+bool Console::_Playlists(ConsoleLine& line, std::string* output)
 {
 	if (!NoMoreArguments(line))
 		return false;
@@ -183,15 +172,14 @@ Console::_Playlists(ConsoleLine& line, std::string* output)
 		if (!handle->Lock())
 			continue;
 		Playlist* playlist = PlaylistRegistry::Cast(handle);
-		*output += std::to_string(playlist->ID()) + " " + std::to_string(playlist->CountItems())
-			+ " " + playlist->Name() + "\n";
+		*output += std::to_string(playlist->ID()) + " " + std::to_string(playlist->CountItems()) +
+		           " " + playlist->Name() + "\n";
 		handle->Unlock();
 	}
 	return true;
 }
 
-bool
-Console::_New(ConsoleLine& line, std::string* output)
+bool Console::_New(ConsoleLine& line, std::string* output)
 {
 	std::string name;
 	if (!line.AtEnd())
@@ -201,18 +189,15 @@ Console::_New(ConsoleLine& line, std::string* output)
 	return true;
 }
 
-bool
-Console::_Delete(ConsoleLine& line, std::string* output)
+bool Console::_Delete(ConsoleLine& line, std::string* output)
 {
 	int32 id;
 	if (!line.NextInt32(&id, "playlist") || !NoMoreArguments(line))
 		return false;
-	return PlaylistRegistry::Default().Delete(id)
-		|| line.Fail("no playlist " + std::to_string(id));
+	return PlaylistRegistry::Default().Delete(id) || line.Fail("no playlist " + std::to_string(id));
 }
 
-bool
-Console::_List(ConsoleLine& line, std::string* output)
+bool Console::_List(ConsoleLine& line, std::string* output)
 {
 	LockedPlaylist playlist;
 	if (!playlist.Open(line) || !NoMoreArguments(line))
@@ -220,18 +205,17 @@ Console::_List(ConsoleLine& line, std::string* output)
 	int32 current = playlist->CurrentID();
 	for (int32 index = 0; index < playlist->CountItems(); index++) {
 		const PlaylistEntry* entry = playlist->EntryAt(index);
-		*output += (entry->id == current ? "* " : "  ") + std::to_string(index) + " "
-			+ std::to_string(entry->id) + " " + Format("%.3f", entry->Length()) + " "
-			+ entry->name + "\n";
+		*output += (entry->id == current ? "* " : "  ") + std::to_string(index) + " " +
+		           std::to_string(entry->id) + " " + Format("%.3f", entry->Length()) + " " +
+		           entry->name + "\n";
 	}
-	*output += std::string("state ") + PlaybackStateName(playlist->State()) + " position "
-		+ Format("%.3f", playlist->Position()) + " volume " + Format("%.3f", playlist->Volume())
-		+ "\n";
+	*output += std::string("state ") + PlaybackStateName(playlist->State()) + " position " +
+	           Format("%.3f", playlist->Position()) + " volume " +
+	           Format("%.3f", playlist->Volume()) + "\n";
 	return true;
 }
 
-bool
-Console::_Add(ConsoleLine& line, std::string* output)
+bool Console::_Add(ConsoleLine& line, std::string* output)
 {
 	LockedPlaylist playlist;
 	std::string path;
@@ -256,21 +240,18 @@ Console::_Add(ConsoleLine& line, std::string* output)
 	return true;
 }
 
-bool
-Console::_Entry(ConsoleLine& line, std::string* output)
+bool Console::_Entry(ConsoleLine& line, std::string* output)
 {
 	return _AddVirtual(line, -2, output);
 }
 
-bool
-Console::_Insert(ConsoleLine& line, std::string* output)
+bool Console::_Insert(ConsoleLine& line, std::string* output)
 {
 	return _AddVirtual(line, -1, output);
 }
 
 // index -2 appends; -1 reads the index from the line.
-bool
-Console::_AddVirtual(ConsoleLine& line, int32 index, std::string* output)
+bool Console::_AddVirtual(ConsoleLine& line, int32 index, std::string* output)
 {
 	LockedPlaylist playlist;
 	if (!playlist.Open(line))
@@ -287,14 +268,13 @@ Console::_AddVirtual(ConsoleLine& line, int32 index, std::string* output)
 		return false;
 	if (seconds < 0)
 		return line.Fail("a length cannot be negative");
-	std::vector<int32> ids
-		= playlist->AddEntries({PlaylistEntrySpec::Virtual(name, seconds)}, index);
+	std::vector<int32> ids =
+	    playlist->AddEntries({PlaylistEntrySpec::Virtual(name, seconds)}, index);
 	*output += std::to_string(ids.front()) + "\n";
 	return true;
 }
 
-bool
-Console::_Remove(ConsoleLine& line, std::string* output)
+bool Console::_Remove(ConsoleLine& line, std::string* output)
 {
 	LockedPlaylist playlist;
 	if (!playlist.Open(line))
@@ -312,22 +292,20 @@ Console::_Remove(ConsoleLine& line, std::string* output)
 	return true;
 }
 
-bool
-Console::_Rename(ConsoleLine& line, std::string* output)
+bool Console::_Rename(ConsoleLine& line, std::string* output)
 {
 	LockedPlaylist playlist;
 	int32 id;
 	std::string name;
-	if (!playlist.Open(line) || !line.NextInt32(&id, "entry ID") || !playlist.HasEntry(line, id)
-		|| !line.Rest(&name, "name")) {
+	if (!playlist.Open(line) || !line.NextInt32(&id, "entry ID") || !playlist.HasEntry(line, id) ||
+	    !line.Rest(&name, "name")) {
 		return false;
 	}
 	playlist->RenameEntries({{id, name}});
 	return true;
 }
 
-bool
-Console::_Clear(ConsoleLine& line, std::string* output)
+bool Console::_Clear(ConsoleLine& line, std::string* output)
 {
 	LockedPlaylist playlist;
 	if (!playlist.Open(line) || !NoMoreArguments(line))
@@ -336,8 +314,7 @@ Console::_Clear(ConsoleLine& line, std::string* output)
 	return true;
 }
 
-bool
-Console::_Sort(ConsoleLine& line, std::string* output)
+bool Console::_Sort(ConsoleLine& line, std::string* output)
 {
 	LockedPlaylist playlist;
 	if (!playlist.Open(line) || !NoMoreArguments(line))
@@ -346,8 +323,7 @@ Console::_Sort(ConsoleLine& line, std::string* output)
 	return true;
 }
 
-bool
-Console::_SortPath(ConsoleLine& line, std::string* output)
+bool Console::_SortPath(ConsoleLine& line, std::string* output)
 {
 	LockedPlaylist playlist;
 	if (!playlist.Open(line) || !NoMoreArguments(line))
@@ -356,8 +332,7 @@ Console::_SortPath(ConsoleLine& line, std::string* output)
 	return true;
 }
 
-bool
-Console::_Shuffle(ConsoleLine& line, std::string* output)
+bool Console::_Shuffle(ConsoleLine& line, std::string* output)
 {
 	LockedPlaylist playlist;
 	if (!playlist.Open(line) || !NoMoreArguments(line))
@@ -366,8 +341,7 @@ Console::_Shuffle(ConsoleLine& line, std::string* output)
 	return true;
 }
 
-bool
-Console::_Play(ConsoleLine& line, std::string* output)
+bool Console::_Play(ConsoleLine& line, std::string* output)
 {
 	LockedPlaylist playlist;
 	if (!playlist.Open(line))
@@ -379,16 +353,15 @@ Console::_Play(ConsoleLine& line, std::string* output)
 		return true;
 	}
 	int32 id;
-	if (!line.NextInt32(&id, "entry ID") || !playlist.HasEntry(line, id)
-		|| !NoMoreArguments(line)) {
+	if (!line.NextInt32(&id, "entry ID") || !playlist.HasEntry(line, id) ||
+	    !NoMoreArguments(line)) {
 		return false;
 	}
 	playlist->PlayFile(id);
 	return true;
 }
 
-bool
-Console::_Pause(ConsoleLine& line, std::string* output)
+bool Console::_Pause(ConsoleLine& line, std::string* output)
 {
 	LockedPlaylist playlist;
 	if (!playlist.Open(line) || !NoMoreArguments(line))
@@ -397,8 +370,7 @@ Console::_Pause(ConsoleLine& line, std::string* output)
 	return true;
 }
 
-bool
-Console::_Next(ConsoleLine& line, std::string* output)
+bool Console::_Next(ConsoleLine& line, std::string* output)
 {
 	LockedPlaylist playlist;
 	if (!playlist.Open(line) || !NoMoreArguments(line))
@@ -407,8 +379,7 @@ Console::_Next(ConsoleLine& line, std::string* output)
 	return true;
 }
 
-bool
-Console::_Prev(ConsoleLine& line, std::string* output)
+bool Console::_Prev(ConsoleLine& line, std::string* output)
 {
 	LockedPlaylist playlist;
 	if (!playlist.Open(line) || !NoMoreArguments(line))
@@ -418,8 +389,7 @@ Console::_Prev(ConsoleLine& line, std::string* output)
 	return true;
 }
 
-bool
-Console::_Seek(ConsoleLine& line, std::string* output)
+bool Console::_Seek(ConsoleLine& line, std::string* output)
 {
 	LockedPlaylist playlist;
 	double seconds;
@@ -431,8 +401,7 @@ Console::_Seek(ConsoleLine& line, std::string* output)
 	return true;
 }
 
-bool
-Console::_Volume(ConsoleLine& line, std::string* output)
+bool Console::_Volume(ConsoleLine& line, std::string* output)
 {
 	LockedPlaylist playlist;
 	double volume;
@@ -442,8 +411,7 @@ Console::_Volume(ConsoleLine& line, std::string* output)
 	return true;
 }
 
-bool
-Console::_Edit(ConsoleLine& line, std::string* output)
+bool Console::_Edit(ConsoleLine& line, std::string* output)
 {
 	int32 id;
 	if (!line.NextInt32(&id, "playlist") || !NoMoreArguments(line))
@@ -455,8 +423,7 @@ Console::_Edit(ConsoleLine& line, std::string* output)
 	return true;
 }
 
-bool
-Console::_Wait(ConsoleLine& line, std::string* output)
+bool Console::_Wait(ConsoleLine& line, std::string* output)
 {
 	double seconds;
 	if (!line.NextDouble(&seconds, "seconds") || !NoMoreArguments(line))
@@ -465,12 +432,11 @@ Console::_Wait(ConsoleLine& line, std::string* output)
 		return line.Fail("wait between 0 and 3600 seconds");
 	std::unique_lock<std::mutex> lock(fWaitLock);
 	fWaitChanged.wait_for(lock, std::chrono::duration<double>(seconds),
-		[this]() { return fInterrupted; });
+	                      [this]() { return fInterrupted; });
 	return true;
 }
 
-bool
-Console::_Sync(ConsoleLine& line, std::string* output)
+bool Console::_Sync(ConsoleLine& line, std::string* output)
 {
 	if (!NoMoreArguments(line))
 		return false;
@@ -499,8 +465,7 @@ Console::_Sync(ConsoleLine& line, std::string* output)
 	return true;
 }
 
-bool
-Console::_Help(ConsoleLine& line, std::string* output)
+bool Console::_Help(ConsoleLine& line, std::string* output)
 {
 	for (const auto& [name, entry] : fCommands)
 		*output += entry.usage + "\n";
@@ -508,8 +473,7 @@ Console::_Help(ConsoleLine& line, std::string* output)
 	return true;
 }
 
-bool
-Console::_Unload(ConsoleLine& line, std::string* output)
+bool Console::_Unload(ConsoleLine& line, std::string* output)
 {
 	if (!NoMoreArguments(line))
 		return false;

@@ -23,20 +23,27 @@ class PlayerController;
 //
 // Threads: Execute is called by one thread at a time (the console thread);
 // Interrupt may be called from any thread.
-class Console {
+class Console
+{
 public:
 	// Turns a file, folder or playlist file into entries, leaving one line
 	// per file that cannot be read in *problems; false when nothing can be
 	// read (the first line then says why).
 	typedef std::function<bool(const std::string& path, std::vector<PlaylistEntrySpec>* entries,
-		std::string* problems)> PathScanner;
+	                           std::string* problems)>
+	    PathScanner;
 	// A command: reads its arguments from the line, appends its output
 	// lines to *output; false (with line.Fail) for an error.
 	typedef std::function<bool(ConsoleLine& line, std::string* output)> Command;
 
-	enum Outcome { kContinue, kQuit };
+	enum Outcome
+	{
+		kContinue,
+		kQuit
+	};
 
-	enum {
+	enum
+	{
 		// Sent to the application, which replies once it has destroyed every
 		// add-on instance.
 		kMsgUnloadAddOns = 'QPul'
@@ -57,7 +64,8 @@ public:
 	void Interrupt();
 
 private:
-	struct Entry {
+	struct Entry
+	{
 		std::string usage;
 		Command command;
 	};

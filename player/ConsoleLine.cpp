@@ -7,22 +7,18 @@
 
 namespace {
 
-bool
-IsBlank(char c)
+bool IsBlank(char c)
 {
 	return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
 } // namespace
 
-ConsoleLine::ConsoleLine(const std::string& line)
-	:
-	fLine(line)
+ConsoleLine::ConsoleLine(const std::string& line) : fLine(line)
 {
 }
 
-bool
-ConsoleLine::Next(std::string* word)
+bool ConsoleLine::Next(std::string* word)
 {
 	_SkipBlanks();
 	if (fPosition >= fLine.size())
@@ -34,8 +30,7 @@ ConsoleLine::Next(std::string* word)
 	return true;
 }
 
-bool
-ConsoleLine::NextInt32(int32* value, const char* what)
+bool ConsoleLine::NextInt32(int32* value, const char* what)
 {
 	std::string word;
 	if (!Next(&word))
@@ -43,17 +38,15 @@ ConsoleLine::NextInt32(int32* value, const char* what)
 	errno = 0;
 	char* end = nullptr;
 	long long number = std::strtoll(word.c_str(), &end, 10);
-	if (end == word.c_str() || *end != '\0' || errno == ERANGE
-		|| number < std::numeric_limits<int32>::min()
-		|| number > std::numeric_limits<int32>::max()) {
+	if (end == word.c_str() || *end != '\0' || errno == ERANGE ||
+	    number < std::numeric_limits<int32>::min() || number > std::numeric_limits<int32>::max()) {
 		return Fail(std::string("bad ") + what + " '" + word + "'");
 	}
 	*value = int32(number);
 	return true;
 }
 
-bool
-ConsoleLine::NextDouble(double* value, const char* what)
+bool ConsoleLine::NextDouble(double* value, const char* what)
 {
 	std::string word;
 	if (!Next(&word))
@@ -66,8 +59,7 @@ ConsoleLine::NextDouble(double* value, const char* what)
 	return true;
 }
 
-bool
-ConsoleLine::Rest(std::string* text, const char* what)
+bool ConsoleLine::Rest(std::string* text, const char* what)
 {
 	_SkipBlanks();
 	size_t end = fLine.size();
@@ -80,23 +72,20 @@ ConsoleLine::Rest(std::string* text, const char* what)
 	return true;
 }
 
-bool
-ConsoleLine::AtEnd()
+bool ConsoleLine::AtEnd()
 {
 	_SkipBlanks();
 	return fPosition >= fLine.size();
 }
 
-bool
-ConsoleLine::Fail(const std::string& message)
+bool ConsoleLine::Fail(const std::string& message)
 {
 	if (fError.empty())
 		fError = message;
 	return false;
 }
 
-void
-ConsoleLine::_SkipBlanks()
+void ConsoleLine::_SkipBlanks()
 {
 	while (fPosition < fLine.size() && IsBlank(fLine[fPosition]))
 		fPosition++;

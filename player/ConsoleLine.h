@@ -11,7 +11,8 @@
 // malformed word and leaves a one-line message in Error().
 //
 // Threads: used by one thread at a time.
-class ConsoleLine {
+class ConsoleLine
+{
 public:
 	explicit ConsoleLine(const std::string& line);
 

@@ -8,12 +8,8 @@
 #include <cerrno>
 
 ConsoleSession::ConsoleSession(Console& console, int fd, FILE* output,
-	std::function<void(End)> ended)
-	:
-	fConsole(console),
-	fInput(fd),
-	fOutput(output),
-	fEnded(std::move(ended))
+                               std::function<void(End)> ended)
+    : fConsole(console), fInput(fd), fOutput(output), fEnded(std::move(ended))
 {
 	if (pipe(fStopPipe) != 0)
 		fStopPipe[0] = fStopPipe[1] = -1;
@@ -28,15 +24,13 @@ ConsoleSession::~ConsoleSession()
 	}
 }
 
-void
-ConsoleSession::Start()
+void ConsoleSession::Start()
 {
 	if (!fThread.joinable())
 		fThread = std::thread(&ConsoleSession::_Run, this);
 }
 
-void
-ConsoleSession::Stop()
+void ConsoleSession::Stop()
 {
 	if (!fThread.joinable())
 		return;
@@ -48,8 +42,7 @@ ConsoleSession::Stop()
 	fThread.join();
 }
 
-void
-ConsoleSession::_Run()
+void ConsoleSession::_Run()
 {
 	std::string line;
 	End end = kEndOfInput;
@@ -71,8 +64,7 @@ ConsoleSession::_Run()
 		fEnded(end);
 }
 
-bool
-ConsoleSession::_ReadLine(std::string* line)
+bool ConsoleSession::_ReadLine(std::string* line)
 {
 	while (true) {
 		size_t newline = fBuffer.find('\n');

@@ -15,9 +15,15 @@ class Console;
 //
 // Threads: Start and Stop are called by the owner's thread; the callback
 // runs on the session thread. Stop interrupts a pending read or `wait`.
-class ConsoleSession {
+class ConsoleSession
+{
 public:
-	enum End { kQuitCommand, kEndOfInput, kStopped };
+	enum End
+	{
+		kQuitCommand,
+		kEndOfInput,
+		kStopped
+	};
 
 	// The session reads fd but does not close it.
 	ConsoleSession(Console& console, int fd, FILE* output, std::function<void(End)> ended);

@@ -6,32 +6,25 @@
 
 namespace {
 
-struct NamedKey {
+struct NamedKey
+{
 	const char* name;
 	char byte;
 };
 
 const NamedKey kNamedKeys[] = {
-	{"up", B_UP_ARROW},
-	{"down", B_DOWN_ARROW},
-	{"left", B_LEFT_ARROW},
-	{"right", B_RIGHT_ARROW},
-	{"home", B_HOME},
-	{"end", B_END},
-	{"pageup", B_PAGE_UP},
-	{"pagedown", B_PAGE_DOWN},
-	{"return", B_RETURN},
-	{"tab", B_TAB},
-	{"space", B_SPACE},
-	{"escape", B_ESCAPE},
-	{"backspace", B_BACKSPACE},
-	{"delete", B_DELETE},
+    {"up", B_UP_ARROW},         {"down", B_DOWN_ARROW},
+    {"left", B_LEFT_ARROW},     {"right", B_RIGHT_ARROW},
+    {"home", B_HOME},           {"end", B_END},
+    {"pageup", B_PAGE_UP},      {"pagedown", B_PAGE_DOWN},
+    {"return", B_RETURN},       {"tab", B_TAB},
+    {"space", B_SPACE},         {"escape", B_ESCAPE},
+    {"backspace", B_BACKSPACE}, {"delete", B_DELETE},
 };
 
 // The length of the UTF-8 sequence a lead byte starts; 0 when it cannot
 // start one.
-size_t
-SequenceLength(unsigned char lead)
+size_t SequenceLength(unsigned char lead)
 {
 	if (lead < 0x80)
 		return 1;
@@ -46,8 +39,7 @@ SequenceLength(unsigned char lead)
 
 } // namespace
 
-bool
-KeyName::Parse(const std::string& name, KeyName* key)
+bool KeyName::Parse(const std::string& name, KeyName* key)
 {
 	for (const NamedKey& named : kNamedKeys) {
 		if (name == named.name) {

@@ -10,7 +10,8 @@
 // escape, backspace, delete. Gives the bytes a key-down carries (the
 // platform's special-key byte for the named keys) and the platform's key
 // code of the key that types them (0 when no key of the keyboard map does).
-struct KeyName {
+struct KeyName
+{
 	std::string bytes;
 	int32 key = 0;
 

@@ -14,7 +14,8 @@ class BMessage;
 //
 // Threads: not synchronised; its owner calls it under its own lock. Send
 // only posts, so it never waits for a listener's looper.
-class ListenerList {
+class ListenerList
+{
 public:
 	// False when the handler belongs to no looper (nothing could reach it).
 	// A handler already in the list is not added twice.
@@ -28,7 +29,8 @@ public:
 	int32 Send(BMessage* message);
 
 private:
-	struct Listener {
+	struct Listener
+	{
 		BHandler* handler; // compared only, never dereferenced
 		BMessenger messenger;
 	};

@@ -11,9 +11,7 @@
 
 #include <limits>
 
-MediaLibrary::MediaLibrary()
-	:
-	fOutput(std::make_unique<AudioOutput>())
+MediaLibrary::MediaLibrary() : fOutput(std::make_unique<AudioOutput>())
 {
 }
 
@@ -22,8 +20,7 @@ MediaLibrary::~MediaLibrary()
 	CloseOutput();
 }
 
-bool
-MediaLibrary::OpenOutput(std::string* error)
+bool MediaLibrary::OpenOutput(std::string* error)
 {
 	if (!fOutput->Open(AudioOutput::Options(), error))
 		return false;
@@ -34,8 +31,7 @@ MediaLibrary::OpenOutput(std::string* error)
 	return true;
 }
 
-void
-MediaLibrary::CloseOutput()
+void MediaLibrary::CloseOutput()
 {
 	if (!fOutput->IsOpen())
 		return;
@@ -44,11 +40,10 @@ MediaLibrary::CloseOutput()
 	fOutput->Close();
 }
 
-void
-MediaLibrary::AttachTo(Console& console)
+void MediaLibrary::AttachTo(Console& console)
 {
 	console.SetPathScanner([](const std::string& path, std::vector<PlaylistEntrySpec>* entries,
-							   std::string* problems) {
+	                          std::string* problems) {
 		std::vector<std::string> lines;
 		bool found = Scan(path, entries, &lines);
 		if (!found && lines.empty())
@@ -59,9 +54,8 @@ MediaLibrary::AttachTo(Console& console)
 	});
 }
 
-bool
-MediaLibrary::Scan(const std::string& path, std::vector<PlaylistEntrySpec>* entries,
-	std::vector<std::string>* problems)
+bool MediaLibrary::Scan(const std::string& path, std::vector<PlaylistEntrySpec>* entries,
+                        std::vector<std::string>* problems)
 {
 	AudioPaths paths = CollectAudioPaths({path});
 	problems->insert(problems->end(), paths.problems.begin(), paths.problems.end());
@@ -77,7 +71,8 @@ MediaLibrary::Scan(const std::string& path, std::vector<PlaylistEntrySpec>* entr
 		spec.name = AudioDisplayName(file, info);
 		spec.rate = float(info.sampleRate);
 		// The host's frame count is 32 bits wide.
-		spec.frameCount = uint32(std::min<int64_t>(info.frames, std::numeric_limits<uint32>::max()));
+		spec.frameCount =
+		    uint32(std::min<int64_t>(info.frames, std::numeric_limits<uint32>::max()));
 		spec.channels = info.channels;
 		struct stat status;
 		if (::stat(file.c_str(), &status) == 0)

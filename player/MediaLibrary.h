@@ -17,7 +17,8 @@ class Console;
 // Threads: Open and Close on the main thread (the output's owner); Scan from
 // any thread; the playback sources it makes are used under their
 // playlist's lock.
-class MediaLibrary {
+class MediaLibrary
+{
 public:
 	MediaLibrary();
 	~MediaLibrary();
@@ -35,7 +36,7 @@ public:
 	// order; every file that cannot be read adds a line to *problems. False
 	// when nothing could be read.
 	static bool Scan(const std::string& path, std::vector<PlaylistEntrySpec>* entries,
-		std::vector<std::string>* problems);
+	                 std::vector<std::string>* problems);
 
 private:
 	std::unique_ptr<AudioOutput> fOutput;

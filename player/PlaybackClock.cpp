@@ -1,7 +1,6 @@
 #include "PlaybackClock.h"
 
-void
-PlaybackClock::Start()
+void PlaybackClock::Start()
 {
 	if (fRunning)
 		return;
@@ -9,8 +8,7 @@ PlaybackClock::Start()
 	fRunning = true;
 }
 
-void
-PlaybackClock::Pause()
+void PlaybackClock::Pause()
 {
 	if (!fRunning)
 		return;
@@ -18,16 +16,14 @@ PlaybackClock::Pause()
 	fRunning = false;
 }
 
-double
-PlaybackClock::Position() const
+double PlaybackClock::Position() const
 {
 	if (!fRunning)
 		return fBase;
 	return fBase + std::chrono::duration<double>(Clock::now() - fStartedAt).count();
 }
 
-void
-PlaybackClock::Seek(double seconds)
+void PlaybackClock::Seek(double seconds)
 {
 	fBase = seconds;
 	fStartedAt = Clock::now();

@@ -9,7 +9,8 @@
 // Plays virtual entries, and files when there is no audio output.
 //
 // Threads: not synchronised; its transport calls it under the playlist lock.
-class PlaybackClock : public PlaybackSource {
+class PlaybackClock : public PlaybackSource
+{
 public:
 	// PlaybackSource hooks
 	void Start() override;
@@ -22,7 +23,7 @@ public:
 private:
 	typedef std::chrono::steady_clock Clock;
 
-	double fBase = 0;   // the position when the clock last started or was set
+	double fBase = 0; // the position when the clock last started or was set
 	Clock::time_point fStartedAt;
 	bool fRunning = false;
 };

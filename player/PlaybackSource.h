@@ -6,7 +6,8 @@
 //
 // Threads: called by the transport with its playlist's lock held; an
 // implementation may run threads of its own but must never take that lock.
-class PlaybackSource {
+class PlaybackSource
+{
 public:
 	virtual ~PlaybackSource() = default;
 

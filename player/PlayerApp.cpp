@@ -18,8 +18,7 @@ namespace {
 
 const bigtime_t kWindowCheckInterval = 250000;
 
-bool
-OnTheDesktop()
+bool OnTheDesktop()
 {
 	return !kit::Display::Current()->IsHeadless();
 }
@@ -27,13 +26,9 @@ OnTheDesktop()
 } // namespace
 
 PlayerApp::PlayerApp(const PlayerOptions& options, int inputFd)
-	:
-	BApplication("application/x-vnd.Quillmere-Player"),
-	fOptions(options),
-	fInput(inputFd),
-	fLoader(&fController),
-	fConsole(std::make_unique<Console>(&fController, BMessenger(this))),
-	fWindowCommands(std::make_unique<WindowCommands>(*fConsole))
+    : BApplication("application/x-vnd.Quillmere-Player"), fOptions(options), fInput(inputFd),
+      fLoader(&fController), fConsole(std::make_unique<Console>(&fController, BMessenger(this))),
+      fWindowCommands(std::make_unique<WindowCommands>(*fConsole))
 {
 }
 
@@ -44,8 +39,7 @@ PlayerApp::~PlayerApp()
 		fSession->Stop();
 }
 
-void
-PlayerApp::MakeFirstPlaylist()
+void PlayerApp::MakeFirstPlaylist()
 {
 	if (fOptions.paths.empty()) {
 		PlaylistPtr demo = PlaylistRegistry::Default().Create("Demo");
@@ -75,38 +69,34 @@ PlayerApp::MakeFirstPlaylist()
 	}
 }
 
-void
-PlayerApp::MessageReceived(BMessage* message)
+void PlayerApp::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
-		case kMsgStart:
-			_Start();
-			break;
-		case Console::kMsgUnloadAddOns:
-		{
-			fLoader.DestroyAll();
-			BMessage reply(B_REPLY);
-			message->SendReply(&reply);
-			break;
-		}
-		case kit::kMsgSyncWindow:
-		{
-			// Everything queued for the application before this has run.
-			BMessage reply(B_REPLY);
-			message->SendReply(&reply);
-			break;
-		}
-		case kMsgCheckWindows:
-			_CheckWindows();
-			break;
-		default:
-			BApplication::MessageReceived(message);
-			break;
+	case kMsgStart:
+		_Start();
+		break;
+	case Console::kMsgUnloadAddOns: {
+		fLoader.DestroyAll();
+		BMessage reply(B_REPLY);
+		message->SendReply(&reply);
+		break;
+	}
+	case kit::kMsgSyncWindow: {
+		// Everything queued for the application before this has run.
+		BMessage reply(B_REPLY);
+		message->SendReply(&reply);
+		break;
+	}
+	case kMsgCheckWindows:
+		_CheckWindows();
+		break;
+	default:
+		BApplication::MessageReceived(message);
+		break;
 	}
 }
 
-bool
-PlayerApp::QuitRequested()
+bool PlayerApp::QuitRequested()
 {
 	// The add-ons go first, on this thread with the application locked;
 	// their watchers close the windows they opened.
@@ -114,39 +104,36 @@ PlayerApp::QuitRequested()
 	return BApplication::QuitRequested();
 }
 
-void
-PlayerApp::_Start()
+void PlayerApp::_Start()
 {
-	fLoader.LoadFolder(
-		fOptions.addOnFolder.empty() ? AddOnLoader::DefaultFolder() : fOptions.addOnFolder);
+	fLoader.LoadFolder(fOptions.addOnFolder.empty() ? AddOnLoader::DefaultFolder()
+	                                                : fOptions.addOnFolder);
 	if (fFirstPlaylist >= 0)
 		fController.OpenEditor(fFirstPlaylist);
 
-	fSession = std::make_unique<ConsoleSession>(*fConsole, fInput, stdout,
-		[this](ConsoleSession::End end) { _ConsoleEnded(end); });
+	fSession = std::make_unique<ConsoleSession>(
+	    *fConsole, fInput, stdout, [this](ConsoleSession::End end) { _ConsoleEnded(end); });
 	fSession->Start();
 
 	if (OnTheDesktop() && !isatty(STDIN_FILENO)) {
 		BMessage check(kMsgCheckWindows);
-		fWindowCheck = std::make_unique<BMessageRunner>(BMessenger(this), &check,
-			kWindowCheckInterval);
+		fWindowCheck =
+		    std::make_unique<BMessageRunner>(BMessenger(this), &check, kWindowCheckInterval);
 	}
 }
 
 // On the console thread.
-void
-PlayerApp::_ConsoleEnded(ConsoleSession::End end)
+void PlayerApp::_ConsoleEnded(ConsoleSession::End end)
 {
 	// On the desktop, standard input that is not a terminal may end at once
 	// (a launcher gives /dev/null); the windows decide when the player ends.
-	bool windowsDecide = end == ConsoleSession::kEndOfInput && fOptions.script.empty()
-		&& OnTheDesktop() && !isatty(STDIN_FILENO);
+	bool windowsDecide = end == ConsoleSession::kEndOfInput && fOptions.script.empty() &&
+	                     OnTheDesktop() && !isatty(STDIN_FILENO);
 	if (!windowsDecide)
 		BMessenger(this).SendMessage(B_QUIT_REQUESTED);
 }
 
-void
-PlayerApp::_CheckWindows()
+void PlayerApp::_CheckWindows()
 {
 	if (CountWindows() == 0)
 		PostMessage(B_QUIT_REQUESTED);

@@ -21,9 +21,11 @@ class BMessageRunner;
 // Threads: the hooks run on the application thread, which also makes and
 // destroys the add-on instances. The console runs on its own thread and
 // reaches the application by message (unload, sync, quit).
-class PlayerApp : public BApplication {
+class PlayerApp : public BApplication
+{
 public:
-	enum {
+	enum
+	{
 		kMsgStart = 'QPst',
 		kMsgCheckWindows = 'QPcw'
 	};

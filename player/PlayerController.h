@@ -12,7 +12,8 @@
 //
 // Threads: every method may be called from any thread. Lock() is recursive,
 // and the watcher list is guarded by the same lock.
-class PlayerController : public PlaylistController {
+class PlayerController : public PlaylistController
+{
 public:
 	PlayerController() = default;
 	~PlayerController() override = default;

@@ -1,13 +1,11 @@
 #include "PlayerOptions.h"
 
-const char*
-PlayerOptions::Usage()
+const char* PlayerOptions::Usage()
 {
 	return "usage: quillmere-player [--headless] [--add-ons DIR] [--script FILE] [PATH ...]";
 }
 
-bool
-PlayerOptions::Parse(int argc, const char* const* argv, std::string* error)
+bool PlayerOptions::Parse(int argc, const char* const* argv, std::string* error)
 {
 	bool onlyPaths = false;
 	for (int i = 1; i < argc; i++) {

@@ -6,7 +6,8 @@
 
 // The player's command line:
 //   quillmere-player [--headless] [--add-ons DIR] [--script FILE] [PATH ...]
-struct PlayerOptions {
+struct PlayerOptions
+{
 	bool headless = false;
 	std::string addOnFolder; // empty: the folder next to the executable
 	std::string script;      // empty: commands come from standard input

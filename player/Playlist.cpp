@@ -14,8 +14,7 @@
 
 namespace {
 
-bool
-NameLess(const PlaylistEntry& a, const PlaylistEntry& b)
+bool NameLess(const PlaylistEntry& a, const PlaylistEntry& b)
 {
 	const std::string& x = a.name;
 	const std::string& y = b.name;
@@ -29,14 +28,12 @@ NameLess(const PlaylistEntry& a, const PlaylistEntry& b)
 	return x.size() < y.size();
 }
 
-bool
-PathLess(const PlaylistEntry& a, const PlaylistEntry& b)
+bool PathLess(const PlaylistEntry& a, const PlaylistEntry& b)
 {
 	return a.path < b.path;
 }
 
-void
-CopyText(char* destination, size_t size, const std::string& text)
+void CopyText(char* destination, size_t size, const std::string& text)
 {
 	std::snprintf(destination, size, "%s", text.c_str());
 }
@@ -44,11 +41,8 @@ CopyText(char* destination, size_t size, const std::string& text)
 } // namespace
 
 Playlist::Playlist(int32 id, const std::string& name)
-	:
-	fID(id),
-	fName(name),
-	fRandom(std::random_device()()),
-	fTransport(std::make_unique<Transport>(fLock, [this]() { _EntryEnded(); }))
+    : fID(id), fName(name), fRandom(std::random_device()()),
+      fTransport(std::make_unique<Transport>(fLock, [this]() { _EntryEnded(); }))
 {
 }
 
@@ -57,8 +51,7 @@ Playlist::~Playlist()
 	fTransport->Shutdown();
 }
 
-void
-Playlist::MarkDeleted()
+void Playlist::MarkDeleted()
 {
 	{
 		std::lock_guard<std::recursive_mutex> lock(fLock);
@@ -72,8 +65,7 @@ Playlist::MarkDeleted()
 	fTransport->Shutdown();
 }
 
-bool
-Playlist::Lock()
+bool Playlist::Lock()
 {
 	if (fDeleted)
 		return false;
@@ -85,60 +77,51 @@ Playlist::Lock()
 	return true;
 }
 
-void
-Playlist::Unlock()
+void Playlist::Unlock()
 {
 	fLock.unlock();
 }
 
-bool
-Playlist::IsValid()
+bool Playlist::IsValid()
 {
 	return !fDeleted;
 }
 
-void
-Playlist::AddListener(BHandler* handler)
+void Playlist::AddListener(BHandler* handler)
 {
 	std::lock_guard<std::recursive_mutex> lock(fLock);
 	if (!fDeleted)
 		fListeners.Add(handler);
 }
 
-int32
-Playlist::CountItems()
+int32 Playlist::CountItems()
 {
 	return int32(fEntries.size());
 }
 
-int32
-Playlist::IDForItemAt(int32 index)
+int32 Playlist::IDForItemAt(int32 index)
 {
 	const PlaylistEntry* entry = EntryAt(index);
 	return entry != nullptr ? entry->id : -1;
 }
 
-const char*
-Playlist::NameForItem(int32 id)
+const char* Playlist::NameForItem(int32 id)
 {
 	const PlaylistEntry* entry = EntryFor(id);
 	return entry != nullptr ? entry->name.c_str() : "";
 }
 
-int32
-Playlist::CurrentIndex()
+int32 Playlist::CurrentIndex()
 {
 	return fCurrentID < 0 ? -1 : IndexOf(fCurrentID);
 }
 
-int32
-Playlist::CurrentID()
+int32 Playlist::CurrentID()
 {
 	return fCurrentID;
 }
 
-void
-Playlist::PlayFile(int32 id)
+void Playlist::PlayFile(int32 id)
 {
 	const PlaylistEntry* entry = EntryFor(id);
 	if (entry == nullptr || fDeleted)
@@ -148,8 +131,7 @@ Playlist::PlayFile(int32 id)
 	_NotifyCurrentChanged();
 }
 
-void
-Playlist::Play()
+void Playlist::Play()
 {
 	if (fDeleted)
 		return;
@@ -161,14 +143,12 @@ Playlist::Play()
 	fTransport->Play();
 }
 
-void
-Playlist::Pause()
+void Playlist::Pause()
 {
 	fTransport->Pause();
 }
 
-void
-Playlist::PlayNext()
+void Playlist::PlayNext()
 {
 	if (fEntries.empty() || fDeleted)
 		return;
@@ -181,8 +161,7 @@ Playlist::PlayNext()
 	PlayFile(fEntries[index + 1]->id);
 }
 
-void
-Playlist::PlayPrevious(bool wrap)
+void Playlist::PlayPrevious(bool wrap)
 {
 	if (fEntries.empty() || fDeleted)
 		return;
@@ -197,20 +176,17 @@ Playlist::PlayPrevious(bool wrap)
 	PlayFile(fEntries[index]->id);
 }
 
-void
-Playlist::Sort()
+void Playlist::Sort()
 {
 	_ReorderBy(NameLess);
 }
 
-void
-Playlist::SortByPath()
+void Playlist::SortByPath()
 {
 	_ReorderBy(PathLess);
 }
 
-void
-Playlist::Shuffle()
+void Playlist::Shuffle()
 {
 	std::lock_guard<std::recursive_mutex> lock(fLock);
 	if (fDeleted)
@@ -221,14 +197,12 @@ Playlist::Shuffle()
 	_Notify(&message);
 }
 
-void
-Playlist::Remove(int32 id)
+void Playlist::Remove(int32 id)
 {
 	RemoveEntries({id});
 }
 
-void
-Playlist::MakeEmpty()
+void Playlist::MakeEmpty()
 {
 	std::lock_guard<std::recursive_mutex> lock(fLock);
 	if (fDeleted)
@@ -241,32 +215,27 @@ Playlist::MakeEmpty()
 	_Notify(&message);
 }
 
-double
-Playlist::Position()
+double Playlist::Position()
 {
 	return fTransport->Position();
 }
 
-void
-Playlist::SetPosition(double seconds)
+void Playlist::SetPosition(double seconds)
 {
 	fTransport->SetPosition(seconds);
 }
 
-float
-Playlist::Volume()
+float Playlist::Volume()
 {
 	return fTransport->Volume();
 }
 
-void
-Playlist::SetVolume(float volume)
+void Playlist::SetVolume(float volume)
 {
 	fTransport->SetVolume(volume);
 }
 
-status_t
-Playlist::GetInfo(int32 id, file_info* info)
+status_t Playlist::GetInfo(int32 id, file_info* info)
 {
 	if (info == nullptr)
 		return B_BAD_VALUE;
@@ -289,21 +258,18 @@ Playlist::GetInfo(int32 id, file_info* info)
 	return B_OK;
 }
 
-void
-Playlist::AcquireReference()
+void Playlist::AcquireReference()
 {
 	fReferences.fetch_add(1, std::memory_order_relaxed);
 }
 
-void
-Playlist::ReleaseReference()
+void Playlist::ReleaseReference()
 {
 	if (fReferences.fetch_sub(1, std::memory_order_acq_rel) == 1)
 		delete this;
 }
 
-std::vector<int32>
-Playlist::AddEntries(const std::vector<PlaylistEntrySpec>& specs, int32 index)
+std::vector<int32> Playlist::AddEntries(const std::vector<PlaylistEntrySpec>& specs, int32 index)
 {
 	std::lock_guard<std::recursive_mutex> lock(fLock);
 	std::vector<int32> ids;
@@ -328,7 +294,7 @@ Playlist::AddEntries(const std::vector<PlaylistEntrySpec>& specs, int32 index)
 		added.push_back(std::move(entry));
 	}
 	fEntries.insert(fEntries.begin() + index, std::make_move_iterator(added.begin()),
-		std::make_move_iterator(added.end()));
+	                std::make_move_iterator(added.end()));
 	_ReindexFrom(index);
 
 	BMessage message(PLAYLIST_ITEMS_ADDED);
@@ -345,8 +311,7 @@ Playlist::AddEntries(const std::vector<PlaylistEntrySpec>& specs, int32 index)
 	return ids;
 }
 
-int32
-Playlist::RemoveEntries(const std::vector<int32>& ids)
+int32 Playlist::RemoveEntries(const std::vector<int32>& ids)
 {
 	std::lock_guard<std::recursive_mutex> lock(fLock);
 	if (fDeleted)
@@ -382,9 +347,9 @@ Playlist::RemoveEntries(const std::vector<int32>& ids)
 	}
 
 	auto kept = std::remove_if(fEntries.begin() + first, fEntries.end(),
-		[&doomed](const std::unique_ptr<PlaylistEntry>& entry) {
-			return doomed.count(entry->id) != 0;
-		});
+	                           [&doomed](const std::unique_ptr<PlaylistEntry>& entry) {
+		                           return doomed.count(entry->id) != 0;
+	                           });
 	fEntries.erase(kept, fEntries.end());
 	for (int32 id : doomed)
 		fIndexByID.erase(id);
@@ -402,8 +367,7 @@ Playlist::RemoveEntries(const std::vector<int32>& ids)
 	return int32(doomed.size());
 }
 
-int32
-Playlist::RenameEntries(const std::vector<std::pair<int32, std::string>>& names)
+int32 Playlist::RenameEntries(const std::vector<std::pair<int32, std::string>>& names)
 {
 	std::lock_guard<std::recursive_mutex> lock(fLock);
 	if (fDeleted)
@@ -423,29 +387,25 @@ Playlist::RenameEntries(const std::vector<std::pair<int32, std::string>>& names)
 	return renamed;
 }
 
-const PlaylistEntry*
-Playlist::EntryAt(int32 index) const
+const PlaylistEntry* Playlist::EntryAt(int32 index) const
 {
 	if (index < 0 || size_t(index) >= fEntries.size())
 		return nullptr;
 	return fEntries[index].get();
 }
 
-const PlaylistEntry*
-Playlist::EntryFor(int32 id) const
+const PlaylistEntry* Playlist::EntryFor(int32 id) const
 {
 	return EntryAt(IndexOf(id));
 }
 
-int32
-Playlist::IndexOf(int32 id) const
+int32 Playlist::IndexOf(int32 id) const
 {
 	auto found = fIndexByID.find(id);
 	return found != fIndexByID.end() ? found->second : -1;
 }
 
-void
-Playlist::_ReindexFrom(size_t first)
+void Playlist::_ReindexFrom(size_t first)
 {
 	for (size_t i = first; i < fEntries.size(); i++)
 		fIndexByID[fEntries[i]->id] = int32(i);
@@ -453,8 +413,7 @@ Playlist::_ReindexFrom(size_t first)
 
 // Makes the entry current and loads it, keeping the transport's state (a
 // playing playlist plays the new entry from its start).
-void
-Playlist::_SetCurrent(int32 id, bool announce)
+void Playlist::_SetCurrent(int32 id, bool announce)
 {
 	const PlaylistEntry* entry = EntryFor(id);
 	if (entry == nullptr)
@@ -465,16 +424,14 @@ Playlist::_SetCurrent(int32 id, bool announce)
 		_NotifyCurrentChanged();
 }
 
-void
-Playlist::_ReorderBy(bool (*less)(const PlaylistEntry&, const PlaylistEntry&))
+void Playlist::_ReorderBy(bool (*less)(const PlaylistEntry&, const PlaylistEntry&))
 {
 	std::lock_guard<std::recursive_mutex> lock(fLock);
 	if (fDeleted)
 		return;
 	std::stable_sort(fEntries.begin(), fEntries.end(),
-		[less](const std::unique_ptr<PlaylistEntry>& a, const std::unique_ptr<PlaylistEntry>& b) {
-			return less(*a, *b);
-		});
+	                 [less](const std::unique_ptr<PlaylistEntry>& a,
+	                        const std::unique_ptr<PlaylistEntry>& b) { return less(*a, *b); });
 	_ReindexFrom(0);
 	BMessage message(PLAYLIST_REORDERED);
 	_Notify(&message);
@@ -482,8 +439,7 @@ Playlist::_ReorderBy(bool (*less)(const PlaylistEntry&, const PlaylistEntry&))
 
 // Called by the transport thread, with the lock held, when the loaded entry
 // has played to its end.
-void
-Playlist::_EntryEnded()
+void Playlist::_EntryEnded()
 {
 	int32 index = CurrentIndex();
 	if (index < 0 || index + 1 >= CountItems()) {
@@ -493,15 +449,13 @@ Playlist::_EntryEnded()
 	_SetCurrent(fEntries[index + 1]->id, true);
 }
 
-void
-Playlist::_Notify(BMessage* message)
+void Playlist::_Notify(BMessage* message)
 {
 	if (!fDeleted)
 		fListeners.Send(message);
 }
 
-void
-Playlist::_NotifyCurrentChanged()
+void Playlist::_NotifyCurrentChanged()
 {
 	BMessage message(PLAYLIST_CURRENT_CHANGED);
 	message.AddInt32("Playlist", fID);

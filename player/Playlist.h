@@ -28,7 +28,8 @@
 // The transport thread takes the lock to start the next entry when one
 // ends. The object is deleted by the last ReleaseReference(), which must
 // not be made with the lock held.
-class Playlist : public PrivatePlaylist {
+class Playlist : public PrivatePlaylist
+{
 public:
 	Playlist(int32 id, const std::string& name);
 

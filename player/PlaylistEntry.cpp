@@ -3,8 +3,7 @@
 #include <cmath>
 #include <limits>
 
-PlaylistEntrySpec
-PlaylistEntrySpec::Virtual(const std::string& name, double seconds)
+PlaylistEntrySpec PlaylistEntrySpec::Virtual(const std::string& name, double seconds)
 {
 	const float kRate = 44100;
 	// A frame count is 32 bits wide: about 27 hours at 44.1 kHz.

@@ -8,21 +8,23 @@
 // One entry of a playlist: an audio file, or a virtual entry that has a
 // length but no file (the demo playlist, console-made entries). Virtual
 // entries play on the clock alone.
-struct PlaylistEntry {
+struct PlaylistEntry
+{
 	int32 id = -1;
 	std::string path;
 	std::string name;
-	float rate = 0;         // frames per second
-	uint32 frameCount = 0;  // frames in the entry
+	float rate = 0;        // frames per second
+	uint32 frameCount = 0; // frames in the entry
 	int32 channels = 2;
-	int64 size = 0;         // bytes on disk; 0 for virtual entries
+	int64 size = 0; // bytes on disk; 0 for virtual entries
 	bool isFile = false;
 
 	double Length() const { return rate > 0 ? frameCount / double(rate) : 0.0; }
 };
 
 // What a caller hands the playlist to add an entry; the playlist assigns the ID.
-struct PlaylistEntrySpec {
+struct PlaylistEntrySpec
+{
 	std::string path;
 	std::string name;
 	float rate = 0;

@@ -7,30 +7,22 @@
 
 #include <PrivatePlaylist.h>
 
-PlaylistPtr::PlaylistPtr()
-	:
-	fPlaylist(nullptr)
+PlaylistPtr::PlaylistPtr() : fPlaylist(nullptr)
 {
 }
 
-PlaylistPtr::PlaylistPtr(int32 playlistID)
-	:
-	fPlaylist(nullptr)
+PlaylistPtr::PlaylistPtr(int32 playlistID) : fPlaylist(nullptr)
 {
 	*this = PlaylistRegistry::Default().Find(playlistID);
 }
 
-PlaylistPtr::PlaylistPtr(PrivatePlaylist* playlist)
-	:
-	fPlaylist(playlist)
+PlaylistPtr::PlaylistPtr(PrivatePlaylist* playlist) : fPlaylist(playlist)
 {
 	if (fPlaylist != nullptr)
 		fPlaylist->AcquireReference();
 }
 
-PlaylistPtr::PlaylistPtr(const PlaylistPtr& other)
-	:
-	PlaylistPtr(other.fPlaylist)
+PlaylistPtr::PlaylistPtr(const PlaylistPtr& other) : PlaylistPtr(other.fPlaylist)
 {
 }
 
@@ -40,8 +32,7 @@ PlaylistPtr::~PlaylistPtr()
 		fPlaylist->ReleaseReference();
 }
 
-PlaylistPtr&
-PlaylistPtr::operator=(const PlaylistPtr& other)
+PlaylistPtr& PlaylistPtr::operator=(const PlaylistPtr& other)
 {
 	// Acquire before releasing, so that assigning a handle to itself (or
 	// to another handle of the same playlist) never frees the playlist.
@@ -53,32 +44,27 @@ PlaylistPtr::operator=(const PlaylistPtr& other)
 	return *this;
 }
 
-bool
-PlaylistPtr::operator==(const PlaylistPtr& other) const
+bool PlaylistPtr::operator==(const PlaylistPtr& other) const
 {
 	return fPlaylist == other.fPlaylist;
 }
 
-bool
-PlaylistPtr::operator!=(const PlaylistPtr& other) const
+bool PlaylistPtr::operator!=(const PlaylistPtr& other) const
 {
 	return fPlaylist != other.fPlaylist;
 }
 
-PrivatePlaylist*
-PlaylistPtr::operator->() const
+PrivatePlaylist* PlaylistPtr::operator->() const
 {
 	return fPlaylist;
 }
 
-PrivatePlaylist*
-PlaylistPtr::Get() const
+PrivatePlaylist* PlaylistPtr::Get() const
 {
 	return fPlaylist;
 }
 
-bool
-PlaylistPtr::IsValid() const
+bool PlaylistPtr::IsValid() const
 {
 	return fPlaylist != nullptr && fPlaylist->IsValid();
 }

@@ -2,15 +2,13 @@
 
 #include "Playlist.h"
 
-PlaylistRegistry&
-PlaylistRegistry::Default()
+PlaylistRegistry& PlaylistRegistry::Default()
 {
 	static PlaylistRegistry registry;
 	return registry;
 }
 
-PlaylistPtr
-PlaylistRegistry::Create(const std::string& name)
+PlaylistPtr PlaylistRegistry::Create(const std::string& name)
 {
 	std::lock_guard<std::mutex> lock(fLock);
 	int32 id = fNextID++;
@@ -19,8 +17,7 @@ PlaylistRegistry::Create(const std::string& name)
 	return handle;
 }
 
-bool
-PlaylistRegistry::Delete(int32 id)
+bool PlaylistRegistry::Delete(int32 id)
 {
 	PlaylistPtr doomed;
 	{
@@ -36,8 +33,7 @@ PlaylistRegistry::Delete(int32 id)
 	return true;
 }
 
-void
-PlaylistRegistry::DeleteAll()
+void PlaylistRegistry::DeleteAll()
 {
 	std::map<int32, PlaylistPtr> doomed;
 	{
@@ -48,16 +44,14 @@ PlaylistRegistry::DeleteAll()
 		Cast(handle)->MarkDeleted();
 }
 
-PlaylistPtr
-PlaylistRegistry::Find(int32 id) const
+PlaylistPtr PlaylistRegistry::Find(int32 id) const
 {
 	std::lock_guard<std::mutex> lock(fLock);
 	auto found = fPlaylists.find(id);
 	return found != fPlaylists.end() ? found->second : PlaylistPtr();
 }
 
-std::vector<PlaylistPtr>
-PlaylistRegistry::List() const
+std::vector<PlaylistPtr> PlaylistRegistry::List() const
 {
 	std::lock_guard<std::mutex> lock(fLock);
 	std::vector<PlaylistPtr> list;
@@ -66,8 +60,7 @@ PlaylistRegistry::List() const
 	return list;
 }
 
-Playlist*
-PlaylistRegistry::Cast(const PlaylistPtr& handle)
+Playlist* PlaylistRegistry::Cast(const PlaylistPtr& handle)
 {
 	return static_cast<Playlist*>(handle.Get());
 }

@@ -17,7 +17,8 @@ class Playlist;
 // handle.
 //
 // Threads: every method may be called from any thread.
-class PlaylistRegistry {
+class PlaylistRegistry
+{
 public:
 	static PlaylistRegistry& Default();
 

@@ -16,24 +16,21 @@ const double kMaxSleep = 0.25;
 
 } // namespace
 
-const char*
-PlaybackStateName(PlaybackState state)
+const char* PlaybackStateName(PlaybackState state)
 {
 	switch (state) {
-		case kPlaybackPlaying:
-			return "playing";
-		case kPlaybackPaused:
-			return "paused";
-		case kPlaybackStopped:
-			break;
+	case kPlaybackPlaying:
+		return "playing";
+	case kPlaybackPaused:
+		return "paused";
+	case kPlaybackStopped:
+		break;
 	}
 	return "stopped";
 }
 
 Transport::Transport(std::recursive_mutex& playlistLock, std::function<void()> entryEnded)
-	:
-	fLock(playlistLock),
-	fEntryEnded(std::move(entryEnded))
+    : fLock(playlistLock), fEntryEnded(std::move(entryEnded))
 {
 }
 
@@ -42,14 +39,12 @@ Transport::~Transport()
 	Shutdown();
 }
 
-void
-Transport::SetSourceFactory(SourceFactory factory)
+void Transport::SetSourceFactory(SourceFactory factory)
 {
 	sSourceFactory = std::move(factory);
 }
 
-void
-Transport::Load(const PlaylistEntry& entry)
+void Transport::Load(const PlaylistEntry& entry)
 {
 	std::unique_ptr<PlaybackSource> source;
 	if (entry.isFile && sSourceFactory)
@@ -64,8 +59,7 @@ Transport::Load(const PlaylistEntry& entry)
 	_Wake();
 }
 
-void
-Transport::Unload()
+void Transport::Unload()
 {
 	fSource.reset();
 	fLength = 0;
@@ -73,8 +67,7 @@ Transport::Unload()
 	_Wake();
 }
 
-void
-Transport::Play()
+void Transport::Play()
 {
 	if (!fSource)
 		return;
@@ -84,8 +77,7 @@ Transport::Play()
 	_Wake();
 }
 
-void
-Transport::Pause()
+void Transport::Pause()
 {
 	if (fState != kPlaybackPlaying)
 		return;
@@ -94,8 +86,7 @@ Transport::Pause()
 	_Wake();
 }
 
-void
-Transport::Stop()
+void Transport::Stop()
 {
 	if (fSource) {
 		fSource->Pause();
@@ -105,16 +96,14 @@ Transport::Stop()
 	_Wake();
 }
 
-double
-Transport::Position() const
+double Transport::Position() const
 {
 	if (!fSource)
 		return 0;
 	return std::clamp(fSource->Position(), 0.0, fLength);
 }
 
-void
-Transport::SetPosition(double seconds)
+void Transport::SetPosition(double seconds)
 {
 	if (!fSource || std::isnan(seconds))
 		return;
@@ -122,8 +111,7 @@ Transport::SetPosition(double seconds)
 	_Wake();
 }
 
-void
-Transport::SetVolume(float volume)
+void Transport::SetVolume(float volume)
 {
 	if (std::isnan(volume))
 		return;
@@ -132,8 +120,7 @@ Transport::SetVolume(float volume)
 		fSource->SetVolume(fVolume);
 }
 
-void
-Transport::Shutdown()
+void Transport::Shutdown()
 {
 	{
 		std::lock_guard<std::recursive_mutex> lock(fLock);
@@ -146,21 +133,18 @@ Transport::Shutdown()
 		fThread.join();
 }
 
-void
-Transport::_EnsureThread()
+void Transport::_EnsureThread()
 {
 	if (!fThread.joinable() && !fQuit)
 		fThread = std::thread(&Transport::_Run, this);
 }
 
-void
-Transport::_Wake()
+void Transport::_Wake()
 {
 	fWake.notify_all();
 }
 
-void
-Transport::_Run()
+void Transport::_Run()
 {
 	std::unique_lock<std::recursive_mutex> lock(fLock);
 	while (!fQuit) {

@@ -10,7 +10,12 @@
 #include <mutex>
 #include <thread>
 
-enum PlaybackState { kPlaybackStopped, kPlaybackPlaying, kPlaybackPaused };
+enum PlaybackState
+{
+	kPlaybackStopped,
+	kPlaybackPlaying,
+	kPlaybackPaused
+};
 
 const char* PlaybackStateName(PlaybackState state);
 
@@ -25,7 +30,8 @@ const char* PlaybackStateName(PlaybackState state);
 // held. The transport thread takes that lock only while it checks the
 // position and runs the end callback; it sleeps without it. Shutdown and
 // the destructor must be called without the lock held.
-class Transport {
+class Transport
+{
 public:
 	// Makes the source that plays an entry; NULL lets the clock play it.
 	typedef std::function<std::unique_ptr<PlaybackSource>(const PlaylistEntry&)> SourceFactory;

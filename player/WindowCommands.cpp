@@ -18,24 +18,21 @@ namespace {
 // The moves between the press and the release of a drag.
 const int kDragSteps = 8;
 
-std::string
-Number(float value)
+std::string Number(float value)
 {
 	char text[32];
 	std::snprintf(text, sizeof(text), "%g", value);
 	return text;
 }
 
-bool
-NoMoreArguments(ConsoleLine& line)
+bool NoMoreArguments(ConsoleLine& line)
 {
 	return line.AtEnd() || line.Fail("too many arguments");
 }
 
 // Optional BUTTONS argument: the buttons held (1 primary, 2 secondary, 4
 // tertiary); the primary button when absent.
-bool
-ReadButtons(ConsoleLine& line, uint32* buttons)
+bool ReadButtons(ConsoleLine& line, uint32* buttons)
 {
 	*buttons = B_PRIMARY_MOUSE_BUTTON;
 	if (line.AtEnd())
@@ -49,8 +46,7 @@ ReadButtons(ConsoleLine& line, uint32* buttons)
 	return true;
 }
 
-bool
-ReadPoint(ConsoleLine& line, kit::PointF* point)
+bool ReadPoint(ConsoleLine& line, kit::PointF* point)
 {
 	double x, y;
 	if (!line.NextDouble(&x, "x") || !line.NextDouble(&y, "y"))
@@ -68,19 +64,18 @@ WindowCommands::WindowCommands(Console& console)
 	console.AddCommand("windows", "windows", std::bind(&WindowCommands::_Windows, this, _1, _2));
 	console.AddCommand("dump", "dump W", std::bind(&WindowCommands::_Dump, this, _1, _2));
 	console.AddCommand("snapshot", "snapshot W FILE",
-		std::bind(&WindowCommands::_Snapshot, this, _1, _2));
+	                   std::bind(&WindowCommands::_Snapshot, this, _1, _2));
 	console.AddCommand("click", "click W X Y [BUTTONS]",
-		std::bind(&WindowCommands::_Click, this, _1, _2));
+	                   std::bind(&WindowCommands::_Click, this, _1, _2));
 	console.AddCommand("drag", "drag W X1 Y1 X2 Y2 [BUTTONS]",
-		std::bind(&WindowCommands::_Drag, this, _1, _2));
+	                   std::bind(&WindowCommands::_Drag, this, _1, _2));
 	console.AddCommand("key", "key W KEY", std::bind(&WindowCommands::_Key, this, _1, _2));
 	console.AddCommand("resize", "resize W WIDTH HEIGHT",
-		std::bind(&WindowCommands::_Resize, this, _1, _2));
+	                   std::bind(&WindowCommands::_Resize, this, _1, _2));
 	console.AddCommand("close", "close W", std::bind(&WindowCommands::_Close, this, _1, _2));
 }
 
-bool
-WindowCommands::_Window(ConsoleLine& line, WindowTable::Row* row)
+bool WindowCommands::_Window(ConsoleLine& line, WindowTable::Row* row)
 {
 	int32 number;
 	if (!line.NextInt32(&number, "window"))
@@ -88,20 +83,18 @@ WindowCommands::_Window(ConsoleLine& line, WindowTable::Row* row)
 	return fTable.Find(number, row) || line.Fail("no window " + std::to_string(number));
 }
 
-bool
-WindowCommands::_Windows(ConsoleLine& line, std::string* output)
+bool WindowCommands::_Windows(ConsoleLine& line, std::string* output)
 {
 	if (!NoMoreArguments(line))
 		return false;
 	for (const WindowTable::Row& row : fTable.Refresh()) {
-		*output += std::to_string(row.number) + " \"" + row.title + "\" " + Number(row.left)
-			+ " " + Number(row.top) + " " + Number(row.right) + " " + Number(row.bottom) + "\n";
+		*output += std::to_string(row.number) + " \"" + row.title + "\" " + Number(row.left) + " " +
+		           Number(row.top) + " " + Number(row.right) + " " + Number(row.bottom) + "\n";
 	}
 	return true;
 }
 
-bool
-WindowCommands::_Dump(ConsoleLine& line, std::string* output)
+bool WindowCommands::_Dump(ConsoleLine& line, std::string* output)
 {
 	WindowTable::Row row;
 	if (!_Window(line, &row) || !NoMoreArguments(line))
@@ -116,8 +109,7 @@ WindowCommands::_Dump(ConsoleLine& line, std::string* output)
 	return true;
 }
 
-bool
-WindowCommands::_Snapshot(ConsoleLine& line, std::string* output)
+bool WindowCommands::_Snapshot(ConsoleLine& line, std::string* output)
 {
 	WindowTable::Row row;
 	std::string path;
@@ -135,14 +127,13 @@ WindowCommands::_Snapshot(ConsoleLine& line, std::string* output)
 	return true;
 }
 
-bool
-WindowCommands::_Click(ConsoleLine& line, std::string* output)
+bool WindowCommands::_Click(ConsoleLine& line, std::string* output)
 {
 	WindowTable::Row row;
 	kit::PointF where;
 	uint32 buttons;
-	if (!_Window(line, &row) || !ReadPoint(line, &where) || !ReadButtons(line, &buttons)
-		|| !NoMoreArguments(line)) {
+	if (!_Window(line, &row) || !ReadPoint(line, &where) || !ReadButtons(line, &buttons) ||
+	    !NoMoreArguments(line)) {
 		return false;
 	}
 	kit::Display* display = kit::Display::Current();
@@ -152,14 +143,13 @@ WindowCommands::_Click(ConsoleLine& line, std::string* output)
 	return true;
 }
 
-bool
-WindowCommands::_Drag(ConsoleLine& line, std::string* output)
+bool WindowCommands::_Drag(ConsoleLine& line, std::string* output)
 {
 	WindowTable::Row row;
 	kit::PointF from, to;
 	uint32 buttons;
-	if (!_Window(line, &row) || !ReadPoint(line, &from) || !ReadPoint(line, &to)
-		|| !ReadButtons(line, &buttons) || !NoMoreArguments(line)) {
+	if (!_Window(line, &row) || !ReadPoint(line, &from) || !ReadPoint(line, &to) ||
+	    !ReadButtons(line, &buttons) || !NoMoreArguments(line)) {
 		return false;
 	}
 	kit::Display* display = kit::Display::Current();
@@ -168,14 +158,13 @@ WindowCommands::_Drag(ConsoleLine& line, std::string* output)
 	for (int step = 1; step <= kDragSteps; step++) {
 		float t = float(step) / kDragSteps;
 		display->InjectMouseMove(row.display,
-			{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+		                         {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
 	}
 	display->InjectMouseButtons(row.display, to, 0);
 	return true;
 }
 
-bool
-WindowCommands::_Key(ConsoleLine& line, std::string* output)
+bool WindowCommands::_Key(ConsoleLine& line, std::string* output)
 {
 	WindowTable::Row row;
 	std::string name;
@@ -192,13 +181,12 @@ WindowCommands::_Key(ConsoleLine& line, std::string* output)
 	return true;
 }
 
-bool
-WindowCommands::_Resize(ConsoleLine& line, std::string* output)
+bool WindowCommands::_Resize(ConsoleLine& line, std::string* output)
 {
 	WindowTable::Row row;
 	double width, height;
-	if (!_Window(line, &row) || !line.NextDouble(&width, "width")
-		|| !line.NextDouble(&height, "height") || !NoMoreArguments(line)) {
+	if (!_Window(line, &row) || !line.NextDouble(&width, "width") ||
+	    !line.NextDouble(&height, "height") || !NoMoreArguments(line)) {
 		return false;
 	}
 	if (width < 0 || height < 0 || width > 20000 || height > 20000)
@@ -211,12 +199,11 @@ WindowCommands::_Resize(ConsoleLine& line, std::string* output)
 		return line.Fail("window " + std::to_string(row.number) + " is gone");
 	BMessenger target(row.window);
 	row.window->Unlock();
-	return target.SendMessage(&request) == B_OK
-		|| line.Fail("window " + std::to_string(row.number) + " is gone");
+	return target.SendMessage(&request) == B_OK ||
+	       line.Fail("window " + std::to_string(row.number) + " is gone");
 }
 
-bool
-WindowCommands::_Close(ConsoleLine& line, std::string* output)
+bool WindowCommands::_Close(ConsoleLine& line, std::string* output)
 {
 	WindowTable::Row row;
 	if (!_Window(line, &row) || !NoMoreArguments(line))
@@ -226,6 +213,6 @@ WindowCommands::_Close(ConsoleLine& line, std::string* output)
 	BMessenger target(row.window);
 	row.window->Unlock();
 	// What the display sends when the user clicks the close control.
-	return target.SendMessage(B_QUIT_REQUESTED) == B_OK
-		|| line.Fail("window " + std::to_string(row.number) + " is gone");
+	return target.SendMessage(B_QUIT_REQUESTED) == B_OK ||
+	       line.Fail("window " + std::to_string(row.number) + " is gone");
 }

@@ -14,7 +14,8 @@ class Console;
 // thread routes it to its views.
 //
 // Threads: the console thread runs every command.
-class WindowCommands {
+class WindowCommands
+{
 public:
 	// Adds the commands to the console; the object must outlive it.
 	explicit WindowCommands(Console& console);

@@ -7,8 +7,7 @@
 
 #include <algorithm>
 
-std::vector<WindowTable::Row>
-WindowTable::Refresh()
+std::vector<WindowTable::Row> WindowTable::Refresh()
 {
 	std::vector<BWindow*> windows;
 	if (be_app == nullptr || !be_app->Lock())
@@ -40,12 +39,11 @@ WindowTable::Refresh()
 		rows.push_back(row);
 	}
 	std::sort(rows.begin(), rows.end(),
-		[](const Row& a, const Row& b) { return a.number < b.number; });
+	          [](const Row& a, const Row& b) { return a.number < b.number; });
 	return rows;
 }
 
-bool
-WindowTable::Find(int32 number, Row* row)
+bool WindowTable::Find(int32 number, Row* row)
 {
 	for (const Row& each : Refresh()) {
 		if (each.number == number) {

@@ -19,9 +19,11 @@ class BWindow;
 //
 // Threads: used by the console thread only. It locks be_app to list the
 // windows, and then each window on its own (never both at once).
-class WindowTable {
+class WindowTable
+{
 public:
-	struct Row {
+	struct Row
+	{
 		int32 number;
 		kit::DisplayWindowID display;
 		BWindow* window; // valid only while locked; Lock() says whether it is

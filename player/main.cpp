@@ -18,8 +18,7 @@
 #include <cstdio>
 #include <cstring>
 
-int
-main(int argc, char** argv)
+int main(int argc, char** argv)
 {
 	PlayerOptions options;
 	std::string error;
@@ -37,7 +36,7 @@ main(int argc, char** argv)
 		input = open(options.script.c_str(), O_RDONLY | O_CLOEXEC);
 		if (input < 0) {
 			std::fprintf(stderr, "quillmere-player: cannot open script %s: %s\n",
-				options.script.c_str(), std::strerror(errno));
+			             options.script.c_str(), std::strerror(errno));
 			return 1;
 		}
 	}

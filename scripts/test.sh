@@ -3,24 +3,37 @@
 #   default  everything
 #   asan     everything, under the address, leak and undefined-behaviour sanitizers
 #   tsan     the tests labelled concurrency or e2e, under the thread sanitizer
-#   m32      the tests labelled core (kit, host interface, add-on), 32-bit x86
-#   fuzz     the fuzz targets for a bounded time, and a replay of their corpus
-# Set QM_PRESETS="default asan" to run a subset.
+#   m32      the tests labelled core (kit, host interface, add-on with a test
+#            host), 32-bit x86
+#   fuzz     the fuzz targets (clang, libFuzzer with the address and undefined
+#            behaviour sanitizers), each for a bounded time from a fixed seed,
+#            and a replay of their seed corpus
+# Set QM_PRESETS="default asan" to run a subset, QM_FUZZ_SECONDS to change how
+# long each fuzz target runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/packages.sh
 
 jobs=$(nproc)
-presets=${QM_PRESETS:-"default asan tsan m32"}
+presets=${QM_PRESETS:-"default asan tsan m32 fuzz"}
+fuzz_seconds=${QM_FUZZ_SECONDS:-60}
+# Every suppression is in scripts/lsan.supp, with the reason it is not a fault.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 
 failed=()
 for preset in $presets; do
   echo "=== preset $preset"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
+  extra=()
+  [ "$preset" = fuzz ] && extra=(-DQM_FUZZ_SECONDS="$fuzz_seconds")
+  cmake --preset "$preset" "${extra[@]}" >/dev/null
+  # The fuzz preset exists for its fuzz targets alone; the rest of the
+  # project is built and tested by the other presets.
+  target=()
+  [ "$preset" = fuzz ] && target=(--target quillmere_fuzzers)
+  cmake --build --preset "$preset" -j "$jobs" "${target[@]}"
   dir=build; [ "$preset" = default ] || dir=build-$preset
   case $preset in
     tsan) label=(-L 'concurrency|e2e') ;;

@@ -617,13 +617,29 @@ void DesktopDisplay::_HandleWindowEvent(Window& window, const SDL_Event& event)
 		break;
 	}
 	case SDL_WINDOWEVENT_MOVED: {
-		std::lock_guard<std::mutex> lock(fLock);
-		RectF& frame = window.info.frame;
-		float width = frame.right - frame.left, height = frame.bottom - frame.top;
-		frame.left = float(event.window.data1);
-		frame.top = float(event.window.data2);
-		frame.right = frame.left + width;
-		frame.bottom = frame.top + height;
+		bool byUser;
+		float left = float(event.window.data1), top = float(event.window.data2);
+		{
+			std::lock_guard<std::mutex> lock(fLock);
+			RectF& frame = window.info.frame;
+			byUser = std::lround(frame.left) != event.window.data1 ||
+			         std::lround(frame.top) != event.window.data2;
+			float width = frame.right - frame.left, height = frame.bottom - frame.top;
+			frame.left = left;
+			frame.top = top;
+			frame.right = left + width;
+			frame.bottom = top + height;
+		}
+		if (byUser) {
+			std::lock_guard<std::mutex> lock(window.inputLock);
+			window.input.Moved(left, top);
+		}
+		break;
+	}
+	case SDL_WINDOWEVENT_FOCUS_GAINED:
+	case SDL_WINDOWEVENT_FOCUS_LOST: {
+		std::lock_guard<std::mutex> lock(window.inputLock);
+		window.input.Activated(event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
 		break;
 	}
 	case SDL_WINDOWEVENT_EXPOSED:

@@ -163,4 +163,19 @@ void InputTranslator::CloseRequested()
 	Post(&message);
 }
 
+void InputTranslator::Activated(bool active)
+{
+	BMessage message(B_WINDOW_ACTIVATED);
+	message.AddBool("active", active);
+	Post(&message);
+}
+
+void InputTranslator::Moved(float left, float top)
+{
+	BMessage message(B_WINDOW_MOVED);
+	message.AddInt64("when", system_time());
+	message.AddPoint("where", BPoint(left, top));
+	Post(&message);
+}
+
 } // namespace kit

@@ -59,6 +59,12 @@ public:
 	// The user resized the window to width x height pixels.
 	void Resized(int32 width, int32 height);
 	void CloseRequested();
+	// The window system activated or deactivated the window:
+	// B_WINDOW_ACTIVATED with bool "active".
+	void Activated(bool active);
+	// The user moved the window: B_WINDOW_MOVED with BPoint "where", the
+	// new left top corner of its content in screen coordinates.
+	void Moved(float left, float top);
 
 	status_t Post(BMessage* message);
 

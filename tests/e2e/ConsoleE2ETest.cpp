@@ -9,8 +9,7 @@
 
 namespace {
 
-int
-CountLines(const std::string& text, const std::string& line)
+int CountLines(const std::string& text, const std::string& line)
 {
 	std::istringstream stream(text);
 	int count = 0;
@@ -46,25 +45,25 @@ TEST(ConsoleE2ETest, AScriptRunsAndThePlayerQuitsAtItsEnd)
 	int status = -1;
 	std::string errors;
 	std::string output = PlayerProcess::RunScript(
-		{"# a demo script", "new Road trip", "entry 2 90 Open Road", "entry 2 30 Ferry",
-			"sort 2", "play 2 2", "pause 2", "seek 2 10", "list 2", "bogus", "delete 2",
-			"playlists"},
-		{"--headless", "--add-ons", PlayerProcess::TestAddOnsDir("none")}, &status, &errors);
+	    {"# a demo script", "new Road trip", "entry 2 90 Open Road", "entry 2 30 Ferry", "sort 2",
+	     "play 2 2", "pause 2", "seek 2 10", "list 2", "bogus", "delete 2", "playlists"},
+	    {"--headless", "--add-ons", PlayerProcess::TestAddOnsDir("none")}, &status, &errors);
 	EXPECT_EQ(0, status) << errors;
 	EXPECT_EQ("2\nok\n1\nok\n2\nok\nok\nok\nok\nok\n"
-			  "* 0 2 30.000 Ferry\n  1 1 90.000 Open Road\n"
-			  "state paused position 10.000 volume 1.000\nok\n"
-			  "error: unknown command 'bogus'\n"
-			  "ok\n1 12 Demo\nok\n",
-		output);
+	          "* 0 2 30.000 Ferry\n  1 1 90.000 Open Road\n"
+	          "state paused position 10.000 volume 1.000\nok\n"
+	          "error: unknown command 'bogus'\n"
+	          "ok\n1 12 Demo\nok\n",
+	          output);
 }
 
 TEST(ConsoleE2ETest, BadCommandsAreAnsweredAndThePlayerGoesOn)
 {
 	PlayerProcess player;
 	ASSERT_TRUE(player.StartHeadless(PlayerProcess::TestAddOnsDir("none")));
-	const char* kBad[] = {"", "list", "list 1 2", "remove 1 999", "volume 1 nan", "seek 1 x",
-		"play 42", "insert 1 99 1 x", "dump 99", "\x01\x02 garbage \xff"};
+	const char* kBad[] = {
+	    "",         "list",    "list 1 2",        "remove 1 999", "volume 1 nan",
+	    "seek 1 x", "play 42", "insert 1 99 1 x", "dump 99",      "\x01\x02 garbage \xff"};
 	for (const char* command : kBad) {
 		SCOPED_TRACE(command);
 		if (*command == '\0')
@@ -87,13 +86,13 @@ TEST(ConsoleE2ETest, BadAddOnsAreReportedOneLineEach)
 	ASSERT_TRUE(player.StartHeadless(folder));
 	EXPECT_EQ("1 12 Demo\nok", player.Command("playlists"));
 	std::string errors = player.ErrorOutput();
-	for (const char* line : {"no-symbol.so: no get_plugin_list symbol: ",
-			 "not-an-image.so: cannot load the image: ",
-			 "wrong-layout.so: descriptor 0 has layout version 3 (expected 4)",
-			 "wrong-magic.so: descriptor 0 has the wrong magic 0x6661636b (expected 0x66616365)"}) {
-		EXPECT_NE(std::string::npos,
-			errors.find("quillmere-player: add-on " + folder + "/" + line))
-			<< line << "\n" << errors;
+	for (const char* line :
+	     {"no-symbol.so: no get_plugin_list symbol: ", "not-an-image.so: cannot load the image: ",
+	      "wrong-layout.so: descriptor 0 has layout version 3 (expected 4)",
+	      "wrong-magic.so: descriptor 0 has the wrong magic 0x6661636b (expected 0x66616365)"}) {
+		EXPECT_NE(std::string::npos, errors.find("quillmere-player: add-on " + folder + "/" + line))
+		    << line << "\n"
+		    << errors;
 	}
 	EXPECT_EQ("ok", player.Command("quit"));
 	EXPECT_EQ(0, player.WaitForExit());
@@ -158,16 +157,18 @@ TEST(ConsoleE2ETest, PlaybackAdvancesToTheNextEntry)
 
 TEST(ConsoleE2ETest, BadCommandLines)
 {
-	struct Case {
+	struct Case
+	{
 		std::vector<std::string> arguments;
 		int status;
 		const char* error;
 	};
 	const Case kCases[] = {
-		{{"--frobnicate"}, 2, "quillmere-player: unknown option --frobnicate"},
-		{{"--add-ons"}, 2, "quillmere-player: --add-ons needs a value"},
-		{{"--headless", "--script", "/nonexistent/quillmere.script"}, 1,
-			"quillmere-player: cannot open script /nonexistent/quillmere.script: "},
+	    {{"--frobnicate"}, 2, "quillmere-player: unknown option --frobnicate"},
+	    {{"--add-ons"}, 2, "quillmere-player: --add-ons needs a value"},
+	    {{"--headless", "--script", "/nonexistent/quillmere.script"},
+	     1,
+	     "quillmere-player: cannot open script /nonexistent/quillmere.script: "},
 	};
 	for (const Case& c : kCases) {
 		SCOPED_TRACE(c.error);

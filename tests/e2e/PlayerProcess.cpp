@@ -17,12 +17,11 @@ namespace {
 
 const std::chrono::seconds kReplyWatchdog(30);
 
-std::string
-TemporaryPath(const char* what)
+std::string TemporaryPath(const char* what)
 {
 	const char* base = std::getenv("TMPDIR");
-	std::string path = std::string(base != nullptr ? base : "/tmp") + "/quillmere-e2e-" + what
-		+ "-XXXXXX";
+	std::string path =
+	    std::string(base != nullptr ? base : "/tmp") + "/quillmere-e2e-" + what + "-XXXXXX";
 	std::vector<char> buffer(path.begin(), path.end());
 	buffer.push_back('\0');
 	int fd = mkstemp(buffer.data());
@@ -31,17 +30,14 @@ TemporaryPath(const char* what)
 	return buffer.data();
 }
 
-bool
-IsFinalLine(const std::string& line)
+bool IsFinalLine(const std::string& line)
 {
 	return line == "ok" || line.rfind("error: ", 0) == 0;
 }
 
 } // namespace
 
-PlayerProcess::PlayerProcess()
-	:
-	fErrorPath(TemporaryPath("stderr"))
+PlayerProcess::PlayerProcess() : fErrorPath(TemporaryPath("stderr"))
 {
 }
 
@@ -58,33 +54,28 @@ PlayerProcess::~PlayerProcess()
 	unlink(fErrorPath.c_str());
 }
 
-std::string
-PlayerProcess::BuildDir()
+std::string PlayerProcess::BuildDir()
 {
 	const char* dir = std::getenv("QM_BUILD_DIR");
 	return dir != nullptr ? dir : ".";
 }
 
-std::string
-PlayerProcess::PlayerPath()
+std::string PlayerProcess::PlayerPath()
 {
 	return BuildDir() + "/bin/quillmere-player";
 }
 
-std::string
-PlayerProcess::AddOnsDir()
+std::string PlayerProcess::AddOnsDir()
 {
 	return BuildDir() + "/add-ons";
 }
 
-std::string
-PlayerProcess::TestAddOnsDir(const char* which)
+std::string PlayerProcess::TestAddOnsDir(const char* which)
 {
 	return BuildDir() + "/tests/host/addons/" + which;
 }
 
-bool
-PlayerProcess::Start(const std::vector<std::string>& arguments)
+bool PlayerProcess::Start(const std::vector<std::string>& arguments)
 {
 	int input[2], output[2];
 	if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0)
@@ -116,31 +107,27 @@ PlayerProcess::Start(const std::vector<std::string>& arguments)
 	return fPid > 0;
 }
 
-bool
-PlayerProcess::StartHeadless(const std::string& addOns, const std::vector<std::string>& extra)
+bool PlayerProcess::StartHeadless(const std::string& addOns, const std::vector<std::string>& extra)
 {
 	std::vector<std::string> arguments = {"--headless", "--add-ons", addOns};
 	arguments.insert(arguments.end(), extra.begin(), extra.end());
 	return Start(arguments);
 }
 
-std::string
-PlayerProcess::Command(const std::string& line)
+std::string PlayerProcess::Command(const std::string& line)
 {
 	Send(line);
 	return ReadReply();
 }
 
-void
-PlayerProcess::Send(const std::string& line)
+void PlayerProcess::Send(const std::string& line)
 {
 	std::string text = line + "\n";
 	EXPECT_EQ(ssize_t(text.size()), write(fInput, text.data(), text.size()))
-		<< "cannot send '" << line << "'";
+	    << "cannot send '" << line << "'";
 }
 
-std::string
-PlayerProcess::ReadReply()
+std::string PlayerProcess::ReadReply()
 {
 	auto deadline = std::chrono::steady_clock::now() + kReplyWatchdog;
 	std::string reply;
@@ -151,20 +138,18 @@ PlayerProcess::ReadReply()
 			return reply;
 	}
 	ADD_FAILURE() << "watchdog or end of output before a final line; got: " << reply
-				  << "\nstandard error: " << ErrorOutput();
+	              << "\nstandard error: " << ErrorOutput();
 	return "";
 }
 
-void
-PlayerProcess::CloseInput()
+void PlayerProcess::CloseInput()
 {
 	if (fInput >= 0)
 		close(fInput);
 	fInput = -1;
 }
 
-int
-PlayerProcess::WaitForExit(std::chrono::seconds watchdog)
+int PlayerProcess::WaitForExit(std::chrono::seconds watchdog)
 {
 	auto deadline = std::chrono::steady_clock::now() + watchdog;
 	while (fPid > 0) {
@@ -174,8 +159,7 @@ PlayerProcess::WaitForExit(std::chrono::seconds watchdog)
 			return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 		}
 		if (std::chrono::steady_clock::now() > deadline) {
-			ADD_FAILURE() << "watchdog: the player did not end; standard error: "
-						  << ErrorOutput();
+			ADD_FAILURE() << "watchdog: the player did not end; standard error: " << ErrorOutput();
 			kill(fPid, SIGKILL);
 			waitpid(fPid, nullptr, 0);
 			fPid = -1;
@@ -188,8 +172,7 @@ PlayerProcess::WaitForExit(std::chrono::seconds watchdog)
 	return -1;
 }
 
-std::string
-PlayerProcess::RemainingOutput()
+std::string PlayerProcess::RemainingOutput()
 {
 	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
 	while (!fOutputEnded && std::chrono::steady_clock::now() < deadline)
@@ -199,8 +182,7 @@ PlayerProcess::RemainingOutput()
 	return all;
 }
 
-std::string
-PlayerProcess::ErrorOutput() const
+std::string PlayerProcess::ErrorOutput() const
 {
 	std::ifstream file(fErrorPath);
 	std::stringstream text;
@@ -208,8 +190,7 @@ PlayerProcess::ErrorOutput() const
 	return text.str();
 }
 
-bool
-PlayerProcess::WaitForError(const std::string& text, std::chrono::seconds watchdog)
+bool PlayerProcess::WaitForError(const std::string& text, std::chrono::seconds watchdog)
 {
 	auto deadline = std::chrono::steady_clock::now() + watchdog;
 	while (ErrorOutput().find(text) == std::string::npos) {
@@ -220,9 +201,9 @@ PlayerProcess::WaitForError(const std::string& text, std::chrono::seconds watchd
 	return true;
 }
 
-std::string
-PlayerProcess::RunScript(const std::vector<std::string>& lines,
-	const std::vector<std::string>& arguments, int* status, std::string* errors)
+std::string PlayerProcess::RunScript(const std::vector<std::string>& lines,
+                                     const std::vector<std::string>& arguments, int* status,
+                                     std::string* errors)
 {
 	std::string path = TemporaryPath("script");
 	{
@@ -248,8 +229,7 @@ PlayerProcess::RunScript(const std::vector<std::string>& lines,
 	return output;
 }
 
-bool
-PlayerProcess::_ReadLine(std::string* line, std::chrono::steady_clock::time_point deadline)
+bool PlayerProcess::_ReadLine(std::string* line, std::chrono::steady_clock::time_point deadline)
 {
 	while (true) {
 		size_t newline = fBuffer.find('\n');
@@ -259,15 +239,14 @@ PlayerProcess::_ReadLine(std::string* line, std::chrono::steady_clock::time_poin
 			return true;
 		}
 		auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-			deadline - std::chrono::steady_clock::now());
+		    deadline - std::chrono::steady_clock::now());
 		if (fOutputEnded || left.count() <= 0)
 			return false;
 		_Pump(left);
 	}
 }
 
-bool
-PlayerProcess::_Pump(std::chrono::milliseconds timeout)
+bool PlayerProcess::_Pump(std::chrono::milliseconds timeout)
 {
 	if (fOutputEnded)
 		return false;

@@ -15,7 +15,8 @@
 
 #include <sys/types.h>
 
-class PlayerProcess {
+class PlayerProcess
+{
 public:
 	PlayerProcess();
 	~PlayerProcess();
@@ -51,12 +52,13 @@ public:
 	std::string ErrorOutput() const;
 	// Waits until standard error holds the text (watchdog: false).
 	bool WaitForError(const std::string& text,
-		std::chrono::seconds watchdog = std::chrono::seconds(20));
+	                  std::chrono::seconds watchdog = std::chrono::seconds(20));
 
 	// Runs a whole script with --script and returns its standard output;
 	// *status gets the exit status.
 	static std::string RunScript(const std::vector<std::string>& lines,
-		const std::vector<std::string>& arguments, int* status, std::string* errors = nullptr);
+	                             const std::vector<std::string>& arguments, int* status,
+	                             std::string* errors = nullptr);
 
 private:
 	bool _ReadLine(std::string* line, std::chrono::steady_clock::time_point deadline);

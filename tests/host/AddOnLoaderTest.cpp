@@ -18,7 +18,8 @@ namespace {
 // The add-ons add handlers to be_app, so the tests run with an application
 // that this (the constructing) thread keeps locked, as the player's
 // application thread is while it loads add-ons.
-class ApplicationEnvironment : public testing::Environment {
+class ApplicationEnvironment : public testing::Environment
+{
 public:
 	void SetUp() override { fApplication = new BApplication("application/x-vnd.Quillmere-Test"); }
 	void TearDown() override
@@ -31,19 +32,19 @@ private:
 	BApplication* fApplication = nullptr;
 };
 
-testing::Environment* const sEnvironment
-	= testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+testing::Environment* const sEnvironment =
+    testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
 const std::string kAddOns = QM_TEST_ADDON_DIR;
 
-struct Loaded {
+struct Loaded
+{
 	std::vector<std::string> lines;
 	PlayerController controller;
 	AddOnLoader loader{&controller, [this](const std::string& line) { lines.push_back(line); }};
 };
 
-int
-CallCounter(image_id image, const char* name)
+int CallCounter(image_id image, const char* name)
 {
 	void* symbol = nullptr;
 	EXPECT_EQ(B_OK, get_image_symbol(image, name, B_SYMBOL_TYPE_TEXT, &symbol)) << name;
@@ -77,15 +78,16 @@ TEST(AddOnLoaderTest, EveryBadImageIsReportedAndSkipped)
 	EXPECT_EQ(1, loaded.loader.LoadFolder(kAddOns + "/bad"));
 	EXPECT_EQ(1, loaded.loader.CountInstances());
 
-	struct Case {
+	struct Case
+	{
 		const char* file;
 		const char* reason;
 	};
 	const Case kCases[] = {
-		{"no-symbol.so", "no get_plugin_list symbol: "},
-		{"not-an-image.so", "cannot load the image: "},
-		{"wrong-layout.so", "descriptor 0 has layout version 3 (expected 4)"},
-		{"wrong-magic.so", "descriptor 0 has the wrong magic 0x6661636b (expected 0x66616365)"},
+	    {"no-symbol.so", "no get_plugin_list symbol: "},
+	    {"not-an-image.so", "cannot load the image: "},
+	    {"wrong-layout.so", "descriptor 0 has layout version 3 (expected 4)"},
+	    {"wrong-magic.so", "descriptor 0 has the wrong magic 0x6661636b (expected 0x66616365)"},
 	};
 	ASSERT_EQ(4u, loaded.lines.size());
 	for (size_t i = 0; i < 4; i++) {
@@ -110,9 +112,9 @@ TEST(AddOnLoaderTest, MissingFilesAndFolders)
 	EXPECT_EQ(0, loaded.loader.LoadImage(kAddOns + "/good/no-such-file.so"));
 	ASSERT_EQ(2u, loaded.lines.size());
 	EXPECT_EQ("add-ons folder " + kAddOns + "/no-such-folder: No such file or directory",
-		loaded.lines[0]);
-	EXPECT_EQ(0u, loaded.lines[1].find(
-		"add-on " + kAddOns + "/good/no-such-file.so: cannot load the image: "));
+	          loaded.lines[0]);
+	EXPECT_EQ(0u, loaded.lines[1].find("add-on " + kAddOns +
+	                                   "/good/no-such-file.so: cannot load the image: "));
 	EXPECT_EQ(0, loaded.loader.CountInstances());
 }
 

@@ -2,14 +2,11 @@
 
 #include <gtest/gtest.h>
 
-NotificationRecorder::NotificationRecorder()
-	:
-	BLooper("notification recorder")
+NotificationRecorder::NotificationRecorder() : BLooper("notification recorder")
 {
 }
 
-void
-NotificationRecorder::MessageReceived(BMessage* message)
+void NotificationRecorder::MessageReceived(BMessage* message)
 {
 	std::lock_guard<std::mutex> lock(fLock);
 	if (message->what == kMsgDrain)
@@ -19,18 +16,17 @@ NotificationRecorder::MessageReceived(BMessage* message)
 	fArrived.notify_all();
 }
 
-std::vector<BMessage>
-NotificationRecorder::WaitFor(size_t count, std::chrono::milliseconds watchdog)
+std::vector<BMessage> NotificationRecorder::WaitFor(size_t count,
+                                                    std::chrono::milliseconds watchdog)
 {
 	std::unique_lock<std::mutex> lock(fLock);
 	bool arrived = fArrived.wait_for(lock, watchdog, [&]() { return fMessages.size() >= count; });
 	EXPECT_TRUE(arrived) << "watchdog: " << fMessages.size() << " of " << count
-						 << " messages arrived";
+	                     << " messages arrived";
 	return fMessages;
 }
 
-std::vector<BMessage>
-NotificationRecorder::Drain()
+std::vector<BMessage> NotificationRecorder::Drain()
 {
 	int32 target;
 	{
@@ -39,21 +35,19 @@ NotificationRecorder::Drain()
 	}
 	PostMessage(kMsgDrain);
 	std::unique_lock<std::mutex> lock(fLock);
-	bool drained = fArrived.wait_for(lock, std::chrono::seconds(10),
-		[&]() { return fDrains >= target; });
+	bool drained =
+	    fArrived.wait_for(lock, std::chrono::seconds(10), [&]() { return fDrains >= target; });
 	EXPECT_TRUE(drained) << "watchdog: the recorder did not drain its queue";
 	return fMessages;
 }
 
-void
-NotificationRecorder::Clear()
+void NotificationRecorder::Clear()
 {
 	std::lock_guard<std::mutex> lock(fLock);
 	fMessages.clear();
 }
 
-std::vector<int32>
-NotificationRecorder::Values(const BMessage& message, const char* name)
+std::vector<int32> NotificationRecorder::Values(const BMessage& message, const char* name)
 {
 	std::vector<int32> values;
 	int32 value;
@@ -62,16 +56,14 @@ NotificationRecorder::Values(const BMessage& message, const char* name)
 	return values;
 }
 
-NotificationRecorder*
-NotificationRecorder::Start()
+NotificationRecorder* NotificationRecorder::Start()
 {
 	NotificationRecorder* recorder = new NotificationRecorder;
 	recorder->Run();
 	return recorder;
 }
 
-void
-NotificationRecorder::QuitRecorder(NotificationRecorder* recorder)
+void NotificationRecorder::QuitRecorder(NotificationRecorder* recorder)
 {
 	if (recorder->Lock())
 		recorder->Quit();

@@ -14,7 +14,8 @@
 #include <mutex>
 #include <vector>
 
-class NotificationRecorder : public BLooper {
+class NotificationRecorder : public BLooper
+{
 public:
 	NotificationRecorder();
 
@@ -24,7 +25,7 @@ public:
 	// Waits until at least `count` messages arrived, failing after a
 	// watchdog timeout instead of hanging; returns the messages so far.
 	std::vector<BMessage> WaitFor(size_t count,
-		std::chrono::milliseconds watchdog = std::chrono::seconds(10));
+	                              std::chrono::milliseconds watchdog = std::chrono::seconds(10));
 	// Waits until this looper has handled everything posted to it so far;
 	// returns the messages so far.
 	std::vector<BMessage> Drain();
@@ -38,7 +39,10 @@ public:
 	static void QuitRecorder(NotificationRecorder* recorder);
 
 private:
-	enum { kMsgDrain = 'TRdr' };
+	enum
+	{
+		kMsgDrain = 'TRdr'
+	};
 
 	std::mutex fLock;
 	std::condition_variable fArrived;

@@ -56,7 +56,8 @@ TEST(PlaylistConcurrencyTest, ReadersSeeAConsistentListWhileItChanges)
 
 	for (int round = 0; round < 200; round++) {
 		std::vector<int32> ids = playlist->AddEntries({PlaylistEntrySpec::Virtual("x", 1),
-			PlaylistEntrySpec::Virtual("y", 2), PlaylistEntrySpec::Virtual("z", 3)});
+		                                               PlaylistEntrySpec::Virtual("y", 2),
+		                                               PlaylistEntrySpec::Virtual("z", 3)});
 		playlist->RenameEntries({{ids[1], "renamed"}});
 		ASSERT_TRUE(playlist->Lock());
 		playlist->Shuffle();
@@ -87,8 +88,8 @@ TEST(PlaylistConcurrencyTest, DeletingWhileOthersHoldHandles)
 	for (int round = 0; round < 20; round++) {
 		PlaylistPtr handle = PlaylistRegistry::Default().Create("deleted under use");
 		Playlist* playlist = PlaylistRegistry::Cast(handle);
-		playlist->AddEntries({PlaylistEntrySpec::Virtual("a", 30),
-			PlaylistEntrySpec::Virtual("b", 30)});
+		playlist->AddEntries(
+		    {PlaylistEntrySpec::Virtual("a", 30), PlaylistEntrySpec::Virtual("b", 30)});
 		std::atomic<bool> start{false};
 		std::vector<std::thread> users;
 		for (int u = 0; u < 4; u++) {
@@ -121,7 +122,8 @@ TEST(PlaylistConcurrencyTest, TheNextEntryStartsAtTheEnd)
 	PlaylistPtr handle = PlaylistRegistry::Default().Create("advancing");
 	Playlist* playlist = PlaylistRegistry::Cast(handle);
 	std::vector<int32> ids = playlist->AddEntries({PlaylistEntrySpec::Virtual("short 1", 0.05),
-		PlaylistEntrySpec::Virtual("short 2", 0.05), PlaylistEntrySpec::Virtual("short 3", 0.05)});
+	                                               PlaylistEntrySpec::Virtual("short 2", 0.05),
+	                                               PlaylistEntrySpec::Virtual("short 3", 0.05)});
 	NotificationRecorder* recorder = NotificationRecorder::Start();
 	ASSERT_TRUE(playlist->Lock());
 	playlist->AddListener(recorder);
@@ -132,7 +134,7 @@ TEST(PlaylistConcurrencyTest, TheNextEntryStartsAtTheEnd)
 	for (const BMessage& message : messages) {
 		EXPECT_EQ(uint32(PLAYLIST_CURRENT_CHANGED), message.what);
 		EXPECT_EQ((std::vector<int32>{playlist->ID()}),
-			NotificationRecorder::Values(message, "Playlist"));
+		          NotificationRecorder::Values(message, "Playlist"));
 	}
 
 	// Wait, with a watchdog, for the last entry to end.

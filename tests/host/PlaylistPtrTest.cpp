@@ -28,7 +28,7 @@ TEST(PlaylistPtrTest, AHandleFromAnIDNamesTheSamePlaylist)
 	PlaylistPtr other = PlaylistRegistry::Default().Create();
 	EXPECT_TRUE(other != made);
 	EXPECT_EQ("Playlist " + std::to_string(PlaylistRegistry::Cast(other)->ID()),
-		PlaylistRegistry::Cast(other)->Name());
+	          PlaylistRegistry::Cast(other)->Name());
 
 	PlaylistRegistry::Default().Delete(id);
 	PlaylistRegistry::Default().Delete(PlaylistRegistry::Cast(other)->ID());
@@ -36,15 +36,16 @@ TEST(PlaylistPtrTest, AHandleFromAnIDNamesTheSamePlaylist)
 
 TEST(PlaylistPtrTest, EmptyHandles)
 {
-	struct Case {
+	struct Case
+	{
 		const char* what;
 		PlaylistPtr handle;
 	};
 	const Case kCases[] = {
-		{"default", PlaylistPtr()},
-		{"null pointer", PlaylistPtr(static_cast<PrivatePlaylist*>(nullptr))},
-		{"unknown ID", PlaylistPtr(int32(987654))},
-		{"negative ID", PlaylistPtr(int32(-1))},
+	    {"default", PlaylistPtr()},
+	    {"null pointer", PlaylistPtr(static_cast<PrivatePlaylist*>(nullptr))},
+	    {"unknown ID", PlaylistPtr(int32(987654))},
+	    {"negative ID", PlaylistPtr(int32(-1))},
 	};
 	for (const Case& c : kCases) {
 		SCOPED_TRACE(c.what);

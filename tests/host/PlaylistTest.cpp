@@ -19,7 +19,8 @@
 
 namespace {
 
-class PlaylistTest : public testing::Test {
+class PlaylistTest : public testing::Test
+{
 protected:
 	void SetUp() override
 	{
@@ -81,17 +82,18 @@ protected:
 TEST_F(PlaylistTest, AddingABatchSendsOneMessageWithIDIndexPairs)
 {
 	std::vector<PlaylistEntrySpec> specs = {PlaylistEntrySpec::Virtual("a", 1),
-		PlaylistEntrySpec::Virtual("b", 2), PlaylistEntrySpec::Virtual("c", 3)};
+	                                        PlaylistEntrySpec::Virtual("b", 2),
+	                                        PlaylistEntrySpec::Virtual("c", 3)};
 	std::vector<int32> ids = fPlaylist->AddEntries(specs);
 	ASSERT_EQ(3u, ids.size());
 
 	std::vector<BMessage> messages = fRecorder->WaitFor(2);
 	ASSERT_EQ((std::vector<uint32>{PLAYLIST_ITEMS_ADDED, PLAYLIST_CURRENT_CHANGED}),
-		Codes(messages));
+	          Codes(messages));
 	EXPECT_EQ(ids, NotificationRecorder::Values(messages[0], "ID"));
 	EXPECT_EQ((std::vector<int32>{0, 1, 2}), NotificationRecorder::Values(messages[0], "index"));
 	EXPECT_EQ((std::vector<int32>{fPlaylist->ID()}),
-		NotificationRecorder::Values(messages[1], "Playlist"));
+	          NotificationRecorder::Values(messages[1], "Playlist"));
 
 	ASSERT_TRUE(fPlaylist->Lock());
 	EXPECT_EQ(ids[0], fPlaylist->CurrentID());
@@ -104,7 +106,7 @@ TEST_F(PlaylistTest, InsertingReportsTheIndexesTheEntriesGot)
 {
 	std::vector<int32> first = Fill({"a", "b", "c"});
 	std::vector<int32> inserted = fPlaylist->AddEntries(
-		{PlaylistEntrySpec::Virtual("x", 1), PlaylistEntrySpec::Virtual("y", 1)}, 1);
+	    {PlaylistEntrySpec::Virtual("x", 1), PlaylistEntrySpec::Virtual("y", 1)}, 1);
 
 	std::vector<BMessage> messages = fRecorder->Drain();
 	ASSERT_EQ((std::vector<uint32>{PLAYLIST_ITEMS_ADDED}), Codes(messages));
@@ -145,7 +147,8 @@ TEST_F(PlaylistTest, RemovingManySendsOneMessageWithTheIDsThatExisted)
 
 	std::vector<BMessage> messages = fRecorder->Drain();
 	ASSERT_EQ((std::vector<uint32>{PLAYLIST_ITEMS_REMOVED}), Codes(messages));
-	EXPECT_EQ((std::vector<int32>{ids[3], ids[1]}), NotificationRecorder::Values(messages[0], "ID"));
+	EXPECT_EQ((std::vector<int32>{ids[3], ids[1]}),
+	          NotificationRecorder::Values(messages[0], "ID"));
 	EXPECT_EQ((std::vector<std::string>{"a", "c", "e"}), Names());
 
 	ASSERT_TRUE(fPlaylist->Lock());
@@ -163,22 +166,19 @@ TEST_F(PlaylistTest, RemovingManySendsOneMessageWithTheIDsThatExisted)
 // one that stays, or the one before it when nothing follows.
 TEST_F(PlaylistTest, RemovingTheCurrentEntryMakesAnotherCurrent)
 {
-	struct Case {
+	struct Case
+	{
 		int32 current;             // index of the current entry
 		std::vector<int32> remove; // indexes removed in one batch
 		int32 expected;            // index (before removal) of the new current, -1 for none
 	};
 	const Case kCases[] = {
-		{1, {1}, 2},
-		{3, {3}, 2},
-		{1, {1, 2}, 3},
-		{2, {2, 3}, 1},
-		{0, {0, 1, 2, 3}, -1},
-		{2, {0}, 2},
+	    {1, {1}, 2},    {3, {3}, 2},           {1, {1, 2}, 3},
+	    {2, {2, 3}, 1}, {0, {0, 1, 2, 3}, -1}, {2, {0}, 2},
 	};
 	for (const Case& c : kCases) {
-		SCOPED_TRACE(testing::Message() << "current " << c.current << ", first removed "
-										<< c.remove[0]);
+		SCOPED_TRACE(testing::Message()
+		             << "current " << c.current << ", first removed " << c.remove[0]);
 		ASSERT_TRUE(fPlaylist->Lock());
 		fPlaylist->MakeEmpty();
 		fPlaylist->Unlock();
@@ -230,15 +230,16 @@ TEST_F(PlaylistTest, MakeEmptySendsEmptiedAndLeavesNoCurrentEntry)
 // Every reordering announces the whole list and keeps the current entry.
 TEST_F(PlaylistTest, ReorderingKeepsTheCurrentEntry)
 {
-	struct Case {
+	struct Case
+	{
 		const char* what;
 		void (Playlist::*reorder)();
 		std::vector<std::string> expected; // empty: any permutation
 	};
 	const Case kCases[] = {
-		{"sort", &Playlist::Sort, {"alpha", "Beta", "beta", "Charlie", "delta"}},
-		{"sort by path", &Playlist::SortByPath, {"Charlie", "delta", "alpha", "beta", "Beta"}},
-		{"shuffle", &Playlist::Shuffle, {}},
+	    {"sort", &Playlist::Sort, {"alpha", "Beta", "beta", "Charlie", "delta"}},
+	    {"sort by path", &Playlist::SortByPath, {"Charlie", "delta", "alpha", "beta", "Beta"}},
+	    {"shuffle", &Playlist::Shuffle, {}},
 	};
 	for (const Case& c : kCases) {
 		SCOPED_TRACE(c.what);
@@ -264,8 +265,8 @@ TEST_F(PlaylistTest, ReorderingKeepsTheCurrentEntry)
 		ASSERT_TRUE(fPlaylist->Lock());
 		(fPlaylist->*c.reorder)();
 		EXPECT_EQ(ids[2], fPlaylist->CurrentID());
-		EXPECT_STREQ("alpha", fPlaylist->NameForItem(fPlaylist->IDForItemAt(
-			fPlaylist->CurrentIndex())));
+		EXPECT_STREQ("alpha",
+		             fPlaylist->NameForItem(fPlaylist->IDForItemAt(fPlaylist->CurrentIndex())));
 		EXPECT_EQ(kPlaybackPlaying, fPlaylist->State());
 		for (int32 i = 0; i < fPlaylist->CountItems(); i++)
 			EXPECT_EQ(i, fPlaylist->IndexOf(fPlaylist->IDForItemAt(i)));
@@ -312,7 +313,8 @@ TEST_F(PlaylistTest, RenamingManySendsOneMessage)
 	EXPECT_EQ(2, renamed);
 	std::vector<BMessage> messages = fRecorder->Drain();
 	ASSERT_EQ((std::vector<uint32>{PLAYLIST_NAMES_CHANGED}), Codes(messages));
-	EXPECT_EQ((std::vector<int32>{ids[2], ids[0]}), NotificationRecorder::Values(messages[0], "ID"));
+	EXPECT_EQ((std::vector<int32>{ids[2], ids[0]}),
+	          NotificationRecorder::Values(messages[0], "ID"));
 	EXPECT_EQ((std::vector<std::string>{"A", "b", "C"}), Names());
 
 	fRecorder->Clear();
@@ -324,7 +326,8 @@ TEST_F(PlaylistTest, RenamingManySendsOneMessage)
 // current-changed notification goes out.
 TEST_F(PlaylistTest, TransportStepsThroughTheEntries)
 {
-	struct Case {
+	struct Case
+	{
 		const char* what;
 		int32 startIndex; // current entry before; -1: none chosen (the first)
 		void (*step)(Playlist*);
@@ -332,14 +335,14 @@ TEST_F(PlaylistTest, TransportStepsThroughTheEntries)
 		PlaybackState expectedState;
 	};
 	const Case kCases[] = {
-		{"next", 0, [](Playlist* p) { p->PlayNext(); }, 1, kPlaybackPlaying},
-		{"next past the last", 2, [](Playlist* p) { p->PlayNext(); }, 2, kPlaybackStopped},
-		{"previous", 2, [](Playlist* p) { p->PlayPrevious(false); }, 1, kPlaybackPlaying},
-		{"previous at the first", 0, [](Playlist* p) { p->PlayPrevious(false); }, 0,
-			kPlaybackPlaying},
-		{"previous wrapping", 0, [](Playlist* p) { p->PlayPrevious(true); }, 2, kPlaybackPlaying},
-		{"play", -1, [](Playlist* p) { p->Play(); }, 0, kPlaybackPlaying},
-		{"pause", 1, [](Playlist* p) { p->Pause(); }, 1, kPlaybackPaused},
+	    {"next", 0, [](Playlist* p) { p->PlayNext(); }, 1, kPlaybackPlaying},
+	    {"next past the last", 2, [](Playlist* p) { p->PlayNext(); }, 2, kPlaybackStopped},
+	    {"previous", 2, [](Playlist* p) { p->PlayPrevious(false); }, 1, kPlaybackPlaying},
+	    {"previous at the first", 0, [](Playlist* p) { p->PlayPrevious(false); }, 0,
+	     kPlaybackPlaying},
+	    {"previous wrapping", 0, [](Playlist* p) { p->PlayPrevious(true); }, 2, kPlaybackPlaying},
+	    {"play", -1, [](Playlist* p) { p->Play(); }, 0, kPlaybackPlaying},
+	    {"pause", 1, [](Playlist* p) { p->Pause(); }, 1, kPlaybackPaused},
 	};
 	for (const Case& c : kCases) {
 		SCOPED_TRACE(c.what);
@@ -366,7 +369,7 @@ TEST_F(PlaylistTest, TransportStepsThroughTheEntries)
 		if (moved || restarted) {
 			ASSERT_EQ((std::vector<uint32>{PLAYLIST_CURRENT_CHANGED}), Codes(messages));
 			EXPECT_EQ((std::vector<int32>{fPlaylist->ID()}),
-				NotificationRecorder::Values(messages[0], "Playlist"));
+			          NotificationRecorder::Values(messages[0], "Playlist"));
 		} else {
 			EXPECT_TRUE(messages.empty());
 		}
@@ -386,12 +389,13 @@ TEST_F(PlaylistTest, PlayFileOfAnUnknownEntryChangesNothing)
 
 TEST_F(PlaylistTest, VolumeIsClampedAndNaNIgnored)
 {
-	struct Case {
+	struct Case
+	{
 		float set;
 		float expected;
 	};
-	const Case kCases[] = {{0.5f, 0.5f}, {2.0f, 2.0f}, {2.5f, 2.0f}, {-1.0f, 0.0f},
-		{NAN, 0.0f}, {1.25f, 1.25f}, {INFINITY, 2.0f}};
+	const Case kCases[] = {{0.5f, 0.5f}, {2.0f, 2.0f},   {2.5f, 2.0f},    {-1.0f, 0.0f},
+	                       {NAN, 0.0f},  {1.25f, 1.25f}, {INFINITY, 2.0f}};
 	ASSERT_TRUE(fPlaylist->Lock());
 	EXPECT_EQ(1.0f, fPlaylist->Volume());
 	for (const Case& c : kCases) {
@@ -405,7 +409,8 @@ TEST_F(PlaylistTest, VolumeIsClampedAndNaNIgnored)
 TEST_F(PlaylistTest, PositionIsClampedToTheEntry)
 {
 	Fill({"ten seconds"});
-	struct Case {
+	struct Case
+	{
 		double set;
 		double expected;
 	};
@@ -430,17 +435,18 @@ TEST_F(PlaylistTest, GetInfoFillsRateAndFrameCount)
 	missing.isFile = true;
 	int32 missingID = fPlaylist->AddEntries({missing})[0];
 
-	struct Case {
+	struct Case
+	{
 		int32 id;
 		float rate;
 		uint32 frames;
 		const char* name;
 	};
 	const Case kCases[] = {
-		{ids[0], 44100, 110250, "virtual"},
-		{missingID, 0, 0, "gone"},
-		{-1, 0, 0, ""},
-		{999999, 0, 0, ""},
+	    {ids[0], 44100, 110250, "virtual"},
+	    {missingID, 0, 0, "gone"},
+	    {-1, 0, 0, ""},
+	    {999999, 0, 0, ""},
 	};
 	ASSERT_TRUE(fPlaylist->Lock());
 	for (const Case& c : kCases) {

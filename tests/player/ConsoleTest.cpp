@@ -17,7 +17,8 @@
 
 namespace {
 
-class ConsoleTest : public testing::Test {
+class ConsoleTest : public testing::Test
+{
 protected:
 	void SetUp() override
 	{
@@ -44,7 +45,8 @@ protected:
 		return reply;
 	}
 
-	struct Step {
+	struct Step
+	{
 		const char* command;
 		const char* reply;
 	};
@@ -66,38 +68,35 @@ protected:
 TEST_F(ConsoleTest, EditingAPlaylistStepByStep)
 {
 	RunSteps({
-		{"entry $P 5 Alpha", "1\nok\n"},
-		{"entry $P 61.5   bravo  two ", "2\nok\n"},
-		{"insert $P 0 3 Charlie", "3\nok\n"},
-		{"list $P",
-			"  0 3 3.000 Charlie\n"
-			"* 1 1 5.000 Alpha\n"
-			"  2 2 61.500 bravo  two\n"
-			"state stopped position 0.000 volume 1.000\nok\n"},
-		{"sort $P", "ok\n"},
-		{"rename $P 2 Zulu", "ok\n"},
-		{"list $P",
-			"* 0 1 5.000 Alpha\n"
-			"  1 2 61.500 Zulu\n"
-			"  2 3 3.000 Charlie\n"
-			"state stopped position 0.000 volume 1.000\nok\n"},
-		{"play $P 2", "ok\n"},
-		{"pause $P", "ok\n"},
-		{"seek $P 12.25", "ok\n"},
-		{"volume $P 2.5", "ok\n"},
-		{"list $P",
-			"  0 1 5.000 Alpha\n"
-			"* 1 2 61.500 Zulu\n"
-			"  2 3 3.000 Charlie\n"
-			"state paused position 12.250 volume 2.000\nok\n"},
-		{"seek $P 500", "ok\n"},
-		{"remove $P 2 1", "ok\n"},
-		{"list $P", "* 0 3 3.000 Charlie\nstate paused position 0.000 volume 2.000\nok\n"},
-		{"next $P", "ok\n"},
-		{"list $P", "* 0 3 3.000 Charlie\nstate stopped position 0.000 volume 2.000\nok\n"},
-		{"prev $P", "ok\n"},
-		{"clear $P", "ok\n"},
-		{"list $P", "state stopped position 0.000 volume 2.000\nok\n"},
+	    {"entry $P 5 Alpha", "1\nok\n"},
+	    {"entry $P 61.5   bravo  two ", "2\nok\n"},
+	    {"insert $P 0 3 Charlie", "3\nok\n"},
+	    {"list $P", "  0 3 3.000 Charlie\n"
+	                "* 1 1 5.000 Alpha\n"
+	                "  2 2 61.500 bravo  two\n"
+	                "state stopped position 0.000 volume 1.000\nok\n"},
+	    {"sort $P", "ok\n"},
+	    {"rename $P 2 Zulu", "ok\n"},
+	    {"list $P", "* 0 1 5.000 Alpha\n"
+	                "  1 2 61.500 Zulu\n"
+	                "  2 3 3.000 Charlie\n"
+	                "state stopped position 0.000 volume 1.000\nok\n"},
+	    {"play $P 2", "ok\n"},
+	    {"pause $P", "ok\n"},
+	    {"seek $P 12.25", "ok\n"},
+	    {"volume $P 2.5", "ok\n"},
+	    {"list $P", "  0 1 5.000 Alpha\n"
+	                "* 1 2 61.500 Zulu\n"
+	                "  2 3 3.000 Charlie\n"
+	                "state paused position 12.250 volume 2.000\nok\n"},
+	    {"seek $P 500", "ok\n"},
+	    {"remove $P 2 1", "ok\n"},
+	    {"list $P", "* 0 3 3.000 Charlie\nstate paused position 0.000 volume 2.000\nok\n"},
+	    {"next $P", "ok\n"},
+	    {"list $P", "* 0 3 3.000 Charlie\nstate stopped position 0.000 volume 2.000\nok\n"},
+	    {"prev $P", "ok\n"},
+	    {"clear $P", "ok\n"},
+	    {"list $P", "state stopped position 0.000 volume 2.000\nok\n"},
 	});
 }
 
@@ -114,43 +113,43 @@ TEST_F(ConsoleTest, PlaylistsNewAndDelete)
 	EXPECT_NE(std::string::npos, Run("playlists").find(std::to_string(other) + " 0 Mixtape\n"));
 	EXPECT_EQ("ok\n", Run("delete " + std::to_string(other)));
 	EXPECT_EQ("error: no playlist " + std::to_string(other) + "\n",
-		Run("list " + std::to_string(other)));
+	          Run("list " + std::to_string(other)));
 	EXPECT_EQ(std::string::npos, Run("playlists").find("Mixtape"));
 }
 
 TEST_F(ConsoleTest, BadCommandsGetOneErrorLine)
 {
 	RunSteps({
-		{"frobnicate 1", "error: unknown command 'frobnicate'\n"},
-		{"list", "error: missing playlist (usage: list P)\n"},
-		{"list x", "error: bad playlist 'x' (usage: list P)\n"},
-		{"list 99999999999", "error: bad playlist '99999999999' (usage: list P)\n"},
-		{"list 987654", "error: no playlist 987654\n"},
-		{"list $P extra", "error: too many arguments (usage: list P)\n"},
-		{"entry $P", "error: missing seconds (usage: entry P SECONDS NAME)\n"},
-		{"entry $P 5", "error: missing name (usage: entry P SECONDS NAME)\n"},
-		{"entry $P 5   ", "error: missing name (usage: entry P SECONDS NAME)\n"},
-		{"entry $P -3 x", "error: a length cannot be negative\n"},
-		{"entry $P nan x", "error: bad seconds 'nan' (usage: entry P SECONDS NAME)\n"},
-		{"entry $P 1e999 x", "error: bad seconds '1e999' (usage: entry P SECONDS NAME)\n"},
-		{"insert $P 1 1 x", "error: index 1 is out of range\n"},
-		{"insert $P -1 1 x", "error: index -1 is out of range\n"},
-		{"play $P", "error: playlist $P is empty\n"},
-		{"seek $P 5", "error: playlist $P has no current entry\n"},
-		{"volume $P loud", "error: bad volume 'loud' (usage: volume P VALUE)\n"},
-		{"remove $P", "error: missing entry ID (usage: remove P ID...)\n"},
-		{"remove $P 1", "error: no entry 1 in playlist $P\n"},
-		{"rename $P 1 x", "error: no entry 1 in playlist $P\n"},
-		{"play $P 5", "error: no entry 5 in playlist $P\n"},
-		{"delete 987654", "error: no playlist 987654\n"},
-		{"wait -1", "error: wait between 0 and 3600 seconds\n"},
-		{"wait soon", "error: bad seconds 'soon' (usage: wait SECONDS)\n"},
-		{"unload", "error: the application is not running\n"},
-		{"edit $P", "error: no add-on is watching the controller\n"},
-		{"edit 987654", "error: no playlist 987654\n"},
-		{"add $P /tmp", "error: file playback needs the media library, which this build lacks\n"},
-		{"add $P", "error: missing path (usage: add P PATH)\n"},
-		{"sort $P now", "error: too many arguments (usage: sort P)\n"},
+	    {"frobnicate 1", "error: unknown command 'frobnicate'\n"},
+	    {"list", "error: missing playlist (usage: list P)\n"},
+	    {"list x", "error: bad playlist 'x' (usage: list P)\n"},
+	    {"list 99999999999", "error: bad playlist '99999999999' (usage: list P)\n"},
+	    {"list 987654", "error: no playlist 987654\n"},
+	    {"list $P extra", "error: too many arguments (usage: list P)\n"},
+	    {"entry $P", "error: missing seconds (usage: entry P SECONDS NAME)\n"},
+	    {"entry $P 5", "error: missing name (usage: entry P SECONDS NAME)\n"},
+	    {"entry $P 5   ", "error: missing name (usage: entry P SECONDS NAME)\n"},
+	    {"entry $P -3 x", "error: a length cannot be negative\n"},
+	    {"entry $P nan x", "error: bad seconds 'nan' (usage: entry P SECONDS NAME)\n"},
+	    {"entry $P 1e999 x", "error: bad seconds '1e999' (usage: entry P SECONDS NAME)\n"},
+	    {"insert $P 1 1 x", "error: index 1 is out of range\n"},
+	    {"insert $P -1 1 x", "error: index -1 is out of range\n"},
+	    {"play $P", "error: playlist $P is empty\n"},
+	    {"seek $P 5", "error: playlist $P has no current entry\n"},
+	    {"volume $P loud", "error: bad volume 'loud' (usage: volume P VALUE)\n"},
+	    {"remove $P", "error: missing entry ID (usage: remove P ID...)\n"},
+	    {"remove $P 1", "error: no entry 1 in playlist $P\n"},
+	    {"rename $P 1 x", "error: no entry 1 in playlist $P\n"},
+	    {"play $P 5", "error: no entry 5 in playlist $P\n"},
+	    {"delete 987654", "error: no playlist 987654\n"},
+	    {"wait -1", "error: wait between 0 and 3600 seconds\n"},
+	    {"wait soon", "error: bad seconds 'soon' (usage: wait SECONDS)\n"},
+	    {"unload", "error: the application is not running\n"},
+	    {"edit $P", "error: no add-on is watching the controller\n"},
+	    {"edit 987654", "error: no playlist 987654\n"},
+	    {"add $P /tmp", "error: file playback needs the media library, which this build lacks\n"},
+	    {"add $P", "error: missing path (usage: add P PATH)\n"},
+	    {"sort $P now", "error: too many arguments (usage: sort P)\n"},
 	});
 }
 
@@ -161,7 +160,7 @@ TEST_F(ConsoleTest, AFailedRemoveRemovesNothing)
 	Run("entry $P 1 b");
 	EXPECT_EQ(Substitute("error: no entry 7 in playlist $P\n"), Run("remove $P 1 7 2"));
 	EXPECT_EQ("* 0 1 1.000 a\n  1 2 1.000 b\nstate stopped position 0.000 volume 1.000\nok\n",
-		Run("list $P"));
+	          Run("list $P"));
 }
 
 TEST_F(ConsoleTest, LinesThatAreNotCommandsGetNoReply)
@@ -193,7 +192,8 @@ TEST_F(ConsoleTest, EditSendsTheOpenEditorRequest)
 	std::vector<BMessage> messages = watcher->WaitFor(1);
 	ASSERT_EQ(1u, messages.size());
 	EXPECT_EQ(uint32(CONTROLLER_OPEN_EDITOR), messages[0].what);
-	EXPECT_EQ((std::vector<int32>{fPlaylist}), NotificationRecorder::Values(messages[0], "Playlist"));
+	EXPECT_EQ((std::vector<int32>{fPlaylist}),
+	          NotificationRecorder::Values(messages[0], "Playlist"));
 	NotificationRecorder::QuitRecorder(watcher);
 }
 
@@ -202,7 +202,7 @@ TEST_F(ConsoleTest, InterruptEndsAWait)
 	auto waiting = std::async(std::launch::async, [this]() { return Run("wait 600"); });
 	fConsole.Interrupt();
 	ASSERT_EQ(std::future_status::ready, waiting.wait_for(std::chrono::seconds(10)))
-		<< "watchdog: the wait was not interrupted";
+	    << "watchdog: the wait was not interrupted";
 	EXPECT_EQ("ok\n", waiting.get());
 }
 

@@ -8,7 +8,8 @@ namespace {
 
 TEST(PlayerOptionsTest, CommandLines)
 {
-	struct Case {
+	struct Case
+	{
 		std::vector<const char*> arguments;
 		bool valid;
 		bool headless;
@@ -17,14 +18,14 @@ TEST(PlayerOptionsTest, CommandLines)
 		std::vector<std::string> paths;
 	};
 	const Case kCases[] = {
-		{{}, true, false, "", "", {}},
-		{{"--headless"}, true, true, "", "", {}},
-		{{"--add-ons", "/x", "a.wav", "dir"}, true, false, "/x", "", {"a.wav", "dir"}},
-		{{"--script", "s.txt", "--headless", "list.m3u"}, true, true, "", "s.txt", {"list.m3u"}},
-		{{"--", "--headless"}, true, false, "", "", {"--headless"}},
-		{{"--add-ons"}, false, false, "", "", {}},
-		{{"--script"}, false, false, "", "", {}},
-		{{"--loud"}, false, false, "", "", {}},
+	    {{}, true, false, "", "", {}},
+	    {{"--headless"}, true, true, "", "", {}},
+	    {{"--add-ons", "/x", "a.wav", "dir"}, true, false, "/x", "", {"a.wav", "dir"}},
+	    {{"--script", "s.txt", "--headless", "list.m3u"}, true, true, "", "s.txt", {"list.m3u"}},
+	    {{"--", "--headless"}, true, false, "", "", {"--headless"}},
+	    {{"--add-ons"}, false, false, "", "", {}},
+	    {{"--script"}, false, false, "", "", {}},
+	    {{"--loud"}, false, false, "", "", {}},
 	};
 	for (const Case& c : kCases) {
 		std::vector<const char*> argv = {"quillmere-player"};

@@ -27,11 +27,10 @@ namespace {
 // Counts the presses released over its press view (as a button would take
 // them) and keeps the last key its focus view got. Plain views, so that
 // nothing here depends on fonts.
-class TestWindow : public BWindow {
+class TestWindow : public BWindow
+{
 public:
-	TestWindow(const char* title)
-		:
-		BWindow(BRect(100, 100, 299, 199), title, B_TITLED_WINDOW, 0)
+	TestWindow(const char* title) : BWindow(BRect(100, 100, 299, 199), title, B_TITLED_WINDOW, 0)
 	{
 		BView* keys = new KeyView(this);
 		AddChild(keys);
@@ -43,12 +42,11 @@ public:
 	std::atomic<int> keyBytes{0};
 
 private:
-	class PressView : public BView {
+	class PressView : public BView
+	{
 	public:
 		explicit PressView(TestWindow* owner)
-			:
-			BView(BRect(10, 10, 90, 40), "press", B_FOLLOW_LEFT_TOP, B_WILL_DRAW),
-			fOwner(owner)
+		    : BView(BRect(10, 10, 90, 40), "press", B_FOLLOW_LEFT_TOP, B_WILL_DRAW), fOwner(owner)
 		{
 		}
 
@@ -71,12 +69,11 @@ private:
 		bool fPressed = false;
 	};
 
-	class KeyView : public BView {
+	class KeyView : public BView
+	{
 	public:
 		explicit KeyView(TestWindow* owner)
-			:
-			BView(BRect(100, 10, 190, 90), "keys", B_FOLLOW_LEFT_TOP, B_WILL_DRAW),
-			fOwner(owner)
+		    : BView(BRect(100, 10, 190, 90), "keys", B_FOLLOW_LEFT_TOP, B_WILL_DRAW), fOwner(owner)
 		{
 		}
 
@@ -88,7 +85,8 @@ private:
 	};
 };
 
-class WindowCommandsTest : public testing::Test {
+class WindowCommandsTest : public testing::Test
+{
 protected:
 	void SetUp() override { kit::Display::UseHeadless(); }
 
@@ -130,8 +128,8 @@ TEST_F(WindowCommandsTest, WindowsAreNumberedAndDescribed)
 	ASSERT_GT(two, 0);
 	EXPECT_NE(one, two);
 	std::string listing = Run("windows");
-	EXPECT_NE(std::string::npos,
-		listing.find(std::to_string(one) + " \"First\" 100 100 299 199\n")) << listing;
+	EXPECT_NE(std::string::npos, listing.find(std::to_string(one) + " \"First\" 100 100 299 199\n"))
+	    << listing;
 
 	std::string dump = Run("dump " + std::to_string(one));
 	EXPECT_EQ(0u, dump.find("window \"First\" (100, 100)-(299, 199)\n")) << dump;
@@ -170,12 +168,13 @@ TEST_F(WindowCommandsTest, InputGoesThroughTheDisplay)
 	EXPECT_EQ("ok\n", Run("sync"));
 	EXPECT_EQ(2, window->presses.load());
 
-	struct Case {
+	struct Case
+	{
 		const char* key;
 		int byte;
 	};
-	const Case kCases[] = {{"x", 'x'}, {"up", B_UP_ARROW}, {"return", B_RETURN},
-		{"space", ' '}, {"pagedown", B_PAGE_DOWN}, {"escape", B_ESCAPE}};
+	const Case kCases[] = {{"x", 'x'},     {"up", B_UP_ARROW},        {"return", B_RETURN},
+	                       {"space", ' '}, {"pagedown", B_PAGE_DOWN}, {"escape", B_ESCAPE}};
 	for (const Case& c : kCases) {
 		SCOPED_TRACE(c.key);
 		EXPECT_EQ("ok\n", Run("key " + w + " " + c.key));
@@ -186,7 +185,7 @@ TEST_F(WindowCommandsTest, InputGoesThroughTheDisplay)
 	EXPECT_EQ("ok\n", Run("resize " + w + " 300 150"));
 	EXPECT_EQ("ok\n", Run("sync"));
 	EXPECT_NE(std::string::npos, Run("windows").find(w + " \"Input\" 100 100 400 250\n"))
-		<< Run("windows");
+	    << Run("windows");
 
 	if (window->Lock())
 		window->Quit();
@@ -198,25 +197,26 @@ TEST_F(WindowCommandsTest, BadWindowCommands)
 	window->Show();
 	EXPECT_EQ("ok\n", Run("sync"));
 	std::string w = std::to_string(NumberOf("Bad"));
-	struct Case {
+	struct Case
+	{
 		std::string command;
 		std::string reply;
 	};
 	const Case kCases[] = {
-		{"dump", "error: missing window (usage: dump W)\n"},
-		{"dump 9999", "error: no window 9999\n"},
-		{"dump w", "error: bad window 'w' (usage: dump W)\n"},
-		{"click " + w + " 1", "error: missing y (usage: click W X Y [BUTTONS])\n"},
-		{"click " + w + " 1 2 9", "error: buttons must be 1 to 7\n"},
-		{"click " + w + " 1 2 1 4", "error: too many arguments (usage: click W X Y [BUTTONS])\n"},
-		{"drag " + w + " 1 2 3", "error: missing y (usage: drag W X1 Y1 X2 Y2 [BUTTONS])\n"},
-		{"key " + w, "error: missing key (usage: key W KEY)\n"},
-		{"key " + w + " shift", "error: unknown key 'shift'\n"},
-		{"key " + w + " ab", "error: unknown key 'ab'\n"},
-		{"resize " + w + " -5 10", "error: a size must lie between 0 and 20000\n"},
-		{"snapshot " + w, "error: missing file (usage: snapshot W FILE)\n"},
-		{"close 9999", "error: no window 9999\n"},
-		{"windows now", "error: too many arguments (usage: windows)\n"},
+	    {"dump", "error: missing window (usage: dump W)\n"},
+	    {"dump 9999", "error: no window 9999\n"},
+	    {"dump w", "error: bad window 'w' (usage: dump W)\n"},
+	    {"click " + w + " 1", "error: missing y (usage: click W X Y [BUTTONS])\n"},
+	    {"click " + w + " 1 2 9", "error: buttons must be 1 to 7\n"},
+	    {"click " + w + " 1 2 1 4", "error: too many arguments (usage: click W X Y [BUTTONS])\n"},
+	    {"drag " + w + " 1 2 3", "error: missing y (usage: drag W X1 Y1 X2 Y2 [BUTTONS])\n"},
+	    {"key " + w, "error: missing key (usage: key W KEY)\n"},
+	    {"key " + w + " shift", "error: unknown key 'shift'\n"},
+	    {"key " + w + " ab", "error: unknown key 'ab'\n"},
+	    {"resize " + w + " -5 10", "error: a size must lie between 0 and 20000\n"},
+	    {"snapshot " + w, "error: missing file (usage: snapshot W FILE)\n"},
+	    {"close 9999", "error: no window 9999\n"},
+	    {"windows now", "error: too many arguments (usage: windows)\n"},
 	};
 	for (const Case& c : kCases) {
 		SCOPED_TRACE(c.command);
@@ -244,7 +244,8 @@ TEST_F(WindowCommandsTest, SnapshotWritesAPng)
 	EXPECT_EQ(0x89, signature[0]);
 	EXPECT_EQ('P', signature[1]);
 	unlink(path.c_str());
-	EXPECT_EQ(0u, Run("snapshot " + w + " /nonexistent/folder/x.png").rfind("error: cannot write ", 0));
+	EXPECT_EQ(0u,
+	          Run("snapshot " + w + " /nonexistent/folder/x.png").rfind("error: cannot write ", 0));
 #else
 	EXPECT_EQ("error: snapshots need the graphics libraries, which this build lacks\n", reply);
 #endif

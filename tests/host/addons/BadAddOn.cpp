@@ -10,11 +10,11 @@ namespace {
 
 int sInstances = 0;
 
-[[maybe_unused]] plugin_instance_ops sOps = {PLUGIN_INSTANCE_MAGIC, PLUGIN_LAYOUT_VERSION, nullptr, nullptr,
-	nullptr, nullptr};
+[[maybe_unused]] plugin_instance_ops sOps = {
+    PLUGIN_INSTANCE_MAGIC, PLUGIN_LAYOUT_VERSION, nullptr, nullptr, nullptr, nullptr};
 
-[[maybe_unused]] plugin_instance_ops*
-Create(void** instance, const char*, const char*, uint32, plugin_info*, HostStreamReader*)
+[[maybe_unused]] plugin_instance_ops* Create(void** instance, const char*, const char*, uint32,
+                                             plugin_info*, HostStreamReader*)
 {
 	sInstances++;
 	*instance = &sInstances;
@@ -22,36 +22,52 @@ Create(void** instance, const char*, const char*, uint32, plugin_info*, HostStre
 	return &sOps;
 }
 
-[[maybe_unused]] void
-Destroy(void*, void*)
+[[maybe_unused]] void Destroy(void*, void*)
 {
 	sInstances--;
 }
 
 #if defined(TEST_WRONG_MAGIC)
-plugin_descriptor sBad = {'fack', PLUGIN_LAYOUT_VERSION, "Bad", 1, 0, "Bad", "Bad.\nBad.",
-	nullptr, nullptr, Create, Destroy};
+plugin_descriptor sBad = {'fack', PLUGIN_LAYOUT_VERSION, "Bad",   1,       0,
+                          "Bad",  "Bad.\nBad.",          nullptr, nullptr, Create,
+                          Destroy};
 plugin_descriptor* sList[] = {&sBad, nullptr};
 #elif defined(TEST_WRONG_LAYOUT)
-plugin_descriptor sBad = {PLUGIN_DESCRIPTOR_MAGIC, 3, "Old", 1, 0, "Old", "Old.\nOld.", nullptr,
-	nullptr, Create, Destroy};
-plugin_descriptor sGood = {PLUGIN_DESCRIPTOR_MAGIC, PLUGIN_LAYOUT_VERSION, "New", 1, 0, "New",
-	"New.\nNew.", nullptr, nullptr, Create, Destroy};
+plugin_descriptor sBad = {PLUGIN_DESCRIPTOR_MAGIC,
+                          3,
+                          "Old",
+                          1,
+                          0,
+                          "Old",
+                          "Old.\nOld.",
+                          nullptr,
+                          nullptr,
+                          Create,
+                          Destroy};
+plugin_descriptor sGood = {PLUGIN_DESCRIPTOR_MAGIC,
+                           PLUGIN_LAYOUT_VERSION,
+                           "New",
+                           1,
+                           0,
+                           "New",
+                           "New.\nNew.",
+                           nullptr,
+                           nullptr,
+                           Create,
+                           Destroy};
 plugin_descriptor* sList[] = {&sBad, &sGood, nullptr};
 #endif
 
 } // namespace
 
 #if !defined(TEST_NO_SYMBOL)
-extern "C" plugin_descriptor**
-get_plugin_list(void)
+extern "C" plugin_descriptor** get_plugin_list(void)
 {
 	return sList;
 }
 #endif
 
-extern "C" int
-test_addon_instances(void)
+extern "C" int test_addon_instances(void)
 {
 	return sInstances;
 }

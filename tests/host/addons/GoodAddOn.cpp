@@ -21,11 +21,10 @@ std::atomic<int> sCreated{0};
 std::atomic<int> sDestroyed{0};
 std::atomic<int> sBadArguments{0};
 
-class TestWatcher : public BHandler {
+class TestWatcher : public BHandler
+{
 public:
-	explicit TestWatcher(PlaylistController* controller)
-		:
-		fController(controller)
+	explicit TestWatcher(PlaylistController* controller) : fController(controller)
 	{
 		be_app->AddHandler(this);
 		fController->Lock();
@@ -48,22 +47,21 @@ public:
 			return;
 		PlaylistPtr playlist(id);
 		std::fprintf(stderr, "test add-on: open editor %d (%s)\n", int(id),
-			playlist.IsValid() ? "valid" : "invalid");
+		             playlist.IsValid() ? "valid" : "invalid");
 	}
 
 private:
 	PlaylistController* fController;
 };
 
-plugin_instance_ops sOps = {PLUGIN_INSTANCE_MAGIC, PLUGIN_LAYOUT_VERSION, nullptr, nullptr,
-	nullptr, nullptr};
+plugin_instance_ops sOps = {
+    PLUGIN_INSTANCE_MAGIC, PLUGIN_LAYOUT_VERSION, nullptr, nullptr, nullptr, nullptr};
 
-plugin_instance_ops*
-Create(void** instance, const char* text1, const char* text2, uint32 value, plugin_info* info,
-	HostStreamReader* reader)
+plugin_instance_ops* Create(void** instance, const char* text1, const char* text2, uint32 value,
+                            plugin_info* info, HostStreamReader* reader)
 {
-	if (text1 != nullptr || text2 != nullptr || value != 0 || reader != nullptr || info == nullptr
-		|| info->controller == nullptr) {
+	if (text1 != nullptr || text2 != nullptr || value != 0 || reader != nullptr ||
+	    info == nullptr || info->controller == nullptr) {
 		sBadArguments++;
 	}
 	*instance = new TestWatcher(info->controller);
@@ -72,44 +70,57 @@ Create(void** instance, const char* text1, const char* text2, uint32 value, plug
 	return &sOps;
 }
 
-void
-Destroy(void*, void* instance)
+void Destroy(void*, void* instance)
 {
 	delete static_cast<TestWatcher*>(instance);
 	sDestroyed++;
 	std::fprintf(stderr, "test add-on: destroyed\n");
 }
 
-plugin_descriptor sFirst = {PLUGIN_DESCRIPTOR_MAGIC, PLUGIN_LAYOUT_VERSION, "TestFirst", 1, 0,
-	"Test add-on", "A test add-on.\nFor the loader's tests.", nullptr, nullptr, Create, Destroy};
-plugin_descriptor sSecond = {PLUGIN_DESCRIPTOR_MAGIC, PLUGIN_LAYOUT_VERSION, "TestSecond", 1, 0,
-	"Test add-on", "A test add-on.\nFor the loader's tests.", nullptr, nullptr, Create, Destroy};
+plugin_descriptor sFirst = {PLUGIN_DESCRIPTOR_MAGIC,
+                            PLUGIN_LAYOUT_VERSION,
+                            "TestFirst",
+                            1,
+                            0,
+                            "Test add-on",
+                            "A test add-on.\nFor the loader's tests.",
+                            nullptr,
+                            nullptr,
+                            Create,
+                            Destroy};
+plugin_descriptor sSecond = {PLUGIN_DESCRIPTOR_MAGIC,
+                             PLUGIN_LAYOUT_VERSION,
+                             "TestSecond",
+                             1,
+                             0,
+                             "Test add-on",
+                             "A test add-on.\nFor the loader's tests.",
+                             nullptr,
+                             nullptr,
+                             Create,
+                             Destroy};
 plugin_descriptor* sList[] = {&sFirst, &sSecond, nullptr};
 
 } // namespace
 
 extern "C" {
 
-plugin_descriptor**
-get_plugin_list(void)
+plugin_descriptor** get_plugin_list(void)
 {
 	return sList;
 }
 
-int
-test_addon_created(void)
+int test_addon_created(void)
 {
 	return sCreated;
 }
 
-int
-test_addon_destroyed(void)
+int test_addon_destroyed(void)
 {
 	return sDestroyed;
 }
 
-int
-test_addon_bad_arguments(void)
+int test_addon_bad_arguments(void)
 {
 	return sBadArguments;
 }

@@ -6,6 +6,7 @@
 #include "display/DesktopDisplay.h"
 
 #include "MessageCollector.h"
+#include "XvfbServer.h"
 
 #include <InterfaceDefs.h>
 #include <Point.h>
@@ -28,98 +29,6 @@ using namespace kit;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// An Xvfb server on a display number it picks itself (-displayfd). It lives
-// as long as the test process: the kernel ends it when the process ends, after
-// the desktop display (which, as in a program, is never torn down) has no
-// more use for it.
-class XvfbServer
-{
-public:
-	// False, with the reason, when no server could be started.
-	bool Start(std::string* why)
-	{
-		int fds[2];
-		if (pipe(fds) != 0) {
-			*why = "no pipe";
-			return false;
-		}
-		fPid = fork();
-		if (fPid == 0) {
-			close(fds[0]);
-			prctl(PR_SET_PDEATHSIG, SIGTERM);
-			std::string fd = std::to_string(fds[1]);
-			execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-			       "-nolisten", "tcp", "-noreset", (char*)nullptr);
-			_exit(127);
-		}
-		close(fds[1]);
-		if (fPid < 0) {
-			close(fds[0]);
-			*why = "cannot fork";
-			return false;
-		}
-		// The server writes its display number once it accepts clients.
-		std::string number;
-		auto deadline = Clock::now() + std::chrono::seconds(20);
-		while (Clock::now() < deadline) {
-			pollfd readable = {fds[0], POLLIN, 0};
-			if (poll(&readable, 1, 100) <= 0)
-				continue;
-			char c;
-			ssize_t got = read(fds[0], &c, 1);
-			if (got <= 0 || c == '\n')
-				break;
-			number += c;
-		}
-		close(fds[0]);
-		if (number.empty()) {
-			*why = "Xvfb did not start (is the xvfb package installed?)";
-			return false;
-		}
-		fDisplay = ":" + number;
-		return true;
-	}
-
-	const std::string& DisplayName() const { return fDisplay; }
-
-private:
-	pid_t fPid = -1;
-	std::string fDisplay;
-};
-
-// Runs an xdotool command against the server; its standard output.
-std::string Xdotool(const std::string& display, const std::string& arguments, int* status = nullptr)
-{
-	std::string command = "DISPLAY=" + display + " xdotool " + arguments + " 2>/dev/null";
-	std::string output;
-	if (FILE* pipe = popen(command.c_str(), "r")) {
-		char buffer[256];
-		while (fgets(buffer, sizeof(buffer), pipe) != nullptr)
-			output += buffer;
-		int result = pclose(pipe);
-		if (status != nullptr)
-			*status = result;
-	}
-	while (!output.empty() && (output.back() == '\n' || output.back() == ' '))
-		output.pop_back();
-	return output;
-}
-
-// Repeats `check` until it holds or the watchdog's time is up.
-template <typename Check>
-bool Eventually(Check check, std::chrono::seconds timeout = std::chrono::seconds(10))
-{
-	auto deadline = Clock::now() + timeout;
-	while (Clock::now() < deadline) {
-		if (check())
-			return true;
-		std::this_thread::sleep_for(std::chrono::milliseconds(20));
-	}
-	return check();
-}
-
 int32 Int32(const BMessage& message, const char* name)
 {
 	int32 value = -12345;
@@ -134,20 +43,9 @@ class DesktopDisplayTest : public testing::Test
 protected:
 	static void SetUpTestSuite()
 	{
-		if (system("command -v Xvfb >/dev/null 2>&1") != 0 ||
-		    system("command -v xdotool >/dev/null 2>&1") != 0) {
-			sSkipReason = "Xvfb or xdotool is not installed (scripts/packages.sh installs them)";
-			return;
-		}
-		sServer = new XvfbServer();
-		std::string why;
-		if (!sServer->Start(&why)) {
-			sSkipReason = "cannot start an X server: " + why;
-			return;
-		}
-		setenv("DISPLAY", sServer->DisplayName().c_str(), 1);
-		unsetenv("WAYLAND_DISPLAY");
-		sDisplay = DesktopDisplay::Create();
+		sSkipReason = StartPrivateDesktop(&sServer);
+		if (sSkipReason.empty())
+			sDisplay = DesktopDisplay::Create();
 	}
 
 	void SetUp() override
@@ -332,6 +230,32 @@ TEST_F(DesktopDisplayTest, InjectedInputArrivesLikeRealInput)
 	ASSERT_EQ(downs.size(), 1u);
 	EXPECT_EQ(Int32(downs[0], "clicks"), 1);
 	EXPECT_EQ(fTarget->MessagesWith(B_KEY_DOWN).size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DesktopDisplayTest, MovesAndFocusFromTheWindowSystemArePosted)
+{
+	std::string xid = OpenWindow("Quillmere move", RectF{10, 10, 209, 109});
+	ASSERT_FALSE(xid.empty());
+	Xdo("windowmove " + xid + " 300 200");
+	ASSERT_TRUE(Eventually([&] { return !fTarget->MessagesWith(B_WINDOW_MOVED).empty(); }));
+	BPoint where;
+	ASSERT_EQ(fTarget->MessagesWith(B_WINDOW_MOVED).back().FindPoint("where", &where), B_OK);
+	EXPECT_EQ(where.x, 300);
+	EXPECT_EQ(where.y, 200);
+	DisplayWindowInfo info;
+	ASSERT_TRUE(fDisplay->GetWindowInfo(fWindow, &info));
+	EXPECT_EQ(info.frame.left, 300);
+	EXPECT_EQ(info.frame.right, 499);
+
+	Xdo("windowfocus --sync " + xid);
+	ASSERT_TRUE(Eventually([&] { return !fTarget->MessagesWith(B_WINDOW_ACTIVATED).empty(); }));
+	bool active = false;
+	ASSERT_EQ(fTarget->MessagesWith(B_WINDOW_ACTIVATED).back().FindBool("active", &active), B_OK);
+	EXPECT_TRUE(active);
 }
 
 } // namespace

@@ -39,7 +39,7 @@ public:
 
 	// Waits until `count` messages with this code have arrived.
 	bool WaitFor(uint32 what, size_t count,
-		std::chrono::milliseconds timeout = std::chrono::seconds(10))
+	             std::chrono::milliseconds timeout = std::chrono::seconds(10))
 	{
 		std::unique_lock<std::mutex> lock(fLock);
 		return fChanged.wait_for(lock, timeout, [&] {
