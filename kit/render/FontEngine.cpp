@@ -84,8 +84,8 @@ FontEngine::FontEngine()
 
 FontEngine::Font& FontEngine::_FontFor(const FontSpec& spec)
 {
-	if (fLastFont != nullptr && spec.size == fLastSpec.size && spec.family == fLastSpec.family
-	    && spec.style == fLastSpec.style)
+	if (fLastFont != nullptr && spec.size == fLastSpec.size && spec.family == fLastSpec.family &&
+	    spec.style == fLastSpec.style)
 		return *fLastFont;
 	Font& font = _FindFont(spec);
 	fLastSpec = spec;
