@@ -59,7 +59,7 @@ float EntryLength(PrivatePlaylist* playlist, int32 id)
 Editor::Editor(PlaylistPtr handle)
     : BWindow(kWindowFrame, "Playlist", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0,
               B_CURRENT_WORKSPACE),
-      playlist(), list(NULL), runner(NULL), volBar(NULL), progBar(NULL)
+      playlist(), list(NULL), runner(NULL), volBar(NULL), progBar(NULL), rowsIndexed(true)
 {
 	BView* panel = new BView(Bounds(), "panelView", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
 	panel->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
@@ -154,13 +154,13 @@ void Editor::Populate()
 	}
 
 	const int32 count = static_cast<int32>(items.size());
-	rows.Reserve(count);
 	BList batch(count > 0 ? count : 1);
-	for (int32 row = 0; row < count; row++) {
-		rows.Add(items[row]->ID(), row);
-		batch.AddItem(items[row]);
-	}
+	for (PlayListItem* item : items)
+		batch.AddItem(item);
 	list->AddList(&batch);
+	// A sort or a shuffle repopulates often; the index is built when a
+	// removal or a rename first needs it.
+	rowsIndexed = count == 0;
 	if (selected >= 0)
 		list->Select(selected, false);
 
@@ -190,11 +190,25 @@ void Editor::_DeleteAllRows()
 	for (BListItem* item : items)
 		delete item;
 	rows.MakeEmpty();
+	rowsIndexed = true;
+}
+
+void Editor::_IndexRows()
+{
+	if (rowsIndexed)
+		return;
+	const int32 count = list->CountItems();
+	rows.MakeEmpty();
+	rows.Reserve(count);
+	for (int32 row = 0; row < count; row++)
+		rows.Add(static_cast<const PlayListItem*>(list->ItemAt(row))->ID(), row);
+	rowsIndexed = true;
 }
 
 void Editor::_AppendRow(int32 id)
 {
-	rows.Add(id, list->CountItems());
+	if (rowsIndexed)
+		rows.Add(id, list->CountItems());
 	list->AddItem(new PlayListItem(id, playlist->NameForItem(id)));
 }
 
@@ -285,6 +299,7 @@ void Editor::_HandleEntriesRemoved(BMessage* message)
 {
 	if (!_LockPlaylist())
 		return;
+	_IndexRows();
 
 	// Each ID takes out the first row carrying it that is still in the
 	// list; an ID no row carries is skipped.
@@ -440,6 +455,7 @@ void Editor::_HandleNamesChanged(BMessage* message)
 {
 	if (!_LockPlaylist())
 		return;
+	_IndexRows();
 
 	int32 id;
 	for (int32 i = 0; message->FindInt32("ID", i, &id) == B_OK; i++) {

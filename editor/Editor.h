@@ -65,6 +65,7 @@ private:
 	                    uint32 what);
 	bool _LockPlaylist();
 	void _AppendRow(int32 id);
+	void _IndexRows();
 	void _DeleteAllRows();
 	void _ResetPositionBar(int32 id);
 	void _RemoveRows(std::vector<int32>& rows);
@@ -99,8 +100,11 @@ private:
 	VolBar* volBar;
 	ProgBar* progBar;
 
-	// Entry ID to row, kept in step with every change to the list.
+	// Entry ID to row. While rowsIndexed is set it is kept in step with
+	// every change to the list; a refill clears the flag, and the next
+	// lookup builds the index anew.
 	RowIndex rows;
+	bool rowsIndexed;
 };
 
 #endif

@@ -13,8 +13,9 @@ const float kBaselineLift = 2;
 } // namespace
 
 PlayListItem::PlayListItem(int32 id, const char* label)
-    : BListItem(0, true), id(id), label(label != NULL ? label : "")
+    : BListItem(0, true), id(id), firstByte(0), label(label != NULL ? label : "")
 {
+	firstByte = this->label.String()[0];
 }
 
 PlayListItem::~PlayListItem()
@@ -24,6 +25,7 @@ PlayListItem::~PlayListItem()
 void PlayListItem::SetLabel(const char* text)
 {
 	label = text != NULL ? text : "";
+	firstByte = label.String()[0];
 }
 
 BString PlayListItem::Label() const
