@@ -158,7 +158,7 @@ void HeadlessDisplay::InjectModifiers(DisplayWindowID id, uint32 modifiers)
 {
 	if (auto window = _Find(id)) {
 		std::lock_guard<std::mutex> lock(window->inputLock);
-		window->input.SetModifiers(modifiers);
+		window->input.ChangeModifiers(modifiers, system_time());
 	}
 }
 

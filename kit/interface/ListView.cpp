@@ -105,7 +105,10 @@ void BListView::InvalidateItem(int32 index)
 		_FixupScrollBar();
 		return;
 	}
-	Invalidate(ItemFrame(index));
+	// A row scrolled out of sight has nothing to redraw.
+	BRect frame = ItemFrame(index);
+	if (frame.Intersects(Bounds()))
+		Invalidate(frame);
 }
 
 void BListView::_FixupScrollBar()
@@ -211,11 +214,52 @@ bool BListView::AddList(BList* newItems, int32 index)
 {
 	if (newItems == NULL || index < 0 || index > (int32)fItems.size())
 		return false;
-	for (int32 i = 0; i < newItems->CountItems(); i++) {
-		if (!AddItem((BListItem*)newItems->ItemAt(i), index + i))
-			return false;
+	// Everything up to the first NULL goes in, as adding the items one by
+	// one would, but in one insertion: the rows below move once, and the
+	// list is invalidated and its scroll bar set once, so that filling a
+	// long list costs time linear in its length.
+	int32 requested = newItems->CountItems();
+	int32 count = 0;
+	while (count < requested && newItems->ItemAt(count) != NULL)
+		count++;
+	if (count > 0) {
+		BFont font;
+		GetFont(&font);
+		BListItem** first = (BListItem**)newItems->Items();
+		for (int32 i = 0; i < count; i++)
+			first[i]->Update(this, &font);
+
+		int32 oldCount = (int32)fItems.size();
+		_ShiftIndexes(index, count);
+		fItems.insert(fItems.begin() + index, first, first + count);
+		fTops.resize(fItems.size() + 1);
+		bool appendedToValid = index == oldCount && fValidTops == oldCount;
+		for (int32 i = index; i < index + count; i++) {
+			BListItem* item = fItems[i];
+			item->fIndexHint = i;
+			if (appendedToValid) {
+				fTops[i + 1] = fTops[i] + item->Height();
+				fValidTops = i + 1;
+			}
+			fDataHeight += item->Height();
+			if (item->fSelected) {
+				if (fListType == B_SINGLE_SELECTION_LIST && fSelectedCount > 0)
+					item->fSelected = false;
+				else {
+					fSelectedCount++;
+					if (fFirstSelected < 0 || i < fFirstSelected)
+						fFirstSelected = i;
+				}
+			}
+		}
+		if (!appendedToValid)
+			_ItemsChangedFrom(index);
+		for (int32 i = index + count; i < (int32)fItems.size(); i++)
+			fItems[i]->fIndexHint = i;
+		_InvalidateFrom(index);
+		_FixupScrollBar();
 	}
-	return true;
+	return count == requested;
 }
 
 BListItem* BListView::RemoveItem(int32 index)
@@ -294,9 +338,15 @@ bool BListView::RemoveItems(int32 index, int32 count)
 
 void BListView::MakeEmpty()
 {
-	for (BListItem* item : fItems) {
-		item->fSelected = false;
-		item->fIndexHint = -1;
+	// Only the selected rows carry state that must not follow them out of
+	// the list; the others are left untouched (a row's position hint is
+	// checked before it is used), so emptying a long list costs no walk
+	// over its rows.
+	int32 selected = fFirstSelected;
+	for (int32 left = fSelectedCount; selected >= 0 && left > 0; left--) {
+		fItems[selected]->fSelected = false;
+		if (left > 1)
+			selected = _NextSelected(selected + 1);
 	}
 	fItems.clear();
 	fTops.assign(1, 0.0f);
