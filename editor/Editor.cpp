@@ -261,7 +261,11 @@ void Editor::_HandleEntriesAdded(BMessage* message)
 	// New entries always go to the end of the list; only complete ID and
 	// index pairs count. They are handed to the list in one call, so that
 	// it grows, invalidates and sets its scroll bar once for the batch.
-	BList batch;
+	// One block for the whole batch: a list grows a block at a time.
+	type_code type;
+	int32 values = 0;
+	message->GetInfo("ID", &type, &values);
+	BList batch(values > 0 ? values : 1);
 	int32 id;
 	int32 index;
 	for (int32 i = 0;
