@@ -54,7 +54,7 @@ EditorSession::~EditorSession()
 std::string EditorSession::EntryName(int32 n)
 {
 	static const char* const kArtists[] = {"Alder Quartet", "Brass Lantern", "Cold Harbour",
-	                                       "Driftwood", "Ember Lane", "Fennel"};
+	                                       "Driftwood",     "Ember Lane",    "Fennel"};
 	char name[64];
 	std::snprintf(name, sizeof(name), "%s - Song %d", kArtists[n % 6], n);
 	return name;

@@ -19,7 +19,11 @@
 
 namespace {
 
-enum TickCase { kUnchanged, kPositionMoving };
+enum TickCase
+{
+	kUnchanged,
+	kPositionMoving
+};
 
 const int32 kTickEntries = 1000;
 

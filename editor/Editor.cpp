@@ -154,10 +154,10 @@ void Editor::Populate()
 	}
 
 	const int32 count = static_cast<int32>(items.size());
-	rows.Reserve(count);
+	rowIDs.reserve(count);
 	BList batch(count > 0 ? count : 1);
 	for (int32 row = 0; row < count; row++) {
-		rows.Add(items[row]->ID(), row);
+		rowIDs.push_back(items[row]->ID());
 		batch.AddItem(items[row]);
 	}
 	list->AddList(&batch);
@@ -189,13 +189,7 @@ void Editor::_DeleteAllRows()
 	list->MakeEmpty();
 	for (BListItem* item : items)
 		delete item;
-	rows.MakeEmpty();
-}
-
-void Editor::_AppendRow(int32 id)
-{
-	rows.Add(id, list->CountItems());
-	list->AddItem(new PlayListItem(id, playlist->NameForItem(id)));
+	rowIDs.clear();
 }
 
 void Editor::FrameResized(float width, float height)
@@ -265,14 +259,23 @@ void Editor::_HandleEntriesAdded(BMessage* message)
 		return;
 
 	// New entries always go to the end of the list; only complete ID and
-	// index pairs count.
+	// index pairs count. They are handed to the list in one call, so that
+	// it grows, invalidates and sets its scroll bar once for the batch.
+	// One block for the whole batch: a list grows a block at a time.
+	type_code type;
+	int32 values = 0;
+	message->GetInfo("ID", &type, &values);
+	BList batch(values > 0 ? values : 1);
 	int32 id;
 	int32 index;
 	for (int32 i = 0;
 	     message->FindInt32("ID", i, &id) == B_OK && message->FindInt32("index", i, &index) == B_OK;
 	     i++) {
-		_AppendRow(id);
+		rowIDs.push_back(id);
+		batch.AddItem(new PlayListItem(id, playlist->NameForItem(id)));
 	}
+	if (!batch.IsEmpty())
+		list->AddList(&batch);
 
 	const int32 current = playlist->CurrentIndex();
 	if (current >= 0)
@@ -287,57 +290,60 @@ void Editor::_HandleEntriesRemoved(BMessage* message)
 		return;
 
 	// Each ID takes out the first row carrying it that is still in the
-	// list; an ID no row carries is skipped.
-	const int32 count = list->CountItems();
-	std::vector<bool> doomed(count, false);
-	std::vector<int32> doomedRows;
-	int32 id;
-	for (int32 i = 0; message->FindInt32("ID", i, &id) == B_OK; i++) {
-		int32 first = -1;
-		rows.ForEachRow(id, [&](int32 row) {
-			if (!doomed[row] && (first < 0 || row < first))
-				first = row;
-		});
-		if (first >= 0) {
-			doomed[first] = true;
-			doomedRows.push_back(first);
+	// list; an ID no row carries is skipped. The message's IDs go into a
+	// table and the rows are walked once, top down: a row whose ID still
+	// has a value of the message left takes that value out and goes. That
+	// is the same choice as looking each ID up in turn, at the cost of one
+	// walk over the rows' IDs whatever the message holds.
+	RowIndex wanted;
+	if (_CollectIDs(message, wanted)) {
+		std::vector<int32> doomedRows;
+		const int32 count = static_cast<int32>(rowIDs.size());
+		for (int32 row = 0; row < count && wanted.CountPairs() > 0; row++) {
+			int32 value = -1;
+			wanted.ForEachRow(rowIDs[row], [&](int32 at) { value = at; });
+			if (value >= 0) {
+				wanted.Remove(rowIDs[row], value);
+				doomedRows.push_back(row);
+			}
 		}
+		if (!doomedRows.empty())
+			_RemoveRows(doomedRows);
 	}
-	if (!doomedRows.empty())
-		_RemoveRows(doomedRows);
 
 	playlist->Unlock();
 }
 
-void Editor::_RemoveRows(std::vector<int32>& doomedRows)
+bool Editor::_CollectIDs(BMessage* message, RowIndex& ids)
 {
-	std::sort(doomedRows.begin(), doomedRows.end());
-	const int32 oldCount = list->CountItems();
-	const int32 firstChanged = doomedRows.front();
+	int32 count = 0;
+	type_code type;
+	if (message->GetInfo("ID", &type, &count) == B_OK && count > 0)
+		ids.Reserve(count);
+	int32 id;
+	for (int32 i = 0; message->FindInt32("ID", i, &id) == B_OK; i++)
+		ids.Add(id, i);
+	return ids.CountPairs() > 0;
+}
 
-	// The removed rows' IDs leave the index before the rows themselves go.
-	for (int32 row : doomedRows) {
-		const PlayListItem* item = static_cast<const PlayListItem*>(list->ItemAt(row));
-		rows.Remove(item->ID(), row);
-	}
-
+void Editor::_RemoveRows(const std::vector<int32>& doomedRows)
+{
 	if (doomedRows.size() <= kFewRows)
 		_RemoveFewRows(doomedRows);
 	else
 		_CompactRows(doomedRows);
 
-	// Every row after the first removed one moved up by the number of
-	// removed rows above it.
-	size_t passed = 0;
-	for (int32 oldRow = firstChanged; oldRow < oldCount; oldRow++) {
-		if (passed < doomedRows.size() && doomedRows[passed] == oldRow) {
-			passed++;
+	// The rows' IDs close up the same way, in one pass.
+	size_t next = 0;
+	size_t kept = 0;
+	for (size_t row = 0; row < rowIDs.size(); row++) {
+		if (next < doomedRows.size() && doomedRows[next] == static_cast<int32>(row)) {
+			next++;
 			continue;
 		}
-		const int32 newRow = oldRow - static_cast<int32>(passed);
-		const PlayListItem* item = static_cast<const PlayListItem*>(list->ItemAt(newRow));
-		rows.Move(item->ID(), oldRow, newRow);
+		rowIDs[kept++] = rowIDs[row];
 	}
+	rowIDs.resize(kept);
 }
 
 void Editor::_RemoveFewRows(const std::vector<int32>& doomedRows)
@@ -441,12 +447,23 @@ void Editor::_HandleNamesChanged(BMessage* message)
 	if (!_LockPlaylist())
 		return;
 
-	int32 id;
-	for (int32 i = 0; message->FindInt32("ID", i, &id) == B_OK; i++) {
-		rows.ForEachRow(id, [&](int32 row) {
-			static_cast<PlayListItem*>(list->ItemAt(row))->SetLabel(playlist->NameForItem(id));
-			list->InvalidateItem(row);
-		});
+	// Every row whose entry carries one of the IDs takes the entry's name,
+	// once for each time the message names it. The rows are walked once
+	// against a table of the message's IDs, so that the cost is one walk
+	// over the rows' IDs plus the renamed rows, whatever the message holds.
+	RowIndex renamed;
+	if (_CollectIDs(message, renamed)) {
+		const int32 count = static_cast<int32>(rowIDs.size());
+		for (int32 row = 0; row < count; row++) {
+			const int32 id = rowIDs[row];
+			bool matched = false;
+			renamed.ForEachRow(id, [&](int32) {
+				static_cast<PlayListItem*>(list->ItemAt(row))->SetLabel(playlist->NameForItem(id));
+				matched = true;
+			});
+			if (matched)
+				list->InvalidateItem(row);
+		}
 	}
 
 	playlist->Unlock();

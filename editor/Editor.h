@@ -64,10 +64,10 @@ private:
 	BButton* _AddButton(BView* panel, BRect frame, const char* name, const char* label,
 	                    uint32 what);
 	bool _LockPlaylist();
-	void _AppendRow(int32 id);
 	void _DeleteAllRows();
 	void _ResetPositionBar(int32 id);
-	void _RemoveRows(std::vector<int32>& rows);
+	bool _CollectIDs(BMessage* message, RowIndex& ids);
+	void _RemoveRows(const std::vector<int32>& rows);
 	void _RemoveFewRows(const std::vector<int32>& rows);
 	void _CompactRows(const std::vector<int32>& rows);
 
@@ -99,8 +99,9 @@ private:
 	VolBar* volBar;
 	ProgBar* progBar;
 
-	// Entry ID to row, kept in step with every change to the list.
-	RowIndex rows;
+	// The entry ID of every row, in row order, kept in step with the list:
+	// notifications walk these four bytes a row rather than the rows.
+	std::vector<int32> rowIDs;
 };
 
 #endif

@@ -5,10 +5,12 @@
 
 #include <vector>
 
-// Finds the rows of the editor's list that carry an entry ID without
-// walking the list. An open-addressing table in one flat array, so that
-// filling it for 100,000 rows allocates once instead of once per row. An ID
-// may be held by more than one row; each (ID, row) pair is kept.
+// Pairs of an entry ID and a number (a row of the editor's list, or where
+// the ID stands in a notification), found by ID without a walk. An
+// open-addressing table in one flat array, so that filling it for 100,000
+// pairs allocates once instead of once per pair. An ID may have more than
+// one number; each (ID, number) pair is kept. The editor fills one with a
+// notification's IDs and checks every row against it in one walk.
 //
 // Threads: used only on the owning window's thread.
 class RowIndex

@@ -15,6 +15,7 @@ const float kBaselineLift = 2;
 PlayListItem::PlayListItem(int32 id, const char* label)
     : BListItem(0, true), id(id), label(label != NULL ? label : "")
 {
+	firstByte = this->label.String()[0];
 }
 
 PlayListItem::~PlayListItem()
@@ -24,6 +25,7 @@ PlayListItem::~PlayListItem()
 void PlayListItem::SetLabel(const char* text)
 {
 	label = text != NULL ? text : "";
+	firstByte = label.String()[0];
 }
 
 BString PlayListItem::Label() const

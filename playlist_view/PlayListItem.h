@@ -17,14 +17,19 @@ public:
 	int32 ID() const { return id; }
 	void SetLabel(const char* text);
 	BString Label() const;
-	// The label's text without a copy, for scans over every row.
+	// The label's text without a copy.
 	const char* LabelText() const { return label.String(); }
+	// The label's first byte (NUL for an empty label), kept in the row
+	// itself so that a scan over every row's first letter reads the rows
+	// alone and not their labels as well.
+	char FirstByte() const { return firstByte; }
 
 	// BListItem hooks
 	virtual void DrawItem(BView* owner, BRect frame, bool complete = false);
 
 private:
 	int32 id;
+	char firstByte;
 	BString label;
 };
 

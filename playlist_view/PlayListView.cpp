@@ -51,9 +51,10 @@ void PlayListView::HotKeySelect(char key)
 {
 	const unsigned char wanted = UpperCase(static_cast<unsigned char>(key));
 	const int32 count = CountItems();
+	const BListItem** rows = Items();
 	for (int32 index = 0; index < count; index++) {
-		const PlayListItem* item = static_cast<const PlayListItem*>(ItemAt(index));
-		const unsigned char first = static_cast<unsigned char>(item->LabelText()[0]);
+		const PlayListItem* item = static_cast<const PlayListItem*>(rows[index]);
+		const unsigned char first = static_cast<unsigned char>(item->FirstByte());
 		if (UpperCase(first) == wanted) {
 			Select(index, false);
 			return;

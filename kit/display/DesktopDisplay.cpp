@@ -665,9 +665,11 @@ void DesktopDisplay::_HandleKey(Window& window, const SDL_Event& event, bool dow
 	bigtime_t now = system_time();
 	const SDL_Keysym& keysym = event.key.keysym;
 	std::lock_guard<std::mutex> lock(window.inputLock);
-	window.input.SetModifiers(ModifiersFrom(keysym.mod));
-	if (IsModifierKey(keysym.sym))
+	if (IsModifierKey(keysym.sym)) {
+		window.input.ChangeModifiers(ModifiersFrom(keysym.mod), now);
 		return;
+	}
+	window.input.SetModifiers(ModifiersFrom(keysym.mod));
 	int32 scancode = keysym.scancode;
 	int32 key = KeyCodeForScancode(keysym.scancode);
 
@@ -759,7 +761,7 @@ void DesktopDisplay::InjectModifiers(DisplayWindowID id, uint32 modifiers)
 {
 	if (auto window = _Find(id)) {
 		std::lock_guard<std::mutex> lock(window->inputLock);
-		window->input.SetModifiers(modifiers);
+		window->input.ChangeModifiers(modifiers, system_time());
 	}
 }
 

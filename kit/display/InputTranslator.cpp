@@ -178,4 +178,16 @@ void InputTranslator::Moved(float left, float top)
 	Post(&message);
 }
 
+void InputTranslator::ChangeModifiers(uint32 modifiers, bigtime_t when)
+{
+	if (modifiers == fModifiers)
+		return;
+	BMessage message(B_MODIFIERS_CHANGED);
+	message.AddInt64("when", when);
+	message.AddInt32("modifiers", int32(modifiers));
+	message.AddInt32("be:old_modifiers", int32(fModifiers));
+	fModifiers = modifiers;
+	Post(&message);
+}
+
 } // namespace kit

@@ -138,7 +138,7 @@ void BButton::Draw(BRect updateRect)
 	GetFontHeight(&height);
 	const char* label = Label();
 	float width = StringWidth(label);
-	float x = floorf(bounds.left + (bounds.Width() + 1 - width) / 2);
+	float x = roundf(bounds.left + (bounds.Width() + 1 - width) / 2);
 	float y = floorf(bounds.top + (bounds.Height() + 1 - (height.ascent + height.descent)) / 2
 		+ height.ascent + 0.5f);
 	if (pressed) {

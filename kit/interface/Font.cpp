@@ -54,7 +54,7 @@ BFont MakeFont(const char* family, const char* style, float size)
 
 // The global fonts. A plain default font is built before them from
 // literals, so BFont() never reads an object that is not constructed yet.
-static const BFont sPlainFont = MakeFont("DejaVu Sans", "Book", 12.0f);
+static const BFont sPlainFont = MakeFont("DejaVu Sans", "Book", 10.0f);
 static const BFont sBoldFont = MakeFont("DejaVu Sans", "Bold", 12.0f);
 static const BFont sFixedFont = MakeFont("DejaVu Sans Mono", "Book", 12.0f);
 

@@ -548,8 +548,10 @@ bool BListView::_DeselectAll(int32 exceptFrom, int32 exceptTo)
 {
 	bool changed = false;
 	int32 index = fFirstSelected;
-	while (index >= 0) {
-		int32 next = _NextSelected(index + 1);
+	// The walk stops at the last selected row: looking past it for another
+	// would cross the rest of the list on every new selection.
+	for (int32 left = fSelectedCount; index >= 0 && left > 0; left--) {
+		int32 next = left > 1 ? _NextSelected(index + 1) : -1;
 		if (index < exceptFrom || index > exceptTo)
 			changed |= _SetSelected(index, false);
 		index = next;

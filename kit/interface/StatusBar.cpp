@@ -69,7 +69,13 @@ void BStatusBar::GetPreferredSize(float* width, float* height)
 
 void BStatusBar::SetFont(const BFont* font, uint32 mask)
 {
+	BFont before;
+	GetFont(&before);
 	BView::SetFont(font, mask);
+	BFont after;
+	GetFont(&after);
+	if (after == before)
+		return;
 	_GrowToFit();
 	Invalidate();
 }

@@ -10,8 +10,8 @@ namespace kit {
 
 namespace {
 
-// Enough for every row of a long list; the cache starts over when full
-// rather than growing without bound.
+// Widths kept per font generation: enough for the rows a window shows many
+// times over, bounded however many strings pass through.
 const size_t kMaxCachedWidths = 65536;
 // Laid-out texts are larger (a layout with its glyphs); this holds the rows
 // of several full windows.
@@ -84,8 +84,8 @@ FontEngine::FontEngine()
 
 FontEngine::Font& FontEngine::_FontFor(const FontSpec& spec)
 {
-	if (fLastFont != nullptr && spec.size == fLastSpec.size && spec.family == fLastSpec.family
-	    && spec.style == fLastSpec.style)
+	if (fLastFont != nullptr && spec.size == fLastSpec.size && spec.family == fLastSpec.family &&
+	    spec.style == fLastSpec.style)
 		return *fLastFont;
 	Font& font = _FindFont(spec);
 	fLastSpec = spec;
@@ -123,12 +123,20 @@ float FontEngine::_Width(Font& font, const std::string& text)
 	auto found = font.widths.find(text);
 	if (found != font.widths.end())
 		return found->second;
-	pango_layout_set_text(font.layout, text.data(), int(text.size()));
-	PangoRectangle logical;
-	pango_layout_get_extents(font.layout, nullptr, &logical);
-	float width = float(logical.width) / PANGO_SCALE;
-	if (font.widths.size() >= kMaxCachedWidths)
+	float width;
+	auto older = font.olderWidths.find(text);
+	if (older != font.olderWidths.end())
+		width = older->second;
+	else {
+		pango_layout_set_text(font.layout, text.data(), int(text.size()));
+		PangoRectangle logical;
+		pango_layout_get_extents(font.layout, nullptr, &logical);
+		width = float(logical.width) / PANGO_SCALE;
+	}
+	if (font.widths.size() >= kMaxCachedWidths) {
+		font.olderWidths.swap(font.widths);
 		font.widths.clear();
+	}
 	font.widths.emplace(text, width);
 	return width;
 }

@@ -53,7 +53,10 @@ private:
 		PangoFontDescription* description = nullptr;
 		PangoLayout* layout = nullptr;
 		FontMetrics metrics;
+		// Two generations: when the newer fills up it becomes the older
+		// and the older is dropped, so the strings in use stay cached.
 		std::unordered_map<std::string, float> widths;
+		std::unordered_map<std::string, float> olderWidths;
 		std::unordered_map<std::string, std::unique_ptr<Line>> lines;
 		~Font();
 	};

@@ -188,6 +188,11 @@ TEST_F(DesktopDisplayTest, TypedTextAndSpecialKeysArriveAsKeyMessages)
 	}
 	EXPECT_NE(Int32(downs[1], "modifiers") & B_SHIFT_KEY, 0);
 	EXPECT_EQ(Int32(downs[1], "raw_char"), 'b');
+	// Shift for the capital went down and up on its own.
+	auto changes = fTarget->MessagesWith(B_MODIFIERS_CHANGED);
+	ASSERT_GE(changes.size(), 2u);
+	EXPECT_NE(Int32(changes[0], "modifiers") & B_SHIFT_KEY, 0);
+	EXPECT_EQ(Int32(changes[1], "modifiers") & B_SHIFT_KEY, 0);
 	EXPECT_TRUE(Eventually([&] { return fTarget->MessagesWith(B_KEY_UP).size() >= 4; }));
 }
 

@@ -191,7 +191,7 @@ TEST_F(ButtonTest, DrawsItsLabelCentredAndMarksTheFocus)
 	EXPECT_EQ(labels[0].text, "Press");
 	float left = labels[0].rect.left - 10;
 	float right = 90 - labels[0].rect.right;
-	EXPECT_NEAR(left, right, 1.5f);
+	EXPECT_NEAR(left, right, 1.0f);
 	EXPECT_TRUE(test::SameColor(labels[0].color, make_color(0, 0, 0)));
 	EXPECT_EQ(focusMarks(calls), 0);
 

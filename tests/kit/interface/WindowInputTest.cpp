@@ -262,8 +262,9 @@ TEST(WindowCloseTest, ClosingTheWindowQuitsAndDeletesIt)
 	kit::Display::Current()->InjectClose(id);
 	// Lock() through a pointer to a window that is gone fails cleanly.
 	QM_WAIT_UNTIL(!test::Alive(window));
+	// And leaves the display as it goes.
 	kit::DisplayWindowInfo info;
-	EXPECT_FALSE(kit::Display::Current()->GetWindowInfo(id, &info));
+	QM_EXPECT_WAIT_UNTIL(!kit::Display::Current()->GetWindowInfo(id, &info));
 }
 
 } // namespace
