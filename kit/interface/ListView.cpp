@@ -11,18 +11,10 @@
 #include <cmath>
 
 BListView::BListView(BRect frame, const char* name, list_view_type type, uint32 resizingMode,
-	uint32 flags)
-	: BView(frame, name, resizingMode, flags),
-	  fListType(type),
-	  fTops(1, 0.0f),
-	  fValidTops(0),
-	  fDataHeight(0),
-	  fFirstSelected(-1),
-	  fSelectedCount(0),
-	  fLastClicked(-1),
-	  fAnchor(-1),
-	  fSelectMessage(NULL),
-	  fScrollView(NULL)
+                     uint32 flags)
+    : BView(frame, name, resizingMode, flags), fListType(type), fTops(1, 0.0f), fValidTops(0),
+      fDataHeight(0), fFirstSelected(-1), fSelectedCount(0), fLastClicked(-1), fAnchor(-1),
+      fSelectMessage(NULL), fScrollView(NULL)
 {
 }
 
@@ -417,8 +409,9 @@ void BListView::SortItems(int (*compare)(const void*, const void*))
 	if (compare == NULL)
 		return;
 	// The comparison takes pointers to the list's elements, as BList's does.
-	std::stable_sort(fItems.begin(), fItems.end(),
-		[compare](BListItem* const& a, BListItem* const& b) { return compare(&a, &b) < 0; });
+	std::stable_sort(
+	    fItems.begin(), fItems.end(),
+	    [compare](BListItem* const& a, BListItem* const& b) { return compare(&a, &b) < 0; });
 	for (size_t i = 0; i < fItems.size(); i++)
 		fItems[i]->fIndexHint = (int32)i;
 	_ItemsChangedFrom(0);
@@ -630,7 +623,9 @@ void BListView::Deselect(int32 index)
 		_SelectionChanged();
 }
 
-void BListView::SelectionChanged() {}
+void BListView::SelectionChanged()
+{
+}
 
 void BListView::SetListType(list_view_type type)
 {
@@ -791,48 +786,48 @@ void BListView::KeyDown(const char* bytes, int32 numBytes)
 	int32 selected = CurrentSelection(0);
 	BRect bounds = Bounds();
 	switch (bytes[0]) {
-		case B_UP_ARROW: {
-			if (count == 0)
-				return;
-			int32 target = selected < 0 ? 0 : std::max(0, selected - 1);
-			Select(target, false);
-			_ScrollToItem(target);
+	case B_UP_ARROW: {
+		if (count == 0)
 			return;
-		}
-		case B_DOWN_ARROW: {
-			if (count == 0)
-				return;
-			int32 target = selected < 0 ? 0 : std::min(count - 1, selected + 1);
-			Select(target, false);
-			_ScrollToItem(target);
+		int32 target = selected < 0 ? 0 : std::max(0, selected - 1);
+		Select(target, false);
+		_ScrollToItem(target);
+		return;
+	}
+	case B_DOWN_ARROW: {
+		if (count == 0)
 			return;
-		}
-		case B_HOME:
-			if (count == 0)
-				return;
-			Select(0, false);
-			_ScrollToItem(0);
+		int32 target = selected < 0 ? 0 : std::min(count - 1, selected + 1);
+		Select(target, false);
+		_ScrollToItem(target);
+		return;
+	}
+	case B_HOME:
+		if (count == 0)
 			return;
-		case B_END:
-			if (count == 0)
-				return;
-			Select(count - 1, false);
-			_ScrollToItem(count - 1);
+		Select(0, false);
+		_ScrollToItem(0);
+		return;
+	case B_END:
+		if (count == 0)
 			return;
-		case B_PAGE_UP:
-		case B_PAGE_DOWN: {
-			float page = bounds.Height();
-			float limit = std::max(0.0f, DataHeight() - (bounds.Height() + 1));
-			float top = bounds.top + (bytes[0] == B_PAGE_UP ? -page : page);
-			ScrollTo(bounds.left, std::max(0.0f, std::min(limit, top)));
-			return;
-		}
-		case B_RETURN:
-		case B_SPACE:
-			Invoke();
-			return;
-		default:
-			BView::KeyDown(bytes, numBytes);
-			return;
+		Select(count - 1, false);
+		_ScrollToItem(count - 1);
+		return;
+	case B_PAGE_UP:
+	case B_PAGE_DOWN: {
+		float page = bounds.Height();
+		float limit = std::max(0.0f, DataHeight() - (bounds.Height() + 1));
+		float top = bounds.top + (bytes[0] == B_PAGE_UP ? -page : page);
+		ScrollTo(bounds.left, std::max(0.0f, std::min(limit, top)));
+		return;
+	}
+	case B_RETURN:
+	case B_SPACE:
+		Invoke();
+		return;
+	default:
+		BView::KeyDown(bytes, numBytes);
+		return;
 	}
 }

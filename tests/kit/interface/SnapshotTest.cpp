@@ -12,7 +12,8 @@
 
 namespace {
 
-class SnapshotTest : public testing::Test {
+class SnapshotTest : public testing::Test
+{
 protected:
 	void SetUp() override
 	{
