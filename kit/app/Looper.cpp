@@ -326,8 +326,8 @@ bool BLooper::_RunLoop(bool deleteOnQuit)
 		while (!batch.empty() && !quitting) {
 			BMessage* message = batch.front();
 			batch.pop_front();
-			// A failed lock means another thread is deleting the looper.
-			if (state->lock.Lock() != B_OK) {
+			// A failed lock means another thread is quitting the looper.
+			if (state->lock.Lock(B_INFINITE_TIMEOUT, true) != B_OK) {
 				delete message;
 				DeleteAll(batch);
 				return false;
@@ -343,7 +343,7 @@ bool BLooper::_RunLoop(bool deleteOnQuit)
 				state->lock.Unlock();
 		}
 		if (!quitting) {
-			if (state->lock.Lock() != B_OK) {
+			if (state->lock.Lock(B_INFINITE_TIMEOUT, true) != B_OK) {
 				DeleteAll(batch);
 				return false;
 			}
@@ -355,12 +355,13 @@ bool BLooper::_RunLoop(bool deleteOnQuit)
 		}
 		if (quitting) {
 			// Quit() on this thread: the lock is held and consumed here.
+			// It stays held while the destructors run; the looper's own
+			// destructor then marks it dead.
 			DeleteAll(batch);
 			if (!deleteOnQuit) {
 				state->lock.UnlockAll();
 				return false;
 			}
-			_MarkDead();
 			delete this;
 			return true;
 		}
@@ -403,9 +404,12 @@ void BLooper::Quit()
 		return;
 	}
 	fTerminating = true;
-	// Marking the looper dead wakes its thread wherever it waits (the
-	// caller holds the lock, so it is not dispatching).
-	_MarkDead();
+	// The looper's thread is not dispatching (the caller holds the lock):
+	// it waits for messages or for the lock, and stops either way. The
+	// caller keeps the lock while the destructors run, as on the looper's
+	// own thread; the looper's destructor then marks it dead.
+	fState->lock.AbortWaiters();
+	fState->Wake();
 	if (fThread.joinable())
 		fThread.join();
 	delete this;

@@ -617,13 +617,29 @@ void DesktopDisplay::_HandleWindowEvent(Window& window, const SDL_Event& event)
 		break;
 	}
 	case SDL_WINDOWEVENT_MOVED: {
-		std::lock_guard<std::mutex> lock(fLock);
-		RectF& frame = window.info.frame;
-		float width = frame.right - frame.left, height = frame.bottom - frame.top;
-		frame.left = float(event.window.data1);
-		frame.top = float(event.window.data2);
-		frame.right = frame.left + width;
-		frame.bottom = frame.top + height;
+		bool byUser;
+		float left = float(event.window.data1), top = float(event.window.data2);
+		{
+			std::lock_guard<std::mutex> lock(fLock);
+			RectF& frame = window.info.frame;
+			byUser = std::lround(frame.left) != event.window.data1 ||
+			         std::lround(frame.top) != event.window.data2;
+			float width = frame.right - frame.left, height = frame.bottom - frame.top;
+			frame.left = left;
+			frame.top = top;
+			frame.right = left + width;
+			frame.bottom = top + height;
+		}
+		if (byUser) {
+			std::lock_guard<std::mutex> lock(window.inputLock);
+			window.input.Moved(left, top);
+		}
+		break;
+	}
+	case SDL_WINDOWEVENT_FOCUS_GAINED:
+	case SDL_WINDOWEVENT_FOCUS_LOST: {
+		std::lock_guard<std::mutex> lock(window.inputLock);
+		window.input.Activated(event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
 		break;
 	}
 	case SDL_WINDOWEVENT_EXPOSED:
@@ -649,9 +665,11 @@ void DesktopDisplay::_HandleKey(Window& window, const SDL_Event& event, bool dow
 	bigtime_t now = system_time();
 	const SDL_Keysym& keysym = event.key.keysym;
 	std::lock_guard<std::mutex> lock(window.inputLock);
-	window.input.SetModifiers(ModifiersFrom(keysym.mod));
-	if (IsModifierKey(keysym.sym))
+	if (IsModifierKey(keysym.sym)) {
+		window.input.ChangeModifiers(ModifiersFrom(keysym.mod), now);
 		return;
+	}
+	window.input.SetModifiers(ModifiersFrom(keysym.mod));
 	int32 scancode = keysym.scancode;
 	int32 key = KeyCodeForScancode(keysym.scancode);
 
@@ -743,7 +761,7 @@ void DesktopDisplay::InjectModifiers(DisplayWindowID id, uint32 modifiers)
 {
 	if (auto window = _Find(id)) {
 		std::lock_guard<std::mutex> lock(window->inputLock);
-		window->input.SetModifiers(modifiers);
+		window->input.ChangeModifiers(modifiers, system_time());
 	}
 }
 

@@ -91,7 +91,8 @@ public:
 	// US keyboard key that types the first byte; a key down and a key up.
 	virtual void InjectKey(DisplayWindowID id, const char* bytes, int32 key, uint32 modifiers) = 0;
 	// The modifier keys (B_SHIFT_KEY, B_COMMAND_KEY, ...) held from now on,
-	// reported in the window's later mouse messages (a shift-click).
+	// reported in the window's later mouse messages (a shift-click); the
+	// window gets B_MODIFIERS_CHANGED as when a user presses them.
 	virtual void InjectModifiers(DisplayWindowID id, uint32 modifiers) {}
 	// The user resizes the window to width x height pixels less one (the new
 	// bounds' right and bottom): the display posts kMsgDisplayResized.

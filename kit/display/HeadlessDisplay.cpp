@@ -98,9 +98,26 @@ void HeadlessDisplay::PresentFrame(DisplayWindowID id, const PixelBuffer& frame,
 	auto found = fWindows.find(id);
 	if (found == fWindows.end())
 		return;
-	// The whole frame is kept, whatever `dirty` says, so a snapshot never
-	// depends on what earlier frames left behind.
-	found->second->pixels = frame;
+	// The window's buffer always holds its whole frame, so copying what
+	// changed keeps the copy whole too; a frame of another size (the first
+	// one, or one after a resize) is copied entire. A small change (a bar
+	// moving) then costs a small copy rather than the whole window's.
+	PixelBuffer& kept = found->second->pixels;
+	if (kept.width != frame.width || kept.height != frame.height || kept.stride != frame.stride
+	    || kept.pixels.size() != frame.pixels.size())
+		kept = frame;
+	else {
+		const int32 left = std::max<int32>(0, int32(std::floor(dirty.left)));
+		const int32 top = std::max<int32>(0, int32(std::floor(dirty.top)));
+		const int32 right = std::min<int32>(frame.width - 1, int32(std::ceil(dirty.right)));
+		const int32 bottom = std::min<int32>(frame.height - 1, int32(std::ceil(dirty.bottom)));
+		const int32 words = frame.stride / 4;
+		for (int32 y = top; y <= bottom && left <= right; y++) {
+			const size_t start = size_t(y) * words + left;
+			std::copy(frame.pixels.begin() + start, frame.pixels.begin() + start + (right - left + 1),
+			          kept.pixels.begin() + start);
+		}
+	}
 	found->second->info.framesPresented++;
 }
 
@@ -158,7 +175,7 @@ void HeadlessDisplay::InjectModifiers(DisplayWindowID id, uint32 modifiers)
 {
 	if (auto window = _Find(id)) {
 		std::lock_guard<std::mutex> lock(window->inputLock);
-		window->input.SetModifiers(modifiers);
+		window->input.ChangeModifiers(modifiers, system_time());
 	}
 }
 

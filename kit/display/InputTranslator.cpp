@@ -163,4 +163,31 @@ void InputTranslator::CloseRequested()
 	Post(&message);
 }
 
+void InputTranslator::Activated(bool active)
+{
+	BMessage message(B_WINDOW_ACTIVATED);
+	message.AddBool("active", active);
+	Post(&message);
+}
+
+void InputTranslator::Moved(float left, float top)
+{
+	BMessage message(B_WINDOW_MOVED);
+	message.AddInt64("when", system_time());
+	message.AddPoint("where", BPoint(left, top));
+	Post(&message);
+}
+
+void InputTranslator::ChangeModifiers(uint32 modifiers, bigtime_t when)
+{
+	if (modifiers == fModifiers)
+		return;
+	BMessage message(B_MODIFIERS_CHANGED);
+	message.AddInt64("when", when);
+	message.AddInt32("modifiers", int32(modifiers));
+	message.AddInt32("be:old_modifiers", int32(fModifiers));
+	fModifiers = modifiers;
+	Post(&message);
+}
+
 } // namespace kit

@@ -16,6 +16,7 @@
 //                   "be:wheel_delta_y" float (positive: right, down)
 //   B_KEY_DOWN, B_KEY_UP   "when", "bytes" string, "key" int32,
 //                   "raw_char" int32, "modifiers" int32
+//   B_MODIFIERS_CHANGED    "when", "modifiers" int32, "be:old_modifiers" int32
 //
 // Threads: not synchronised; the display that owns it serialises every call.
 
@@ -40,6 +41,9 @@ public:
 	// The window's size in pixels, which decides the pointer's transit.
 	void SetSize(int32 width, int32 height);
 	void SetModifiers(uint32 modifiers) { fModifiers = modifiers; }
+	// A modifier key went down or up: B_MODIFIERS_CHANGED with "when",
+	// "modifiers" and "be:old_modifiers", when the set really changed.
+	void ChangeModifiers(uint32 modifiers, bigtime_t when);
 	uint32 Modifiers() const { return fModifiers; }
 	uint32 Buttons() const { return fButtons; }
 	PointF Where() const { return fWhere; }
@@ -59,6 +63,12 @@ public:
 	// The user resized the window to width x height pixels.
 	void Resized(int32 width, int32 height);
 	void CloseRequested();
+	// The window system activated or deactivated the window:
+	// B_WINDOW_ACTIVATED with bool "active".
+	void Activated(bool active);
+	// The user moved the window: B_WINDOW_MOVED with BPoint "where", the
+	// new left top corner of its content in screen coordinates.
+	void Moved(float left, float top);
 
 	status_t Post(BMessage* message);
 

@@ -17,7 +17,8 @@ typedef char font_family[B_FONT_FAMILY_LENGTH + 1];
 typedef char font_style[B_FONT_STYLE_LENGTH + 1];
 
 // Which properties BView::SetFont copies.
-enum {
+enum
+{
 	B_FONT_FAMILY_AND_STYLE = 0x00000001,
 	B_FONT_SIZE = 0x00000002,
 	B_FONT_SHEAR = 0x00000004,
@@ -30,7 +31,8 @@ enum {
 };
 
 // Faces.
-enum {
+enum
+{
 	B_ITALIC_FACE = 0x0001,
 	B_UNDERSCORE_FACE = 0x0002,
 	B_NEGATIVE_FACE = 0x0004,
@@ -41,20 +43,23 @@ enum {
 };
 
 // Spacing modes.
-enum {
+enum
+{
 	B_CHAR_SPACING = 0,
 	B_STRING_SPACING = 1,
 	B_BITMAP_SPACING = 2,
 	B_FIXED_SPACING = 3
 };
 
-struct font_height {
+struct font_height
+{
 	float ascent;
 	float descent;
 	float leading;
 };
 
-class BFont {
+class BFont
+{
 public:
 	// A copy of be_plain_font (once the fonts exist), else DejaVu Sans 12.
 	BFont();
@@ -84,8 +89,8 @@ public:
 
 	float StringWidth(const char* string) const;
 	float StringWidth(const char* string, int32 length) const;
-	void GetStringWidths(const char* stringArray[], const int32 lengthArray[],
-		int32 numStrings, float widthArray[]) const;
+	void GetStringWidths(const char* stringArray[], const int32 lengthArray[], int32 numStrings,
+	                     float widthArray[]) const;
 	void GetHeight(font_height* height) const;
 
 	bool operator==(const BFont& font) const;

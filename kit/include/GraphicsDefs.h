@@ -5,7 +5,8 @@
 
 #include <SupportDefs.h>
 
-struct rgb_color {
+struct rgb_color
+{
 	uint8 red;
 	uint8 green;
 	uint8 blue;
@@ -22,8 +23,8 @@ struct rgb_color {
 
 	bool operator==(const rgb_color& other) const
 	{
-		return red == other.red && green == other.green && blue == other.blue
-			&& alpha == other.alpha;
+		return red == other.red && green == other.green && blue == other.blue &&
+		       alpha == other.alpha;
 	}
 
 	bool operator!=(const rgb_color& other) const { return !(*this == other); }
@@ -42,7 +43,8 @@ extern const rgb_color B_TRANSPARENT_32_BIT;
 
 // An 8 x 8 bit pattern: a set bit draws in the high colour, a clear bit in
 // the low colour.
-struct pattern {
+struct pattern
+{
 	uint8 data[8];
 
 	bool operator==(const pattern& other) const
@@ -61,7 +63,8 @@ extern const pattern B_SOLID_HIGH;
 extern const pattern B_SOLID_LOW;
 extern const pattern B_MIXED_COLORS;
 
-enum drawing_mode {
+enum drawing_mode
+{
 	B_OP_COPY,
 	B_OP_OVER,
 	B_OP_ERASE,
@@ -75,7 +78,8 @@ enum drawing_mode {
 	B_OP_ALPHA
 };
 
-enum color_space {
+enum color_space
+{
 	B_NO_COLOR_SPACE = 0x0000,
 	B_RGB32 = 0x0008,
 	B_RGBA32 = 0x2008,

@@ -10,7 +10,8 @@
 #include <SupportDefs.h>
 
 // Special keys, as the single byte a key down reports.
-enum {
+enum
+{
 	B_BACKSPACE = 0x08,
 	B_RETURN = 0x0a,
 	B_ENTER = 0x0a,
@@ -36,7 +37,8 @@ enum {
 
 // Key codes of the function keys (the "key" field when the byte is
 // B_FUNCTION_KEY).
-enum {
+enum
+{
 	B_F1_KEY = 0x02,
 	B_F2_KEY = 0x03,
 	B_F3_KEY = 0x04,
@@ -62,7 +64,8 @@ enum {
 #define B_UTF8_TRADEMARK "\xE2\x84\xA2"
 
 // The "modifiers" field of key and mouse messages.
-enum {
+enum
+{
 	B_SHIFT_KEY = 0x00000001,
 	B_COMMAND_KEY = 0x00000002,
 	B_CONTROL_KEY = 0x00000004,
@@ -82,14 +85,16 @@ enum {
 };
 
 // Mouse buttons, as the "buttons" field and GetMouse report them.
-enum {
+enum
+{
 	B_PRIMARY_MOUSE_BUTTON = 0x01,
 	B_SECONDARY_MOUSE_BUTTON = 0x02,
 	B_TERTIARY_MOUSE_BUTTON = 0x04
 };
 
 // The transit argument of BView::MouseMoved.
-enum {
+enum
+{
 	B_ENTERED_VIEW = 0,
 	B_INSIDE_VIEW,
 	B_EXITED_VIEW,
@@ -97,35 +102,41 @@ enum {
 };
 
 // BView::SetEventMask and SetMouseEventMask: masks and options.
-enum {
+enum
+{
 	B_POINTER_EVENTS = 0x00000001,
 	B_KEYBOARD_EVENTS = 0x00000002
 };
 
-enum {
+enum
+{
 	B_LOCK_WINDOW_FOCUS = 0x00000001,
 	B_SUSPEND_VIEW_FOCUS = 0x00000002,
 	B_NO_POINTER_HISTORY = 0x00000004
 };
 
-enum border_style {
+enum border_style
+{
 	B_PLAIN_BORDER,
 	B_FANCY_BORDER,
 	B_NO_BORDER
 };
 
-enum orientation {
+enum orientation
+{
 	B_HORIZONTAL,
 	B_VERTICAL
 };
 
-enum alignment {
+enum alignment
+{
 	B_ALIGN_LEFT,
 	B_ALIGN_RIGHT,
 	B_ALIGN_CENTER
 };
 
-enum button_width {
+enum button_width
+{
 	B_WIDTH_AS_USUAL,
 	B_WIDTH_FIXED,
 	B_WIDTH_FROM_WIDEST,
@@ -135,7 +146,8 @@ enum button_width {
 // Resizing modes: four 4-bit fields, from the most significant the view's
 // top, left, bottom and right edges, each naming the parent edge it keeps
 // its distance from.
-enum {
+enum
+{
 	_VIEW_TOP_ = 1,
 	_VIEW_LEFT_ = 2,
 	_VIEW_BOTTOM_ = 3,
@@ -143,7 +155,7 @@ enum {
 	_VIEW_CENTER_ = 5
 };
 
-#define _rule_(top, left, bottom, right) \
+#define _rule_(top, left, bottom, right)                                                           \
 	(((uint32)(top) << 12) | ((uint32)(left) << 8) | ((uint32)(bottom) << 4) | (uint32)(right))
 
 #define B_FOLLOW_NONE 0
@@ -163,7 +175,8 @@ enum {
 #define B_FOLLOW_LEFT_TOP (B_FOLLOW_LEFT | B_FOLLOW_TOP)
 
 // View flags.
-enum {
+enum
+{
 	B_FULL_UPDATE_ON_RESIZE = 0x80000000UL,
 	_B_RESERVED1_ = 0x40000000UL,
 	B_WILL_DRAW = 0x20000000UL,
@@ -177,7 +190,8 @@ enum {
 };
 
 // Window looks, feels and the older window types that combine both.
-enum window_look {
+enum window_look
+{
 	B_BORDERED_WINDOW_LOOK = 20,
 	B_NO_BORDER_WINDOW_LOOK = 19,
 	B_TITLED_WINDOW_LOOK = 1,
@@ -186,7 +200,8 @@ enum window_look {
 	B_FLOATING_WINDOW_LOOK = 7
 };
 
-enum window_feel {
+enum window_feel
+{
 	B_NORMAL_WINDOW_FEEL = 0,
 	B_MODAL_SUBSET_WINDOW_FEEL = 2,
 	B_MODAL_APP_WINDOW_FEEL = 1,
@@ -196,7 +211,8 @@ enum window_feel {
 	B_FLOATING_ALL_WINDOW_FEEL = 6
 };
 
-enum window_type {
+enum window_type
+{
 	B_UNTYPED_WINDOW = 0,
 	B_TITLED_WINDOW = 1,
 	B_MODAL_WINDOW = 3,
@@ -206,7 +222,8 @@ enum window_type {
 };
 
 // Window flags.
-enum {
+enum
+{
 	B_NOT_MOVABLE = 0x00000001,
 	B_NOT_CLOSABLE = 0x00000020,
 	B_NOT_ZOOMABLE = 0x00000040,
@@ -228,7 +245,8 @@ enum {
 #define B_ALL_WORKSPACES 0xffffffff
 
 // System colours (ui_color).
-enum color_which {
+enum color_which
+{
 	B_PANEL_BACKGROUND_COLOR = 1,
 	B_MENU_BACKGROUND_COLOR = 2,
 	B_WINDOW_TAB_COLOR = 3,

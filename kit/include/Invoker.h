@@ -14,7 +14,8 @@ class BHandler;
 class BLooper;
 class BMessage;
 
-class BInvoker {
+class BInvoker
+{
 public:
 	BInvoker();
 	// Takes ownership of message.

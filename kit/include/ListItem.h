@@ -15,7 +15,8 @@ class BFont;
 class BListView;
 class BView;
 
-class BListItem {
+class BListItem
+{
 public:
 	BListItem(uint32 outlineLevel = 0, bool expanded = true);
 	virtual ~BListItem();
@@ -53,7 +54,8 @@ private:
 };
 
 // A row that shows one line of text.
-class BStringItem : public BListItem {
+class BStringItem : public BListItem
+{
 public:
 	BStringItem(const char* text, uint32 outlineLevel = 0, bool expanded = true);
 	virtual ~BStringItem();

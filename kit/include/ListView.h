@@ -17,16 +17,18 @@
 
 class BList;
 
-enum list_view_type {
+enum list_view_type
+{
 	B_SINGLE_SELECTION_LIST,
 	B_MULTIPLE_SELECTION_LIST
 };
 
-class BListView : public BView, public BInvoker {
+class BListView : public BView, public BInvoker
+{
 public:
 	BListView(BRect frame, const char* name, list_view_type type = B_SINGLE_SELECTION_LIST,
-		uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
-		uint32 flags = B_WILL_DRAW | B_NAVIGABLE | B_FRAME_EVENTS);
+	          uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
+	          uint32 flags = B_WILL_DRAW | B_NAVIGABLE | B_FRAME_EVENTS);
 	virtual ~BListView();
 
 	// BView hooks

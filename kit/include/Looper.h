@@ -119,10 +119,6 @@ protected:
 	void _BecomeLooperThread();
 	// Stops the loop without deleting the looper (BApplication's Quit()).
 	void _StopLoop();
-	// Ends the looper's life in the registry: Lock() fails from now on and
-	// threads waiting for the lock wake up with false. Called once, by the
-	// destructor at the latest.
-	void _MarkDead();
 
 private:
 	friend class BHandler;
@@ -137,6 +133,11 @@ private:
 	// redraws what was invalidated there). Does nothing by default.
 	virtual void DispatchBatchDone();
 
+	// Ends the looper's life in the registry: Lock() fails from now on and
+	// threads waiting for the lock wake up with false. Called by the
+	// destructor, after the derived classes' destructors have run with the
+	// lock still held.
+	void _MarkDead();
 	// Notes the complete object's type while it is alive, so that the
 	// memory it leaves behind still reads as that type.
 	void _RememberType();

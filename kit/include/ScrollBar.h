@@ -13,10 +13,11 @@
 #define B_V_SCROLL_BAR_WIDTH 14.0f
 #define B_H_SCROLL_BAR_HEIGHT 14.0f
 
-class BScrollBar : public BView {
+class BScrollBar : public BView
+{
 public:
 	BScrollBar(BRect frame, const char* name, BView* target, float min, float max,
-		orientation direction);
+	           orientation direction);
 	virtual ~BScrollBar();
 
 	// BView hooks
@@ -48,7 +49,15 @@ public:
 private:
 	friend class BView;
 
-	enum Part { kNone, kArrowDecrease, kArrowIncrease, kTroughDecrease, kTroughIncrease, kKnob };
+	enum Part
+	{
+		kNone,
+		kArrowDecrease,
+		kArrowIncrease,
+		kTroughDecrease,
+		kTroughIncrease,
+		kKnob
+	};
 
 	BRect _TroughRect() const;
 	BRect _KnobRect() const;

@@ -13,10 +13,11 @@
 
 #include <string>
 
-class BStatusBar : public BView {
+class BStatusBar : public BView
+{
 public:
 	BStatusBar(BRect frame, const char* name, const char* label = NULL,
-		const char* trailingLabel = NULL);
+	           const char* trailingLabel = NULL);
 	virtual ~BStatusBar();
 
 	// BView hooks

@@ -30,7 +30,8 @@ class ViewPrivate;
 class WindowPrivate;
 } // namespace kit
 
-class BView : public BHandler {
+class BView : public BHandler
+{
 public:
 	BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags);
 	virtual ~BView();
@@ -189,7 +190,8 @@ private:
 	friend class kit::ViewPrivate;
 	friend class kit::WindowPrivate;
 
-	struct State {
+	struct State
+	{
 		rgb_color high;
 		rgb_color low;
 		BPoint pen;

@@ -34,12 +34,13 @@ namespace kit {
 class WindowPrivate;
 }
 
-class BWindow : public BLooper {
+class BWindow : public BLooper
+{
 public:
 	BWindow(BRect frame, const char* title, window_type type, uint32 flags,
-		uint32 workspace = B_CURRENT_WORKSPACE);
+	        uint32 workspace = B_CURRENT_WORKSPACE);
 	BWindow(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
-		uint32 workspace = B_CURRENT_WORKSPACE);
+	        uint32 workspace = B_CURRENT_WORKSPACE);
 	virtual ~BWindow();
 
 	// BLooper hooks
@@ -86,8 +87,7 @@ public:
 	void ResizeTo(float width, float height);
 	void ResizeBy(float dx, float dy);
 	void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight);
-	void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
-		float* maxHeight) const;
+	void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight) const;
 
 	void ConvertToScreen(BPoint* point) const;
 	BPoint ConvertToScreen(BPoint point) const;
@@ -123,8 +123,8 @@ private:
 	// BLooper hooks
 	virtual void DispatchBatchDone();
 
-	void _Init(BRect frame, const char* title, window_look look, window_feel feel,
-		uint32 flags, uint32 workspace);
+	void _Init(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
+	           uint32 workspace);
 
 	std::unique_ptr<Data> fData;
 };

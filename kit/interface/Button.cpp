@@ -10,7 +10,8 @@ namespace {
 // The bevel: a dark outline with its corners cut, a light edge at the top
 // and left and a shadow at the bottom and right (the other way round while
 // pressed), around a face a little lighter than the panel.
-struct ButtonColors {
+struct ButtonColors
+{
 	rgb_color outline, light, lightInner, shadow, shadowInner, face, label;
 };
 
@@ -38,10 +39,8 @@ ButtonColors ColorsFor(rgb_color panel, bool pressed, bool enabled)
 } // namespace
 
 BButton::BButton(BRect frame, const char* name, const char* label, BMessage* message,
-	uint32 resizingMode, uint32 flags)
-	: BControl(frame, name, label, message, resizingMode, flags),
-	  fTracking(false),
-	  fDefault(false)
+                 uint32 resizingMode, uint32 flags)
+    : BControl(frame, name, label, message, resizingMode, flags), fTracking(false), fDefault(false)
 {
 	// A frame too low for the label grows; one that fits stays as given.
 	float minimum = _MinimumHeight();
@@ -49,7 +48,9 @@ BButton::BButton(BRect frame, const char* name, const char* label, BMessage* mes
 		ResizeTo(Frame().Width(), minimum);
 }
 
-BButton::~BButton() {}
+BButton::~BButton()
+{
+}
 
 float BButton::_MinimumHeight() const
 {
@@ -138,9 +139,9 @@ void BButton::Draw(BRect updateRect)
 	GetFontHeight(&height);
 	const char* label = Label();
 	float width = StringWidth(label);
-	float x = floorf(bounds.left + (bounds.Width() + 1 - width) / 2);
-	float y = floorf(bounds.top + (bounds.Height() + 1 - (height.ascent + height.descent)) / 2
-		+ height.ascent + 0.5f);
+	float x = roundf(bounds.left + (bounds.Width() + 1 - width) / 2);
+	float y = floorf(bounds.top + (bounds.Height() + 1 - (height.ascent + height.descent)) / 2 +
+	                 height.ascent + 0.5f);
 	if (pressed) {
 		x += 1;
 		y += 1;

@@ -5,17 +5,16 @@
 #include <Window.h>
 
 BControl::BControl(BRect frame, const char* name, const char* label, BMessage* message,
-	uint32 resizingMode, uint32 flags)
-	: BView(frame, name, resizingMode, flags),
-	  BInvoker(message, NULL, NULL),
-	  fLabel(label != NULL ? label : ""),
-	  fValue(B_CONTROL_OFF),
-	  fEnabled(true),
-	  fFocusChanging(false)
+                   uint32 resizingMode, uint32 flags)
+    : BView(frame, name, resizingMode, flags), BInvoker(message, NULL, NULL),
+      fLabel(label != NULL ? label : ""), fValue(B_CONTROL_OFF), fEnabled(true),
+      fFocusChanging(false)
 {
 }
 
-BControl::~BControl() {}
+BControl::~BControl()
+{
+}
 
 void BControl::AttachedToWindow()
 {

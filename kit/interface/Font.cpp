@@ -22,7 +22,8 @@ void CopyName(char* to, const char* from, size_t size)
 
 // Font metrics cost a backend round trip; every list row asks for them when
 // it is added, so they are kept per family, style and size.
-struct MetricsCache {
+struct MetricsCache
+{
 	std::mutex lock;
 	std::map<std::tuple<std::string, std::string, float>, font_height> heights;
 };
@@ -54,7 +55,7 @@ BFont MakeFont(const char* family, const char* style, float size)
 
 // The global fonts. A plain default font is built before them from
 // literals, so BFont() never reads an object that is not constructed yet.
-static const BFont sPlainFont = MakeFont("DejaVu Sans", "Book", 12.0f);
+static const BFont sPlainFont = MakeFont("DejaVu Sans", "Book", 10.0f);
 static const BFont sBoldFont = MakeFont("DejaVu Sans", "Bold", 12.0f);
 static const BFont sFixedFont = MakeFont("DejaVu Sans Mono", "Book", 12.0f);
 
@@ -63,15 +64,8 @@ const BFont* be_bold_font = &sBoldFont;
 const BFont* be_fixed_font = &sFixedFont;
 
 BFont::BFont()
-	: fSize(12.0f),
-	  fShear(90.0f),
-	  fRotation(0.0f),
-	  fSpacing(B_CHAR_SPACING),
-	  fEncoding(0),
-	  fFace(B_REGULAR_FACE),
-	  fFlags(0),
-	  fHeightValid(false),
-	  fHeight{0, 0, 0}
+    : fSize(12.0f), fShear(90.0f), fRotation(0.0f), fSpacing(B_CHAR_SPACING), fEncoding(0),
+      fFace(B_REGULAR_FACE), fFlags(0), fHeightValid(false), fHeight{0, 0, 0}
 {
 	CopyName(fFamily, "DejaVu Sans", sizeof(fFamily));
 	CopyName(fStyle, "Book", sizeof(fStyle));
@@ -114,8 +108,8 @@ status_t BFont::SetFamilyAndStyle(const font_family family, const font_style sty
 		CopyName(fStyle, "Book", sizeof(fStyle));
 	std::string name = fStyle;
 	bool bold = name.find("Bold") != std::string::npos;
-	bool italic = name.find("Oblique") != std::string::npos
-		|| name.find("Italic") != std::string::npos;
+	bool italic =
+	    name.find("Oblique") != std::string::npos || name.find("Italic") != std::string::npos;
 	fFace = (bold ? B_BOLD_FACE : 0) | (italic ? B_ITALIC_FACE : 0);
 	if (fFace == 0)
 		fFace = B_REGULAR_FACE;
@@ -239,8 +233,8 @@ float BFont::StringWidth(const char* string, int32 length) const
 	return kit::StringWidth(SpecOf(fFamily, fStyle, fSize), string, length);
 }
 
-void BFont::GetStringWidths(const char* stringArray[], const int32 lengthArray[],
-	int32 numStrings, float widthArray[]) const
+void BFont::GetStringWidths(const char* stringArray[], const int32 lengthArray[], int32 numStrings,
+                            float widthArray[]) const
 {
 	for (int32 i = 0; i < numStrings; i++)
 		widthArray[i] = StringWidth(stringArray[i], lengthArray[i]);
@@ -268,10 +262,10 @@ void BFont::GetHeight(font_height* height) const
 
 bool BFont::operator==(const BFont& font) const
 {
-	return strcmp(fFamily, font.fFamily) == 0 && strcmp(fStyle, font.fStyle) == 0
-		&& fSize == font.fSize && fShear == font.fShear && fRotation == font.fRotation
-		&& fSpacing == font.fSpacing && fEncoding == font.fEncoding && fFace == font.fFace
-		&& fFlags == font.fFlags;
+	return strcmp(fFamily, font.fFamily) == 0 && strcmp(fStyle, font.fStyle) == 0 &&
+	       fSize == font.fSize && fShear == font.fShear && fRotation == font.fRotation &&
+	       fSpacing == font.fSpacing && fEncoding == font.fEncoding && fFace == font.fFace &&
+	       fFlags == font.fFlags;
 }
 
 bool BFont::operator!=(const BFont& font) const

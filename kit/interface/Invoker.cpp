@@ -4,15 +4,19 @@
 #include <Looper.h>
 #include <Message.h>
 
-BInvoker::BInvoker() : fMessage(NULL) {}
+BInvoker::BInvoker() : fMessage(NULL)
+{
+}
 
 BInvoker::BInvoker(BMessage* message, const BHandler* handler, const BLooper* looper)
-	: fMessage(message)
+    : fMessage(message)
 {
 	SetTarget(handler, looper);
 }
 
-BInvoker::BInvoker(BMessage* message, BMessenger target) : fMessage(message), fMessenger(target) {}
+BInvoker::BInvoker(BMessage* message, BMessenger target) : fMessage(message), fMessenger(target)
+{
+}
 
 BInvoker::~BInvoker()
 {

@@ -6,17 +6,14 @@
 #include <cmath>
 
 BListItem::BListItem(uint32 outlineLevel, bool expanded)
-	: fWidth(0),
-	  fHeight(0),
-	  fLevel(outlineLevel),
-	  fSelected(false),
-	  fEnabled(true),
-	  fExpanded(expanded),
-	  fIndexHint(-1)
+    : fWidth(0), fHeight(0), fLevel(outlineLevel), fSelected(false), fEnabled(true),
+      fExpanded(expanded), fIndexHint(-1)
 {
 }
 
-BListItem::~BListItem() {}
+BListItem::~BListItem()
+{
+}
 
 float BListItem::Height() const
 {

@@ -11,18 +11,10 @@
 #include <cmath>
 
 BListView::BListView(BRect frame, const char* name, list_view_type type, uint32 resizingMode,
-	uint32 flags)
-	: BView(frame, name, resizingMode, flags),
-	  fListType(type),
-	  fTops(1, 0.0f),
-	  fValidTops(0),
-	  fDataHeight(0),
-	  fFirstSelected(-1),
-	  fSelectedCount(0),
-	  fLastClicked(-1),
-	  fAnchor(-1),
-	  fSelectMessage(NULL),
-	  fScrollView(NULL)
+                     uint32 flags)
+    : BView(frame, name, resizingMode, flags), fListType(type), fTops(1, 0.0f), fValidTops(0),
+      fDataHeight(0), fFirstSelected(-1), fSelectedCount(0), fLastClicked(-1), fAnchor(-1),
+      fSelectMessage(NULL), fScrollView(NULL)
 {
 }
 
@@ -105,7 +97,10 @@ void BListView::InvalidateItem(int32 index)
 		_FixupScrollBar();
 		return;
 	}
-	Invalidate(ItemFrame(index));
+	// A row scrolled out of sight has nothing to redraw.
+	BRect frame = ItemFrame(index);
+	if (frame.Intersects(Bounds()))
+		Invalidate(frame);
 }
 
 void BListView::_FixupScrollBar()
@@ -211,11 +206,52 @@ bool BListView::AddList(BList* newItems, int32 index)
 {
 	if (newItems == NULL || index < 0 || index > (int32)fItems.size())
 		return false;
-	for (int32 i = 0; i < newItems->CountItems(); i++) {
-		if (!AddItem((BListItem*)newItems->ItemAt(i), index + i))
-			return false;
+	// Everything up to the first NULL goes in, as adding the items one by
+	// one would, but in one insertion: the rows below move once, and the
+	// list is invalidated and its scroll bar set once, so that filling a
+	// long list costs time linear in its length.
+	int32 requested = newItems->CountItems();
+	int32 count = 0;
+	while (count < requested && newItems->ItemAt(count) != NULL)
+		count++;
+	if (count > 0) {
+		BFont font;
+		GetFont(&font);
+		BListItem** first = (BListItem**)newItems->Items();
+		for (int32 i = 0; i < count; i++)
+			first[i]->Update(this, &font);
+
+		int32 oldCount = (int32)fItems.size();
+		_ShiftIndexes(index, count);
+		fItems.insert(fItems.begin() + index, first, first + count);
+		fTops.resize(fItems.size() + 1);
+		bool appendedToValid = index == oldCount && fValidTops == oldCount;
+		for (int32 i = index; i < index + count; i++) {
+			BListItem* item = fItems[i];
+			item->fIndexHint = i;
+			if (appendedToValid) {
+				fTops[i + 1] = fTops[i] + item->Height();
+				fValidTops = i + 1;
+			}
+			fDataHeight += item->Height();
+			if (item->fSelected) {
+				if (fListType == B_SINGLE_SELECTION_LIST && fSelectedCount > 0)
+					item->fSelected = false;
+				else {
+					fSelectedCount++;
+					if (fFirstSelected < 0 || i < fFirstSelected)
+						fFirstSelected = i;
+				}
+			}
+		}
+		if (!appendedToValid)
+			_ItemsChangedFrom(index);
+		for (int32 i = index + count; i < (int32)fItems.size(); i++)
+			fItems[i]->fIndexHint = i;
+		_InvalidateFrom(index);
+		_FixupScrollBar();
 	}
-	return true;
+	return count == requested;
 }
 
 BListItem* BListView::RemoveItem(int32 index)
@@ -294,9 +330,15 @@ bool BListView::RemoveItems(int32 index, int32 count)
 
 void BListView::MakeEmpty()
 {
-	for (BListItem* item : fItems) {
-		item->fSelected = false;
-		item->fIndexHint = -1;
+	// Only the selected rows carry state that must not follow them out of
+	// the list; the others are left untouched (a row's position hint is
+	// checked before it is used), so emptying a long list costs no walk
+	// over its rows.
+	int32 selected = fFirstSelected;
+	for (int32 left = fSelectedCount; selected >= 0 && left > 0; left--) {
+		fItems[selected]->fSelected = false;
+		if (left > 1)
+			selected = _NextSelected(selected + 1);
 	}
 	fItems.clear();
 	fTops.assign(1, 0.0f);
@@ -367,8 +409,9 @@ void BListView::SortItems(int (*compare)(const void*, const void*))
 	if (compare == NULL)
 		return;
 	// The comparison takes pointers to the list's elements, as BList's does.
-	std::stable_sort(fItems.begin(), fItems.end(),
-		[compare](BListItem* const& a, BListItem* const& b) { return compare(&a, &b) < 0; });
+	std::stable_sort(
+	    fItems.begin(), fItems.end(),
+	    [compare](BListItem* const& a, BListItem* const& b) { return compare(&a, &b) < 0; });
 	for (size_t i = 0; i < fItems.size(); i++)
 		fItems[i]->fIndexHint = (int32)i;
 	_ItemsChangedFrom(0);
@@ -498,8 +541,10 @@ bool BListView::_DeselectAll(int32 exceptFrom, int32 exceptTo)
 {
 	bool changed = false;
 	int32 index = fFirstSelected;
-	while (index >= 0) {
-		int32 next = _NextSelected(index + 1);
+	// The walk stops at the last selected row: looking past it for another
+	// would cross the rest of the list on every new selection.
+	for (int32 left = fSelectedCount; index >= 0 && left > 0; left--) {
+		int32 next = left > 1 ? _NextSelected(index + 1) : -1;
 		if (index < exceptFrom || index > exceptTo)
 			changed |= _SetSelected(index, false);
 		index = next;
@@ -578,7 +623,9 @@ void BListView::Deselect(int32 index)
 		_SelectionChanged();
 }
 
-void BListView::SelectionChanged() {}
+void BListView::SelectionChanged()
+{
+}
 
 void BListView::SetListType(list_view_type type)
 {
@@ -739,48 +786,48 @@ void BListView::KeyDown(const char* bytes, int32 numBytes)
 	int32 selected = CurrentSelection(0);
 	BRect bounds = Bounds();
 	switch (bytes[0]) {
-		case B_UP_ARROW: {
-			if (count == 0)
-				return;
-			int32 target = selected < 0 ? 0 : std::max(0, selected - 1);
-			Select(target, false);
-			_ScrollToItem(target);
+	case B_UP_ARROW: {
+		if (count == 0)
 			return;
-		}
-		case B_DOWN_ARROW: {
-			if (count == 0)
-				return;
-			int32 target = selected < 0 ? 0 : std::min(count - 1, selected + 1);
-			Select(target, false);
-			_ScrollToItem(target);
+		int32 target = selected < 0 ? 0 : std::max(0, selected - 1);
+		Select(target, false);
+		_ScrollToItem(target);
+		return;
+	}
+	case B_DOWN_ARROW: {
+		if (count == 0)
 			return;
-		}
-		case B_HOME:
-			if (count == 0)
-				return;
-			Select(0, false);
-			_ScrollToItem(0);
+		int32 target = selected < 0 ? 0 : std::min(count - 1, selected + 1);
+		Select(target, false);
+		_ScrollToItem(target);
+		return;
+	}
+	case B_HOME:
+		if (count == 0)
 			return;
-		case B_END:
-			if (count == 0)
-				return;
-			Select(count - 1, false);
-			_ScrollToItem(count - 1);
+		Select(0, false);
+		_ScrollToItem(0);
+		return;
+	case B_END:
+		if (count == 0)
 			return;
-		case B_PAGE_UP:
-		case B_PAGE_DOWN: {
-			float page = bounds.Height();
-			float limit = std::max(0.0f, DataHeight() - (bounds.Height() + 1));
-			float top = bounds.top + (bytes[0] == B_PAGE_UP ? -page : page);
-			ScrollTo(bounds.left, std::max(0.0f, std::min(limit, top)));
-			return;
-		}
-		case B_RETURN:
-		case B_SPACE:
-			Invoke();
-			return;
-		default:
-			BView::KeyDown(bytes, numBytes);
-			return;
+		Select(count - 1, false);
+		_ScrollToItem(count - 1);
+		return;
+	case B_PAGE_UP:
+	case B_PAGE_DOWN: {
+		float page = bounds.Height();
+		float limit = std::max(0.0f, DataHeight() - (bounds.Height() + 1));
+		float top = bounds.top + (bytes[0] == B_PAGE_UP ? -page : page);
+		ScrollTo(bounds.left, std::max(0.0f, std::min(limit, top)));
+		return;
+	}
+	case B_RETURN:
+	case B_SPACE:
+		Invoke();
+		return;
+	default:
+		BView::KeyDown(bytes, numBytes);
+		return;
 	}
 }

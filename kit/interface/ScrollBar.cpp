@@ -16,21 +16,13 @@ const float kWheelSteps = 3;
 } // namespace
 
 BScrollBar::BScrollBar(BRect frame, const char* name, BView* target, float min, float max,
-	orientation direction)
-	: BView(frame, name,
-		  direction == B_VERTICAL ? (B_FOLLOW_TOP_BOTTOM | B_FOLLOW_RIGHT)
-								  : (B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM),
-		  B_WILL_DRAW | B_FRAME_EVENTS),
-	  fTarget(NULL),
-	  fOrientation(direction),
-	  fMin(min),
-	  fMax(std::max(min, max)),
-	  fValue(min),
-	  fProportion(0),
-	  fSmallStep(1),
-	  fLargeStep(10),
-	  fPressed(kNone),
-	  fDragOffset(0)
+                       orientation direction)
+    : BView(frame, name,
+            direction == B_VERTICAL ? (B_FOLLOW_TOP_BOTTOM | B_FOLLOW_RIGHT)
+                                    : (B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM),
+            B_WILL_DRAW | B_FRAME_EVENTS),
+      fTarget(NULL), fOrientation(direction), fMin(min), fMax(std::max(min, max)), fValue(min),
+      fProportion(0), fSmallStep(1), fLargeStep(10), fPressed(kNone), fDragOffset(0)
 {
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
 	SetTarget(target);
@@ -41,7 +33,9 @@ BScrollBar::~BScrollBar()
 	SetTarget((BView*)NULL);
 }
 
-void BScrollBar::AttachedToWindow() {}
+void BScrollBar::AttachedToWindow()
+{
+}
 
 void BScrollBar::SetTarget(BView* target)
 {
@@ -250,17 +244,17 @@ void BScrollBar::_DrawArrow(BRect box, bool decrease, bool pressed)
 	if (fOrientation == B_VERTICAL) {
 		if (decrease)
 			FillTriangle(BPoint(cx, cy - size), BPoint(cx - size - 0.5f, cy + size / 2 + 0.5f),
-				BPoint(cx + size + 0.5f, cy + size / 2 + 0.5f));
+			             BPoint(cx + size + 0.5f, cy + size / 2 + 0.5f));
 		else
 			FillTriangle(BPoint(cx, cy + size), BPoint(cx - size - 0.5f, cy - size / 2 - 0.5f),
-				BPoint(cx + size + 0.5f, cy - size / 2 - 0.5f));
+			             BPoint(cx + size + 0.5f, cy - size / 2 - 0.5f));
 	} else {
 		if (decrease)
 			FillTriangle(BPoint(cx - size, cy), BPoint(cx + size / 2 + 0.5f, cy - size - 0.5f),
-				BPoint(cx + size / 2 + 0.5f, cy + size + 0.5f));
+			             BPoint(cx + size / 2 + 0.5f, cy + size + 0.5f));
 		else
 			FillTriangle(BPoint(cx + size, cy), BPoint(cx - size / 2 - 0.5f, cy - size - 0.5f),
-				BPoint(cx - size / 2 - 0.5f, cy + size + 0.5f));
+			             BPoint(cx - size / 2 - 0.5f, cy + size + 0.5f));
 	}
 }
 
@@ -279,15 +273,15 @@ void BScrollBar::Draw(BRect updateRect)
 	if (fOrientation == B_VERTICAL && trough.top > bounds.top) {
 		float arrow = bounds.Width();
 		_DrawArrow(BRect(bounds.left, bounds.top, bounds.right, bounds.top + arrow), true,
-			fPressed == kArrowDecrease);
+		           fPressed == kArrowDecrease);
 		_DrawArrow(BRect(bounds.left, bounds.bottom - arrow, bounds.right, bounds.bottom), false,
-			fPressed == kArrowIncrease);
+		           fPressed == kArrowIncrease);
 	} else if (fOrientation == B_HORIZONTAL && trough.left > bounds.left) {
 		float arrow = bounds.Height();
 		_DrawArrow(BRect(bounds.left, bounds.top, bounds.left + arrow, bounds.bottom), true,
-			fPressed == kArrowDecrease);
+		           fPressed == kArrowDecrease);
 		_DrawArrow(BRect(bounds.right - arrow, bounds.top, bounds.right, bounds.bottom), false,
-			fPressed == kArrowIncrease);
+		           fPressed == kArrowIncrease);
 	}
 
 	BRect knob = _KnobRect();
@@ -312,7 +306,7 @@ void BScrollBar::Draw(BRect updateRect)
 	if (length < 12)
 		return;
 	float middle = fOrientation == B_VERTICAL ? floorf((knob.top + knob.bottom) / 2)
-											  : floorf((knob.left + knob.right) / 2);
+	                                          : floorf((knob.left + knob.right) / 2);
 	for (int i = -1; i <= 1; i++) {
 		float at = middle + 3 * i - 1;
 		if (fOrientation == B_VERTICAL) {
@@ -335,25 +329,25 @@ void BScrollBar::MouseDown(BPoint where)
 {
 	fPressed = _PartAt(where);
 	switch (fPressed) {
-		case kArrowDecrease:
-			SetValue(fValue - fSmallStep);
-			break;
-		case kArrowIncrease:
-			SetValue(fValue + fSmallStep);
-			break;
-		case kTroughDecrease:
-			SetValue(fValue - fLargeStep);
-			break;
-		case kTroughIncrease:
-			SetValue(fValue + fLargeStep);
-			break;
-		case kKnob: {
-			BRect knob = _KnobRect();
-			fDragOffset = _Along(where) - (fOrientation == B_VERTICAL ? knob.top : knob.left);
-			break;
-		}
-		case kNone:
-			return;
+	case kArrowDecrease:
+		SetValue(fValue - fSmallStep);
+		break;
+	case kArrowIncrease:
+		SetValue(fValue + fSmallStep);
+		break;
+	case kTroughDecrease:
+		SetValue(fValue - fLargeStep);
+		break;
+	case kTroughIncrease:
+		SetValue(fValue + fLargeStep);
+		break;
+	case kKnob: {
+		BRect knob = _KnobRect();
+		fDragOffset = _Along(where) - (fOrientation == B_VERTICAL ? knob.top : knob.left);
+		break;
+	}
+	case kNone:
+		return;
 	}
 	SetMouseEventMask(B_POINTER_EVENTS, B_LOCK_WINDOW_FOCUS);
 	Invalidate();
@@ -367,7 +361,8 @@ void BScrollBar::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMe
 	BRect knob = _KnobRect();
 	float length = fOrientation == B_VERTICAL ? trough.Height() + 1 : trough.Width() + 1;
 	float knobLength = fOrientation == B_VERTICAL ? knob.Height() + 1 : knob.Width() + 1;
-	float start = _Along(where) - fDragOffset - (fOrientation == B_VERTICAL ? trough.top : trough.left);
+	float start =
+	    _Along(where) - fDragOffset - (fOrientation == B_VERTICAL ? trough.top : trough.left);
 	if (length <= knobLength)
 		return;
 	SetValue(fMin + start / (length - knobLength) * (fMax - fMin));

@@ -21,24 +21,20 @@ BRect FrameAround(BView* target, bool horizontal, bool vertical, float border)
 float BScrollView::_BorderSize(border_style border)
 {
 	switch (border) {
-		case B_FANCY_BORDER:
-			return 2;
-		case B_PLAIN_BORDER:
-			return 1;
-		default:
-			return 0;
+	case B_FANCY_BORDER:
+		return 2;
+	case B_PLAIN_BORDER:
+		return 1;
+	default:
+		return 0;
 	}
 }
 
 BScrollView::BScrollView(const char* name, BView* target, uint32 resizingMode, uint32 flags,
-	bool horizontal, bool vertical, border_style border)
-	: BView(FrameAround(target, horizontal, vertical, _BorderSize(border)), name, resizingMode,
-		  flags | B_WILL_DRAW | B_FRAME_EVENTS),
-	  fTarget(target),
-	  fHorizontal(NULL),
-	  fVertical(NULL),
-	  fBorder(border),
-	  fHighlighted(false)
+                         bool horizontal, bool vertical, border_style border)
+    : BView(FrameAround(target, horizontal, vertical, _BorderSize(border)), name, resizingMode,
+            flags | B_WILL_DRAW | B_FRAME_EVENTS),
+      fTarget(target), fHorizontal(NULL), fVertical(NULL), fBorder(border), fHighlighted(false)
 {
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
 	float inset = _BorderSize(border);
@@ -49,13 +45,13 @@ BScrollView::BScrollView(const char* name, BView* target, uint32 resizingMode, u
 	BRect bounds = Bounds();
 	if (vertical) {
 		BRect frame(bounds.right - inset - B_V_SCROLL_BAR_WIDTH, inset, bounds.right - inset,
-			bounds.bottom - inset - (horizontal ? kBarSpan : 0));
+		            bounds.bottom - inset - (horizontal ? kBarSpan : 0));
 		fVertical = new BScrollBar(frame, "_VSB_", target, 0, 0, B_VERTICAL);
 		AddChild(fVertical);
 	}
 	if (horizontal) {
 		BRect frame(inset, bounds.bottom - inset - B_H_SCROLL_BAR_HEIGHT,
-			bounds.right - inset - (vertical ? kBarSpan : 0), bounds.bottom - inset);
+		            bounds.right - inset - (vertical ? kBarSpan : 0), bounds.bottom - inset);
 		fHorizontal = new BScrollBar(frame, "_HSB_", target, 0, 0, B_HORIZONTAL);
 		AddChild(fHorizontal);
 	}
@@ -63,7 +59,9 @@ BScrollView::BScrollView(const char* name, BView* target, uint32 resizingMode, u
 		target->TargetedByScrollView(this);
 }
 
-BScrollView::~BScrollView() {}
+BScrollView::~BScrollView()
+{
+}
 
 void BScrollView::Draw(BRect updateRect)
 {
@@ -73,7 +71,7 @@ void BScrollView::Draw(BRect updateRect)
 	BRect bounds = Bounds();
 	if (fBorder == B_PLAIN_BORDER) {
 		SetHighColor(fHighlighted ? ui_color(B_KEYBOARD_NAVIGATION_COLOR)
-								  : tint_color(panel, B_DARKEN_2_TINT));
+		                          : tint_color(panel, B_DARKEN_2_TINT));
 		StrokeRect(bounds);
 		return;
 	}

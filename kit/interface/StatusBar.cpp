@@ -15,22 +15,20 @@ const float kBarMargin = 2;
 
 } // namespace
 
-BStatusBar::BStatusBar(BRect frame, const char* name, const char* label,
-	const char* trailingLabel)
-	: BView(frame, name, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_FRAME_EVENTS),
-	  fLabel(label != NULL ? label : ""),
-	  fTrailingLabel(trailingLabel != NULL ? trailingLabel : ""),
-	  fMax(100),
-	  fCurrent(0),
-	  fBarHeight(kDefaultBarHeight),
-	  fBarColor(make_color(50, 150, 255))
+BStatusBar::BStatusBar(BRect frame, const char* name, const char* label, const char* trailingLabel)
+    : BView(frame, name, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_FRAME_EVENTS),
+      fLabel(label != NULL ? label : ""),
+      fTrailingLabel(trailingLabel != NULL ? trailingLabel : ""), fMax(100), fCurrent(0),
+      fBarHeight(kDefaultBarHeight), fBarColor(make_color(50, 150, 255))
 {
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
 	SetLowColor(ui_color(B_PANEL_BACKGROUND_COLOR));
 	_GrowToFit();
 }
 
-BStatusBar::~BStatusBar() {}
+BStatusBar::~BStatusBar()
+{
+}
 
 // #pragma mark - layout
 
@@ -46,7 +44,7 @@ BRect BStatusBar::_BarFrame() const
 	// The bar lies along the bottom of the view, under the text line.
 	BRect bounds = Bounds();
 	return BRect(bounds.left, bounds.bottom - kBarMargin - fBarHeight + 1,
-		bounds.right - kBarMargin, bounds.bottom - kBarMargin);
+	             bounds.right - kBarMargin, bounds.bottom - kBarMargin);
 }
 
 void BStatusBar::_GrowToFit()
@@ -59,8 +57,8 @@ void BStatusBar::_GrowToFit()
 void BStatusBar::GetPreferredSize(float* width, float* height)
 {
 	if (width != NULL) {
-		float text = StringWidth(fLabel.c_str()) + StringWidth(fText.c_str())
-			+ StringWidth(fTrailingText.c_str()) + StringWidth(fTrailingLabel.c_str());
+		float text = StringWidth(fLabel.c_str()) + StringWidth(fText.c_str()) +
+		             StringWidth(fTrailingText.c_str()) + StringWidth(fTrailingLabel.c_str());
 		*width = std::max(Bounds().Width(), ceilf(text) + 4);
 	}
 	if (height != NULL)
@@ -69,7 +67,13 @@ void BStatusBar::GetPreferredSize(float* width, float* height)
 
 void BStatusBar::SetFont(const BFont* font, uint32 mask)
 {
+	BFont before;
+	GetFont(&before);
 	BView::SetFont(font, mask);
+	BFont after;
+	GetFont(&after);
+	if (after == before)
+		return;
 	_GrowToFit();
 	Invalidate();
 }
@@ -147,28 +151,28 @@ void BStatusBar::Draw(BRect updateRect)
 void BStatusBar::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
-		case B_UPDATE_STATUS_BAR: {
-			float delta;
-			const char* text = NULL;
-			const char* trailingText = NULL;
-			if (message->FindFloat("delta", &delta) != B_OK)
-				delta = 0;
-			message->FindString("text", &text);
-			message->FindString("trailing_text", &trailingText);
-			Update(delta, text, trailingText);
-			break;
-		}
-		case B_RESET_STATUS_BAR: {
-			const char* label = NULL;
-			const char* trailingLabel = NULL;
-			message->FindString("label", &label);
-			message->FindString("trailing_label", &trailingLabel);
-			Reset(label, trailingLabel);
-			break;
-		}
-		default:
-			BView::MessageReceived(message);
-			break;
+	case B_UPDATE_STATUS_BAR: {
+		float delta;
+		const char* text = NULL;
+		const char* trailingText = NULL;
+		if (message->FindFloat("delta", &delta) != B_OK)
+			delta = 0;
+		message->FindString("text", &text);
+		message->FindString("trailing_text", &trailingText);
+		Update(delta, text, trailingText);
+		break;
+	}
+	case B_RESET_STATUS_BAR: {
+		const char* label = NULL;
+		const char* trailingLabel = NULL;
+		message->FindString("label", &label);
+		message->FindString("trailing_label", &trailingLabel);
+		Reset(label, trailingLabel);
+		break;
+	}
+	default:
+		BView::MessageReceived(message);
+		break;
 	}
 }
 

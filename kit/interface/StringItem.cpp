@@ -6,11 +6,13 @@
 #include <cmath>
 
 BStringItem::BStringItem(const char* text, uint32 outlineLevel, bool expanded)
-	: BListItem(outlineLevel, expanded), fText(text != NULL ? text : ""), fBaselineOffset(0)
+    : BListItem(outlineLevel, expanded), fText(text != NULL ? text : ""), fBaselineOffset(0)
 {
 }
 
-BStringItem::~BStringItem() {}
+BStringItem::~BStringItem()
+{
+}
 
 void BStringItem::DrawItem(BView* owner, BRect frame, bool complete)
 {
@@ -23,7 +25,7 @@ void BStringItem::DrawItem(BView* owner, BRect frame, bool complete)
 	}
 	owner->SetLowColor(background);
 	owner->SetHighColor(IsEnabled() ? make_color(0, 0, 0)
-									: tint_color(background, B_DISABLED_LABEL_TINT));
+	                                : tint_color(background, B_DISABLED_LABEL_TINT));
 	owner->MovePenTo(frame.left + 4 + OutlineLevel() * 10, frame.top + fBaselineOffset);
 	owner->DrawString(fText.c_str());
 }

@@ -61,50 +61,38 @@ kit::FontSpec SpecOf(const BFont& font)
 float VerticalShift(uint32 rule, float dy)
 {
 	switch (rule) {
-		case _VIEW_BOTTOM_:
-			return dy;
-		case _VIEW_CENTER_:
-			return dy / 2;
-		default:
-			return 0;
+	case _VIEW_BOTTOM_:
+		return dy;
+	case _VIEW_CENTER_:
+		return dy / 2;
+	default:
+		return 0;
 	}
 }
 
 float HorizontalShift(uint32 rule, float dx, bool rightEdge)
 {
 	switch (rule) {
-		case _VIEW_RIGHT_:
-			return dx;
-		case _VIEW_CENTER_:
-			return dx / 2;
-		case _VIEW_LEFT_ | _VIEW_RIGHT_:
-			// B_FOLLOW_LEFT | B_FOLLOW_RIGHT: the left edge stays, the
-			// right edge follows the right.
-			return rightEdge ? dx : 0;
-		default:
-			return 0;
+	case _VIEW_RIGHT_:
+		return dx;
+	case _VIEW_CENTER_:
+		return dx / 2;
+	case _VIEW_LEFT_ | _VIEW_RIGHT_:
+		// B_FOLLOW_LEFT | B_FOLLOW_RIGHT: the left edge stays, the
+		// right edge follows the right.
+		return rightEdge ? dx : 0;
+	default:
+		return 0;
 	}
 }
 
 } // namespace
 
 BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
-	: BHandler(name),
-	  fFrame(frame),
-	  fScrollOffset(0, 0),
-	  fResizingMode(resizingMode),
-	  fFlags(flags),
-	  fParent(NULL),
-	  fWindow(NULL),
-	  fVerScroller(NULL),
-	  fHorScroller(NULL),
-	  fViewColor(make_color(255, 255, 255)),
-	  fEventMask(0),
-	  fEventOptions(0),
-	  fMouseEventMask(0),
-	  fHidden(0),
-	  fPointerInside(false),
-	  fCanvasOverride(NULL)
+    : BHandler(name), fFrame(frame), fScrollOffset(0, 0), fResizingMode(resizingMode),
+      fFlags(flags), fParent(NULL), fWindow(NULL), fVerScroller(NULL), fHorScroller(NULL),
+      fViewColor(make_color(255, 255, 255)), fEventMask(0), fEventOptions(0), fMouseEventMask(0),
+      fHidden(0), fPointerInside(false), fCanvasOverride(NULL)
 {
 	fState.high = make_color(0, 0, 0);
 	fState.low = make_color(255, 255, 255);
@@ -301,23 +289,41 @@ void BView::_CallAllDetached()
 
 // #pragma mark - hooks
 
-void BView::AttachedToWindow() {}
+void BView::AttachedToWindow()
+{
+}
 
-void BView::AllAttached() {}
+void BView::AllAttached()
+{
+}
 
-void BView::DetachedFromWindow() {}
+void BView::DetachedFromWindow()
+{
+}
 
-void BView::AllDetached() {}
+void BView::AllDetached()
+{
+}
 
-void BView::Draw(BRect updateRect) {}
+void BView::Draw(BRect updateRect)
+{
+}
 
-void BView::DrawAfterChildren(BRect updateRect) {}
+void BView::DrawAfterChildren(BRect updateRect)
+{
+}
 
-void BView::MouseDown(BPoint where) {}
+void BView::MouseDown(BPoint where)
+{
+}
 
-void BView::MouseUp(BPoint where) {}
+void BView::MouseUp(BPoint where)
+{
+}
 
-void BView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) {}
+void BView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
+{
+}
 
 void BView::KeyDown(const char* bytes, int32 numBytes)
 {
@@ -329,17 +335,29 @@ void BView::KeyDown(const char* bytes, int32 numBytes)
 	}
 }
 
-void BView::KeyUp(const char* bytes, int32 numBytes) {}
+void BView::KeyUp(const char* bytes, int32 numBytes)
+{
+}
 
-void BView::FrameMoved(BPoint newPosition) {}
+void BView::FrameMoved(BPoint newPosition)
+{
+}
 
-void BView::FrameResized(float newWidth, float newHeight) {}
+void BView::FrameResized(float newWidth, float newHeight)
+{
+}
 
-void BView::TargetedByScrollView(BScrollView* scrollView) {}
+void BView::TargetedByScrollView(BScrollView* scrollView)
+{
+}
 
-void BView::WindowActivated(bool active) {}
+void BView::WindowActivated(bool active)
+{
+}
 
-void BView::Pulse() {}
+void BView::Pulse()
+{
+}
 
 void BView::MakeFocus(bool focus)
 {
@@ -434,7 +452,7 @@ BRect BView::Frame() const
 BRect BView::Bounds() const
 {
 	return BRect(fScrollOffset.x, fScrollOffset.y, fScrollOffset.x + fFrame.Width(),
-		fScrollOffset.y + fFrame.Height());
+	             fScrollOffset.y + fFrame.Height());
 }
 
 void BView::MoveTo(BPoint where)
@@ -824,9 +842,9 @@ rgb_color BView::_PatternColor(const pattern& p) const
 	}
 	float high = bits / 64.0f;
 	auto mix = [high](uint8 a, uint8 b) { return (uint8)(a * high + b * (1 - high) + 0.5f); };
-	return make_color(mix(fState.high.red, fState.low.red),
-		mix(fState.high.green, fState.low.green), mix(fState.high.blue, fState.low.blue),
-		mix(fState.high.alpha, fState.low.alpha));
+	return make_color(
+	    mix(fState.high.red, fState.low.red), mix(fState.high.green, fState.low.green),
+	    mix(fState.high.blue, fState.low.blue), mix(fState.high.alpha, fState.low.alpha));
 }
 
 void BView::FillRect(BRect rect, pattern p)
@@ -856,8 +874,7 @@ void BView::StrokeLine(BPoint start, BPoint end, pattern p)
 	kit::Canvas* canvas = _Canvas();
 	if (canvas == NULL)
 		return;
-	canvas->StrokeLine(ToPointF(start), ToPointF(end), ToRgba(_PatternColor(p)),
-		fState.penSize);
+	canvas->StrokeLine(ToPointF(start), ToPointF(end), ToRgba(_PatternColor(p)), fState.penSize);
 }
 
 void BView::FillTriangle(BPoint a, BPoint b, BPoint c, pattern p)
@@ -888,9 +905,8 @@ void BView::FillEllipse(BRect rect, pattern p)
 
 void BView::FillEllipse(BPoint center, float xRadius, float yRadius, pattern p)
 {
-	FillEllipse(BRect(center.x - xRadius, center.y - yRadius, center.x + xRadius,
-					center.y + yRadius),
-		p);
+	FillEllipse(
+	    BRect(center.x - xRadius, center.y - yRadius, center.x + xRadius, center.y + yRadius), p);
 }
 
 void BView::DrawString(const char* string)
@@ -921,8 +937,7 @@ void BView::DrawString(const char* string, int32 length, BPoint where)
 	kit::Canvas* canvas = _Canvas();
 	if (canvas == NULL || length == 0)
 		return;
-	canvas->DrawString(string, length, ToPointF(where), SpecOf(fState.font),
-		ToRgba(fState.high));
+	canvas->DrawString(string, length, ToPointF(where), SpecOf(fState.font), ToRgba(fState.high));
 }
 
 void BView::Invalidate()
@@ -946,9 +961,13 @@ void BView::_InvalidateWindowRect(BRect windowRect)
 		WindowPrivate::Invalidate(fWindow, windowRect);
 }
 
-void BView::Flush() const {}
+void BView::Flush() const
+{
+}
 
-void BView::Sync() const {}
+void BView::Sync() const
+{
+}
 
 // #pragma mark - input
 

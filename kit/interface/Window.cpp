@@ -35,34 +35,35 @@ kit::RectF ToRectF(BRect rect)
 window_look LookOf(window_type type)
 {
 	switch (type) {
-		case B_MODAL_WINDOW:
-			return B_MODAL_WINDOW_LOOK;
-		case B_DOCUMENT_WINDOW:
-			return B_DOCUMENT_WINDOW_LOOK;
-		case B_BORDERED_WINDOW:
-			return B_BORDERED_WINDOW_LOOK;
-		case B_FLOATING_WINDOW:
-			return B_FLOATING_WINDOW_LOOK;
-		default:
-			return B_TITLED_WINDOW_LOOK;
+	case B_MODAL_WINDOW:
+		return B_MODAL_WINDOW_LOOK;
+	case B_DOCUMENT_WINDOW:
+		return B_DOCUMENT_WINDOW_LOOK;
+	case B_BORDERED_WINDOW:
+		return B_BORDERED_WINDOW_LOOK;
+	case B_FLOATING_WINDOW:
+		return B_FLOATING_WINDOW_LOOK;
+	default:
+		return B_TITLED_WINDOW_LOOK;
 	}
 }
 
 window_feel FeelOf(window_type type)
 {
 	switch (type) {
-		case B_MODAL_WINDOW:
-			return B_MODAL_APP_WINDOW_FEEL;
-		case B_FLOATING_WINDOW:
-			return B_FLOATING_APP_WINDOW_FEEL;
-		default:
-			return B_NORMAL_WINDOW_FEEL;
+	case B_MODAL_WINDOW:
+		return B_MODAL_APP_WINDOW_FEEL;
+	case B_FLOATING_WINDOW:
+		return B_FLOATING_APP_WINDOW_FEEL;
+	default:
+		return B_NORMAL_WINDOW_FEEL;
 	}
 }
 
 // The view of the window's root: it covers the window and is never shown
 // to the window's user as a parent.
-class TopView : public BView {
+class TopView : public BView
+{
 public:
 	TopView(BRect frame) : BView(frame, "top view", B_FOLLOW_ALL_SIDES, B_WILL_DRAW) {}
 };
@@ -86,23 +87,22 @@ BView* ViewAt(BView* view, BPoint where)
 
 using kit::WindowPrivate;
 
-BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
-	uint32 workspace)
-	: BLooper(title)
+BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags, uint32 workspace)
+    : BLooper(title)
 {
 	_Init(frame, title, LookOf(type), FeelOf(type), flags, workspace);
 	fData->type = type;
 }
 
-BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel feel,
-	uint32 flags, uint32 workspace)
-	: BLooper(title)
+BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
+                 uint32 workspace)
+    : BLooper(title)
 {
 	_Init(frame, title, look, feel, flags, workspace);
 }
 
 void BWindow::_Init(BRect frame, const char* title, window_look look, window_feel feel,
-	uint32 flags, uint32 workspace)
+                    uint32 flags, uint32 workspace)
 {
 	fData.reset(new Data);
 	Data& data = *fData;
@@ -124,8 +124,8 @@ void BWindow::_Init(BRect frame, const char* title, window_look look, window_fee
 	data.buffer.Resize((int32)Bounds().Width() + 1, (int32)Bounds().Height() + 1);
 
 	kit::RegisterWindow(this, this);
-	data.displayID = kit::Display::Current()->AddWindow(BMessenger(this), data.title.c_str(),
-		ToRectF(frame));
+	data.displayID =
+	    kit::Display::Current()->AddWindow(BMessenger(this), data.title.c_str(), ToRectF(frame));
 }
 
 BWindow::~BWindow()
@@ -172,52 +172,52 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 	if (handler == this) {
 		handled = true;
 		switch (message->what) {
-			case B_MOUSE_DOWN:
-			case B_MOUSE_UP:
-			case B_MOUSE_MOVED:
-				WindowPrivate::HandleMouse(this, message);
-				break;
-			case B_MOUSE_WHEEL_CHANGED:
-				WindowPrivate::HandleWheel(this, message);
-				break;
-			case B_KEY_DOWN:
-			case B_KEY_UP:
-			case B_UNMAPPED_KEY_DOWN:
-			case B_UNMAPPED_KEY_UP:
-				WindowPrivate::HandleKey(this, message);
-				break;
-			case kit::kMsgDisplayResized:
-				WindowPrivate::HandleDisplayResized(this, message);
-				break;
-			case kit::kMsgSyncWindow:
-				WindowPrivate::Update(this);
-				message->SendReply(B_REPLY);
-				break;
-			case kMsgUpdate:
-				data.updatePosted = false;
-				break;
-			case B_WINDOW_RESIZED: {
-				float width, height;
-				if (message->FindFloat("width", &width) == B_OK
-					&& message->FindFloat("height", &height) == B_OK)
-					FrameResized(width, height);
-				break;
-			}
-			case B_WINDOW_MOVED: {
-				BPoint where;
-				if (message->FindPoint("where", &where) == B_OK)
-					FrameMoved(where);
-				break;
-			}
-			case B_WINDOW_ACTIVATED: {
-				bool active;
-				if (message->FindBool("active", &active) == B_OK)
-					WindowPrivate::SetActive(this, active);
-				break;
-			}
-			default:
-				handled = false;
-				break;
+		case B_MOUSE_DOWN:
+		case B_MOUSE_UP:
+		case B_MOUSE_MOVED:
+			WindowPrivate::HandleMouse(this, message);
+			break;
+		case B_MOUSE_WHEEL_CHANGED:
+			WindowPrivate::HandleWheel(this, message);
+			break;
+		case B_KEY_DOWN:
+		case B_KEY_UP:
+		case B_UNMAPPED_KEY_DOWN:
+		case B_UNMAPPED_KEY_UP:
+			WindowPrivate::HandleKey(this, message);
+			break;
+		case kit::kMsgDisplayResized:
+			WindowPrivate::HandleDisplayResized(this, message);
+			break;
+		case kit::kMsgSyncWindow:
+			WindowPrivate::Update(this);
+			message->SendReply(B_REPLY);
+			break;
+		case kMsgUpdate:
+			data.updatePosted = false;
+			break;
+		case B_WINDOW_RESIZED: {
+			float width, height;
+			if (message->FindFloat("width", &width) == B_OK &&
+			    message->FindFloat("height", &height) == B_OK)
+				FrameResized(width, height);
+			break;
+		}
+		case B_WINDOW_MOVED: {
+			BPoint where;
+			if (message->FindPoint("where", &where) == B_OK)
+				FrameMoved(where);
+			break;
+		}
+		case B_WINDOW_ACTIVATED: {
+			bool active;
+			if (message->FindBool("active", &active) == B_OK)
+				WindowPrivate::SetActive(this, active);
+			break;
+		}
+		default:
+			handled = false;
+			break;
 		}
 	}
 	if (!handled)
@@ -239,11 +239,17 @@ void BWindow::DispatchBatchDone()
 
 // #pragma mark - hooks
 
-void BWindow::FrameMoved(BPoint newPosition) {}
+void BWindow::FrameMoved(BPoint newPosition)
+{
+}
 
-void BWindow::FrameResized(float newWidth, float newHeight) {}
+void BWindow::FrameResized(float newWidth, float newHeight)
+{
+}
 
-void BWindow::WindowActivated(bool active) {}
+void BWindow::WindowActivated(bool active)
+{
+}
 
 void BWindow::Show()
 {
@@ -426,7 +432,7 @@ void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, flo
 }
 
 void BWindow::GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
-	float* maxHeight) const
+                            float* maxHeight) const
 {
 	if (minWidth != NULL)
 		*minWidth = fData->minWidth;
@@ -550,6 +556,10 @@ void BWindow::EnableUpdates()
 		fData->updatesDisabled--;
 }
 
-void BWindow::Flush() const {}
+void BWindow::Flush() const
+{
+}
 
-void BWindow::Sync() const {}
+void BWindow::Sync() const
+{
+}

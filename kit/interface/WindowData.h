@@ -17,7 +17,8 @@
 
 class BView;
 
-struct BWindow::Data {
+struct BWindow::Data
+{
 	std::string title;
 	BRect frame;
 	window_look look = B_TITLED_WINDOW_LOOK;

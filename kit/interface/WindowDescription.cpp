@@ -46,8 +46,8 @@ std::string FormatNumber(float value)
 
 std::string FormatRect(BRect rect)
 {
-	return "(" + FormatNumber(rect.left) + ", " + FormatNumber(rect.top) + ")-("
-		+ FormatNumber(rect.right) + ", " + FormatNumber(rect.bottom) + ")";
+	return "(" + FormatNumber(rect.left) + ", " + FormatNumber(rect.top) + ")-(" +
+	       FormatNumber(rect.right) + ", " + FormatNumber(rect.bottom) + ")";
 }
 
 std::string ClassName(const BView* view)
@@ -81,18 +81,18 @@ std::string ItemText(BListView* list, BListItem* item, BRect frame)
 void DescribeView(BView* view, int depth, std::string& out)
 {
 	std::string indent(depth * 2, ' ');
-	out += indent + ClassName(view) + " \"" + (view->Name() != NULL ? view->Name() : "")
-		+ "\" " + FormatRect(view->ConvertToWindow(view->Bounds()));
+	out += indent + ClassName(view) + " \"" + (view->Name() != NULL ? view->Name() : "") + "\" " +
+	       FormatRect(view->ConvertToWindow(view->Bounds()));
 	if (BButton* button = dynamic_cast<BButton*>(view))
 		out += std::string(" label=\"") + button->Label() + "\"";
 	if (BStatusBar* bar = dynamic_cast<BStatusBar*>(view)) {
-		out += " value=" + FormatNumber(bar->CurrentValue()) + " max="
-			+ FormatNumber(bar->MaxValue()) + " text=\"" + bar->Text() + "\"";
+		out += " value=" + FormatNumber(bar->CurrentValue()) +
+		       " max=" + FormatNumber(bar->MaxValue()) + " text=\"" + bar->Text() + "\"";
 	}
 	BListView* list = dynamic_cast<BListView*>(view);
 	if (list != NULL) {
-		out += " items=" + std::to_string(list->CountItems())
-			+ " selected=" + std::to_string(list->CurrentSelection(0));
+		out += " items=" + std::to_string(list->CountItems()) +
+		       " selected=" + std::to_string(list->CurrentSelection(0));
 	}
 	out += "\n";
 	if (list != NULL) {
@@ -101,9 +101,9 @@ void DescribeView(BView* view, int depth, std::string& out)
 		for (int32 i = 0; i < count; i++) {
 			BListItem* item = list->ItemAt(i);
 			BRect frame = list->ItemFrame(i);
-			out += rowIndent + "item " + std::to_string(i) + (item->IsSelected() ? " * " : " - ")
-				+ FormatRect(list->ConvertToWindow(frame)) + " " + ItemText(list, item, frame)
-				+ "\n";
+			out += rowIndent + "item " + std::to_string(i) + (item->IsSelected() ? " * " : " - ") +
+			       FormatRect(list->ConvertToWindow(frame)) + " " + ItemText(list, item, frame) +
+			       "\n";
 		}
 	}
 	for (int32 i = 0; i < view->CountChildren(); i++)
@@ -116,8 +116,8 @@ KIT_WINDOW_MAY_BE_GONE std::string DescribeWindow(BWindow* window)
 {
 	if (window == NULL || !window->Lock())
 		return "";
-	std::string out = std::string("window \"") + window->Title() + "\" "
-		+ FormatRect(window->Frame()) + "\n";
+	std::string out =
+	    std::string("window \"") + window->Title() + "\" " + FormatRect(window->Frame()) + "\n";
 	for (int32 i = 0; i < window->CountChildren(); i++)
 		DescribeView(window->ChildAt(i), 1, out);
 	window->Unlock();

@@ -45,7 +45,7 @@ BRect WindowPrivate::VisibleRect(BView* view)
 {
 	BRect visible = view->ConvertToWindow(view->Bounds());
 	for (BView* parent = view->fParent; parent != NULL && visible.IsValid();
-		 parent = parent->fParent)
+	     parent = parent->fParent)
 		visible = visible & parent->ConvertToWindow(parent->Bounds());
 	return visible;
 }
@@ -250,7 +250,7 @@ uint32 WindowPrivate::Modifiers(BWindow* window)
 // #pragma mark - drawing
 
 void WindowPrivate::DrawTree(BWindow* window, Canvas& canvas, BView* view, BRect update,
-	BRect parentVisible)
+                             BRect parentVisible)
 {
 	BWindow::Data& data = *window->fData;
 	if (view->fHidden > 0)
@@ -280,7 +280,8 @@ void WindowPrivate::DrawTree(BWindow* window, Canvas& canvas, BView* view, BRect
 		if (data.attached.count(child) != 0 && child->fParent == view)
 			DrawTree(window, canvas, child, update, visible);
 	}
-	if ((view->Flags() & (B_WILL_DRAW | B_DRAW_ON_CHILDREN)) == (B_WILL_DRAW | B_DRAW_ON_CHILDREN)) {
+	if ((view->Flags() & (B_WILL_DRAW | B_DRAW_ON_CHILDREN)) ==
+	    (B_WILL_DRAW | B_DRAW_ON_CHILDREN)) {
 		canvas.SetOrigin(ToPointF(view->_WindowOffset()));
 		canvas.SetClip(ToRectF(area));
 		data.canvasView = view;
@@ -400,23 +401,23 @@ void WindowPrivate::HandleMouse(BWindow* window, BMessage* message)
 			continue;
 		BPoint local = view->ConvertFromWindow(where);
 		switch (message->what) {
-			case B_MOUSE_DOWN:
-				view->MouseDown(local);
-				break;
-			case B_MOUSE_UP:
-				view->MouseUp(local);
-				break;
-			case B_MOUSE_MOVED: {
-				bool inside = under != nullptr && (view == under || IsAncestor(view, under));
-				uint32 transit;
-				if (inside)
-					transit = view->fPointerInside ? B_INSIDE_VIEW : B_ENTERED_VIEW;
-				else
-					transit = view->fPointerInside ? B_EXITED_VIEW : B_OUTSIDE_VIEW;
-				view->fPointerInside = inside;
-				view->MouseMoved(local, transit, NULL);
-				break;
-			}
+		case B_MOUSE_DOWN:
+			view->MouseDown(local);
+			break;
+		case B_MOUSE_UP:
+			view->MouseUp(local);
+			break;
+		case B_MOUSE_MOVED: {
+			bool inside = under != nullptr && (view == under || IsAncestor(view, under));
+			uint32 transit;
+			if (inside)
+				transit = view->fPointerInside ? B_INSIDE_VIEW : B_ENTERED_VIEW;
+			else
+				transit = view->fPointerInside ? B_EXITED_VIEW : B_OUTSIDE_VIEW;
+			view->fPointerInside = inside;
+			view->MouseMoved(local, transit, NULL);
+			break;
+		}
 		}
 	}
 
@@ -488,7 +489,8 @@ void WindowPrivate::HandleKey(BWindow* window, BMessage* message)
 void WindowPrivate::HandleDisplayResized(BWindow* window, BMessage* message)
 {
 	float width, height;
-	if (message->FindFloat("width", &width) != B_OK || message->FindFloat("height", &height) != B_OK)
+	if (message->FindFloat("width", &width) != B_OK ||
+	    message->FindFloat("height", &height) != B_OK)
 		return;
 	// The user's resize is itself the display's message: the window hears
 	// of its new size at once, before anything queued after it.

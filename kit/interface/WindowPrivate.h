@@ -4,8 +4,8 @@
 // What views, the introspection and tests reach inside a window. Every
 // function needs the window locked.
 
-#include <Rect.h>
 #include <Message.h>
+#include <Rect.h>
 #include <Window.h>
 
 #include "display/Display.h"
@@ -17,7 +17,8 @@ class BView;
 
 namespace kit {
 
-class WindowPrivate {
+class WindowPrivate
+{
 public:
 	static BView* TopView(BWindow* window);
 	// Adds the window rectangle to what the next update redraws.
@@ -61,11 +62,12 @@ private:
 	static void CollectNavigable(BView* view, std::vector<BView*>& views);
 	static void CallWindowActivated(BView* view, bool active);
 	static void DrawTree(BWindow* window, Canvas& canvas, BView* view, BRect update,
-		BRect parentVisible);
+	                     BRect parentVisible);
 };
 
 // What the introspection needs of a view.
-class ViewPrivate {
+class ViewPrivate
+{
 public:
 	// While set, the view draws into `canvas` (origin at the view's
 	// position in its window, no clip) instead of its window's.

@@ -7,6 +7,8 @@
 
 #include "render/Utf8.h"
 
+#include <cmath>
+
 namespace kit {
 
 namespace {
@@ -28,7 +30,9 @@ float StringWidth(const FontSpec& font, const char* utf8, int32 length)
 	if (font.size <= 0)
 		return 0;
 	float advance = IsFixed(font) ? 0.6f : IsBold(font) ? 0.65f : 0.55f;
-	return float(CountCodePoints(utf8, length)) * advance * font.size;
+	// Whole pixels, as pango's rounded glyph positions give: layouts built
+	// on these widths then centre and align exactly, on every target.
+	return std::round(float(CountCodePoints(utf8, length)) * advance * font.size);
 }
 
 FontMetrics GetFontMetrics(const FontSpec& font)

@@ -10,9 +10,12 @@ namespace kit {
 
 namespace {
 
-// Enough for every row of a long list; the cache starts over when full
-// rather than growing without bound.
+// Widths kept per font generation: enough for the rows a window shows many
+// times over, bounded however many strings pass through.
 const size_t kMaxCachedWidths = 65536;
+// Laid-out texts are larger (a layout with its glyphs); this holds the rows
+// of several full windows.
+const size_t kMaxCachedLines = 1024;
 
 std::string FontKey(const FontSpec& font)
 {
@@ -35,6 +38,12 @@ PangoFontDescription* DescriptionFor(const FontSpec& spec)
 }
 
 } // namespace
+
+FontEngine::Line::~Line()
+{
+	if (layout != nullptr)
+		g_object_unref(layout);
+}
 
 FontEngine::Font::~Font()
 {
@@ -75,6 +84,17 @@ FontEngine::FontEngine()
 
 FontEngine::Font& FontEngine::_FontFor(const FontSpec& spec)
 {
+	if (fLastFont != nullptr && spec.size == fLastSpec.size && spec.family == fLastSpec.family &&
+	    spec.style == fLastSpec.style)
+		return *fLastFont;
+	Font& font = _FindFont(spec);
+	fLastSpec = spec;
+	fLastFont = &font;
+	return font;
+}
+
+FontEngine::Font& FontEngine::_FindFont(const FontSpec& spec)
+{
 	std::string key = FontKey(spec);
 	auto found = fFonts.find(key);
 	if (found != fFonts.end())
@@ -103,14 +123,41 @@ float FontEngine::_Width(Font& font, const std::string& text)
 	auto found = font.widths.find(text);
 	if (found != font.widths.end())
 		return found->second;
-	pango_layout_set_text(font.layout, text.data(), int(text.size()));
-	PangoRectangle logical;
-	pango_layout_get_extents(font.layout, nullptr, &logical);
-	float width = float(logical.width) / PANGO_SCALE;
-	if (font.widths.size() >= kMaxCachedWidths)
+	float width;
+	auto older = font.olderWidths.find(text);
+	if (older != font.olderWidths.end())
+		width = older->second;
+	else {
+		pango_layout_set_text(font.layout, text.data(), int(text.size()));
+		PangoRectangle logical;
+		pango_layout_get_extents(font.layout, nullptr, &logical);
+		width = float(logical.width) / PANGO_SCALE;
+	}
+	if (font.widths.size() >= kMaxCachedWidths) {
+		font.olderWidths.swap(font.widths);
 		font.widths.clear();
+	}
 	font.widths.emplace(text, width);
 	return width;
+}
+
+const FontEngine::Line& FontEngine::_LineFor(Font& font, const std::string& text)
+{
+	auto found = font.lines.find(text);
+	if (found != font.lines.end())
+		return *found->second;
+
+	auto line = std::make_unique<Line>();
+	line->layout = pango_layout_new(fContext);
+	pango_layout_set_font_description(line->layout, font.description);
+	pango_layout_set_single_paragraph_mode(line->layout, TRUE);
+	pango_layout_set_text(line->layout, text.data(), int(text.size()));
+	// The layout's baseline depends on the text when a fallback font with a
+	// taller ascent supplies some of its glyphs.
+	line->baseline = double(pango_layout_get_baseline(line->layout)) / PANGO_SCALE;
+	if (font.lines.size() >= kMaxCachedLines)
+		font.lines.clear();
+	return *font.lines.emplace(text, std::move(line)).first->second;
 }
 
 float FontEngine::StringWidth(const FontSpec& spec, const char* utf8, int32 length)
@@ -141,15 +188,11 @@ void FontEngine::Draw(cairo_t* cairo, const char* utf8, int32 length, PointF bas
 	if (text.empty())
 		return;
 	std::lock_guard<std::mutex> lock(fLock);
-	Font& font = _FontFor(spec);
-	pango_layout_set_text(font.layout, text.data(), int(text.size()));
-	// The layout's baseline depends on the text when a fallback font with a
-	// taller ascent supplies some of its glyphs.
-	double top = baseline.y - double(pango_layout_get_baseline(font.layout)) / PANGO_SCALE;
+	const Line& line = _LineFor(_FontFor(spec), text);
 	cairo_set_source_rgba(cairo, color.red / 255.0, color.green / 255.0, color.blue / 255.0,
 	                      color.alpha / 255.0);
-	cairo_move_to(cairo, baseline.x, top);
-	pango_cairo_show_layout(cairo, font.layout);
+	cairo_move_to(cairo, baseline.x, baseline.y - line.baseline);
+	pango_cairo_show_layout(cairo, line.layout);
 }
 
 float StringWidth(const FontSpec& font, const char* utf8, int32 length)

@@ -7,8 +7,10 @@
 // Threads: any thread may call any method. Pango's objects are not safe to
 // share between threads, and every window thread measures and draws text, so
 // one mutex guards the font map, the context, the per-font layouts and the
-// caches. Widths and metrics are cached per font, which keeps the frequent
-// measuring of the same strings (list rows, labels) away from pango.
+// caches. Widths, metrics and the laid-out texts are cached per font, which
+// keeps the frequent measuring and drawing of the same strings (list rows,
+// labels, redrawn on every update that meets them) away from pango's
+// itemising and shaping.
 
 #include "render/Canvas.h"
 
@@ -35,12 +37,27 @@ public:
 	          Rgba color);
 
 private:
+	// A text laid out once, drawn as often as it is asked for.
+	struct Line
+	{
+		PangoLayout* layout = nullptr;
+		double baseline = 0; // from the layout's top, in pixels
+		Line() = default;
+		Line(const Line&) = delete;
+		Line& operator=(const Line&) = delete;
+		~Line();
+	};
+
 	struct Font
 	{
 		PangoFontDescription* description = nullptr;
 		PangoLayout* layout = nullptr;
 		FontMetrics metrics;
+		// Two generations: when the newer fills up it becomes the older
+		// and the older is dropped, so the strings in use stay cached.
 		std::unordered_map<std::string, float> widths;
+		std::unordered_map<std::string, float> olderWidths;
+		std::unordered_map<std::string, std::unique_ptr<Line>> lines;
 		~Font();
 	};
 
@@ -48,12 +65,18 @@ private:
 	~FontEngine() = delete;
 
 	Font& _FontFor(const FontSpec& font);
+	Font& _FindFont(const FontSpec& font);
 	float _Width(Font& font, const std::string& text);
+	const Line& _LineFor(Font& font, const std::string& text);
 
 	std::mutex fLock;
 	PangoFontMap* fFontMap = nullptr;
 	PangoContext* fContext = nullptr;
 	std::unordered_map<std::string, std::unique_ptr<Font>> fFonts;
+	// The font last asked for, and its spec: consecutive calls nearly
+	// always name the same font, which then needs no key.
+	FontSpec fLastSpec;
+	Font* fLastFont = nullptr;
 };
 
 } // namespace kit

@@ -229,8 +229,10 @@ void RasterCanvas::DrawString(const char* utf8, int32 length, PointF baseline, c
 {
 	if (!_Begin())
 		return;
-	FontEngine::Default().Draw(fCairo, utf8, length,
-	                           PointF{baseline.x + fOrigin.x, baseline.y + fOrigin.y}, font, color);
+	// On whole pixels: glyph positions are rounded within the text, so a
+	// fractional start would blur every glyph.
+	PointF at{std::round(baseline.x + fOrigin.x), std::round(baseline.y + fOrigin.y)};
+	FontEngine::Default().Draw(fCairo, utf8, length, at, font, color);
 }
 
 std::unique_ptr<Canvas> CreateRasterCanvas(PixelBuffer& buffer)

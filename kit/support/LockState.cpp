@@ -4,17 +4,19 @@
 
 namespace kit {
 
-status_t LockState::Lock(bigtime_t timeout)
+status_t LockState::Lock(bigtime_t timeout, bool abortable)
 {
 	thread_id self = find_thread(NULL);
 	std::unique_lock<std::mutex> guard(fMutex);
 	if (fDead)
 		return B_BAD_VALUE;
+	if (abortable && fAborted)
+		return B_CANCELED;
 	if (fOwner == self) {
 		fCount++;
 		return B_OK;
 	}
-	auto available = [this] { return fDead || fOwner < 0; };
+	auto available = [this, abortable] { return fDead || fOwner < 0 || (abortable && fAborted); };
 	bool taken = true;
 	fWaiting++;
 	if (timeout == B_INFINITE_TIMEOUT)
@@ -24,6 +26,8 @@ status_t LockState::Lock(bigtime_t timeout)
 	fWaiting--;
 	if (fDead)
 		return B_BAD_VALUE;
+	if (abortable && fAborted)
+		return B_CANCELED;
 	if (!taken)
 		return B_TIMED_OUT;
 	fOwner = self;
@@ -58,6 +62,13 @@ int32 LockState::UnlockAll()
 	fOwner = -1;
 	fReleased.notify_one();
 	return count;
+}
+
+void LockState::AbortWaiters()
+{
+	std::lock_guard<std::mutex> guard(fMutex);
+	fAborted = true;
+	fReleased.notify_all();
 }
 
 bool LockState::MarkDead()

@@ -21,7 +21,12 @@ class LockState
 {
 public:
 	// B_OK when taken, B_TIMED_OUT, or B_BAD_VALUE when the lock is dead.
-	status_t Lock(bigtime_t timeout = B_INFINITE_TIMEOUT);
+	// An abortable attempt (a looper's own thread) also ends, with
+	// B_CANCELED, once AbortWaiters() has been called.
+	status_t Lock(bigtime_t timeout = B_INFINITE_TIMEOUT, bool abortable = false);
+	// Makes every abortable attempt fail from now on: a thread quitting a
+	// looper stops the looper's thread this way while it keeps the lock.
+	void AbortWaiters();
 	// Releases one level; false when the caller is not the owner.
 	bool Unlock();
 	// Releases every level the caller holds; how many there were.
@@ -46,6 +51,7 @@ private:
 	int32 fCount = 0;
 	int32 fWaiting = 0;
 	bool fDead = false;
+	bool fAborted = false;
 };
 
 } // namespace kit

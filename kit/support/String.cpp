@@ -137,7 +137,26 @@ void BString::_Splice(int32 offset, int32 removeLength, const char* data, int32 
 
 void BString::_Assign(const char* data, int32 length)
 {
-	_Splice(0, fLength, data, length);
+	// Text from this string's own buffer goes through _Splice, which copies
+	// it first; any other text is copied straight in, without the temporary
+	// copy, since strings are assigned far more often than spliced.
+	length = max_c(length, int32(0));
+	if (fPrivateData != NULL && data >= fPrivateData && data < fPrivateData + fCapacity) {
+		_Splice(0, fLength, data, length);
+		return;
+	}
+	if (length + 1 > fCapacity) {
+		int32 capacity = max_c(length + 1, fCapacity * 2);
+		char* grown = static_cast<char*>(realloc(fPrivateData, capacity));
+		if (grown == NULL)
+			return;
+		fPrivateData = grown;
+		fCapacity = capacity;
+	}
+	if (length > 0)
+		memcpy(fPrivateData, data, length);
+	fLength = length;
+	fPrivateData[fLength] = '\0';
 }
 
 BString& BString::operator=(const BString& string)

@@ -33,9 +33,15 @@ public:
 	std::atomic<int> batches{0};
 	std::atomic<int> batchesWithoutLock{0};
 	std::atomic<bool>* destroyed = NULL;
+	std::atomic<bool>* lockedWhenDestroyed = NULL;
+	std::atomic<int>* dispatchedWhenDestroyed = NULL;
 
 	~CheckingLooper() override
 	{
+		if (dispatchedWhenDestroyed)
+			*dispatchedWhenDestroyed = dispatched.load();
+		if (lockedWhenDestroyed)
+			*lockedWhenDestroyed = IsLocked();
 		if (destroyed)
 			*destroyed = true;
 	}
@@ -191,13 +197,21 @@ TEST(BLooper, AMessageForAHandlerRemovedMeanwhileIsDropped)
 TEST(BLooper, QuitOnItsOwnThreadFinishesTheMessageAndDeletes)
 {
 	std::atomic<bool> destroyed{false};
+	std::atomic<bool> locked{false};
+	std::atomic<int> dispatched{0};
 	CheckingLooper* looper = new CheckingLooper;
 	looper->destroyed = &destroyed;
+	looper->lockedWhenDestroyed = &locked;
+	looper->dispatchedWhenDestroyed = &dispatched;
 	looper->Run();
 	BMessenger messenger(looper);
 	looper->PostMessage('quit');
 	looper->PostMessage('late');
 	QM_WAIT_UNTIL(destroyed);
+	// The destructors run on the looper's thread, with the lock held.
+	EXPECT_TRUE(locked);
+	// The quitting message was handled to its end; the one after it was not.
+	EXPECT_EQ(dispatched, 1);
 	EXPECT_FALSE(messenger.IsValid());
 	EXPECT_EQ(messenger.SendMessage('more'), B_BAD_PORT_ID);
 }
@@ -217,16 +231,20 @@ TEST(BLooper, QuitFromAnotherThreadStopsWaitsAndDeletes)
 	};
 	for (const Case& c : cases) {
 		std::atomic<bool> destroyed{false};
+		std::atomic<bool> locked{false};
 		CheckingLooper* looper = new CheckingLooper;
 		looper->destroyed = &destroyed;
+		looper->lockedWhenDestroyed = &locked;
 		if (c.run)
 			looper->Run();
 		for (int i = 0; i < c.backlog; i++)
 			looper->PostMessage('work');
 		ASSERT_TRUE(looper->Lock()) << c.name;
 		looper->Quit();
-		// Quit() returns once the looper is deleted.
+		// Quit() returns once the looper is deleted, its destructors run by
+		// the caller with the lock still held.
 		EXPECT_TRUE(destroyed) << c.name;
+		EXPECT_TRUE(locked) << c.name;
 		EXPECT_FALSE(looper->Lock()) << c.name;
 		EXPECT_EQ(looper->PostMessage('late'), B_BAD_PORT_ID) << c.name;
 	}

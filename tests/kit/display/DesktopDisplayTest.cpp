@@ -188,6 +188,11 @@ TEST_F(DesktopDisplayTest, TypedTextAndSpecialKeysArriveAsKeyMessages)
 	}
 	EXPECT_NE(Int32(downs[1], "modifiers") & B_SHIFT_KEY, 0);
 	EXPECT_EQ(Int32(downs[1], "raw_char"), 'b');
+	// Shift for the capital went down and up on its own.
+	auto changes = fTarget->MessagesWith(B_MODIFIERS_CHANGED);
+	ASSERT_GE(changes.size(), 2u);
+	EXPECT_NE(Int32(changes[0], "modifiers") & B_SHIFT_KEY, 0);
+	EXPECT_EQ(Int32(changes[1], "modifiers") & B_SHIFT_KEY, 0);
 	EXPECT_TRUE(Eventually([&] { return fTarget->MessagesWith(B_KEY_UP).size() >= 4; }));
 }
 
@@ -230,6 +235,32 @@ TEST_F(DesktopDisplayTest, InjectedInputArrivesLikeRealInput)
 	ASSERT_EQ(downs.size(), 1u);
 	EXPECT_EQ(Int32(downs[0], "clicks"), 1);
 	EXPECT_EQ(fTarget->MessagesWith(B_KEY_DOWN).size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DesktopDisplayTest, MovesAndFocusFromTheWindowSystemArePosted)
+{
+	std::string xid = OpenWindow("Quillmere move", RectF{10, 10, 209, 109});
+	ASSERT_FALSE(xid.empty());
+	Xdo("windowmove " + xid + " 300 200");
+	ASSERT_TRUE(Eventually([&] { return !fTarget->MessagesWith(B_WINDOW_MOVED).empty(); }));
+	BPoint where;
+	ASSERT_EQ(fTarget->MessagesWith(B_WINDOW_MOVED).back().FindPoint("where", &where), B_OK);
+	EXPECT_EQ(where.x, 300);
+	EXPECT_EQ(where.y, 200);
+	DisplayWindowInfo info;
+	ASSERT_TRUE(fDisplay->GetWindowInfo(fWindow, &info));
+	EXPECT_EQ(info.frame.left, 300);
+	EXPECT_EQ(info.frame.right, 499);
+
+	Xdo("windowfocus --sync " + xid);
+	ASSERT_TRUE(Eventually([&] { return !fTarget->MessagesWith(B_WINDOW_ACTIVATED).empty(); }));
+	bool active = false;
+	ASSERT_EQ(fTarget->MessagesWith(B_WINDOW_ACTIVATED).back().FindBool("active", &active), B_OK);
+	EXPECT_TRUE(active);
 }
 
 } // namespace

@@ -186,19 +186,32 @@ TEST_F(HeadlessDisplayTest, MovesReportTheirTransitAcrossTheWindowsBounds)
 	}
 }
 
-TEST_F(HeadlessDisplayTest, ButtonsHeldDuringAMoveAndModifiersAreReported)
+TEST_F(HeadlessDisplayTest, ModifiersAreAnnouncedAndReportedWithButtonsHeld)
 {
-	fDisplay.InjectModifiers(fWindow, B_SHIFT_KEY | B_LEFT_SHIFT_KEY);
+	const int32 shift = B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
+	fDisplay.InjectModifiers(fWindow, shift);
+	fDisplay.InjectModifiers(fWindow, shift); // no change, no message
 	fDisplay.InjectMouseButtons(fWindow, PointF{5, 5}, B_PRIMARY_MOUSE_BUTTON);
 	fDisplay.InjectMouseMove(fWindow, PointF{40, 5});
 	fDisplay.InjectMouseButtons(fWindow, PointF{40, 5}, 0);
-	ASSERT_TRUE(fTarget->WaitFor(4));
+	fDisplay.InjectModifiers(fWindow, 0);
+	ASSERT_TRUE(fTarget->WaitFor(6));
 	auto messages = fTarget->Messages();
-	ASSERT_EQ(messages.size(), 4u);
-	EXPECT_EQ(messages[2].what, uint32(B_MOUSE_MOVED));
-	EXPECT_EQ(Int32(messages[2], "buttons"), B_PRIMARY_MOUSE_BUTTON);
-	for (const BMessage& message : messages)
-		EXPECT_EQ(Int32(message, "modifiers"), int32(B_SHIFT_KEY | B_LEFT_SHIFT_KEY));
+	ASSERT_EQ(messages.size(), 6u);
+
+	struct Expected
+	{
+		uint32 what;
+		int32 modifiers;
+	} expected[] = {{B_MODIFIERS_CHANGED, shift}, {B_MOUSE_MOVED, shift}, {B_MOUSE_DOWN, shift},
+	                {B_MOUSE_MOVED, shift},       {B_MOUSE_UP, shift},    {B_MODIFIERS_CHANGED, 0}};
+	for (size_t i = 0; i < 6; i++) {
+		EXPECT_EQ(messages[i].what, expected[i].what) << i;
+		EXPECT_EQ(Int32(messages[i], "modifiers"), expected[i].modifiers) << i;
+	}
+	EXPECT_EQ(Int32(messages[0], "be:old_modifiers"), 0);
+	EXPECT_EQ(Int32(messages[5], "be:old_modifiers"), shift);
+	EXPECT_EQ(Int32(messages[3], "buttons"), B_PRIMARY_MOUSE_BUTTON);
 }
 
 TEST_F(HeadlessDisplayTest, KeysArriveAsKeyDownAndKeyUp)

@@ -16,14 +16,15 @@ namespace {
 
 const uint32 kMsgPress = 'prss';
 
-class ButtonTest : public testing::Test {
+class ButtonTest : public testing::Test
+{
 protected:
 	void SetUp() override
 	{
 		test::HeadlessDisplay();
 		fWindow = new test::LogWindow(BRect(0, 0, 299, 99));
 		fButton = new BButton(BRect(10, 10, 90, 30), "press", "Press", new BMessage(kMsgPress),
-			B_FOLLOW_TOP | B_FOLLOW_RIGHT, B_WILL_DRAW | B_NAVIGABLE);
+		                      B_FOLLOW_TOP | B_FOLLOW_RIGHT, B_WILL_DRAW | B_NAVIGABLE);
 		fOther = new BButton(BRect(110, 10, 190, 30), "other", "Other", new BMessage('othr'));
 		fWindow->AddChild(fButton);
 		fWindow->AddChild(fOther);
@@ -174,8 +175,8 @@ TEST_F(ButtonTest, DrawsItsLabelCentredAndMarksTheFocus)
 	auto focusMarks = [](const std::vector<kit::DrawCall>& calls) {
 		int count = 0;
 		for (const kit::DrawCall& call : calls) {
-			if (call.kind == kit::DrawCall::kStrokeLine
-				&& test::SameColor(call.color, ui_color(B_KEYBOARD_NAVIGATION_COLOR)))
+			if (call.kind == kit::DrawCall::kStrokeLine &&
+			    test::SameColor(call.color, ui_color(B_KEYBOARD_NAVIGATION_COLOR)))
 				count++;
 		}
 		return count;
@@ -191,7 +192,7 @@ TEST_F(ButtonTest, DrawsItsLabelCentredAndMarksTheFocus)
 	EXPECT_EQ(labels[0].text, "Press");
 	float left = labels[0].rect.left - 10;
 	float right = 90 - labels[0].rect.right;
-	EXPECT_NEAR(left, right, 1.5f);
+	EXPECT_NEAR(left, right, 1.0f);
 	EXPECT_TRUE(test::SameColor(labels[0].color, make_color(0, 0, 0)));
 	EXPECT_EQ(focusMarks(calls), 0);
 

@@ -128,10 +128,11 @@ inline rgb_color PixelColor(const kit::PixelBuffer& buffer, int32 x, int32 y)
 
 // A window that keeps the messages that reach its MessageReceived (what its
 // views send it).
-class LogWindow : public BWindow {
+class LogWindow : public BWindow
+{
 public:
 	explicit LogWindow(BRect frame = BRect(0, 0, 299, 199), const char* title = "Log")
-		: BWindow(frame, title, B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0)
+	    : BWindow(frame, title, B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0)
 	{
 	}
 
@@ -150,7 +151,7 @@ public:
 inline std::ostream& operator<<(std::ostream& out, const rgb_color& color)
 {
 	return out << "(" << int(color.red) << ", " << int(color.green) << ", " << int(color.blue)
-			   << ", " << int(color.alpha) << ")";
+	           << ", " << int(color.alpha) << ")";
 }
 
 #endif

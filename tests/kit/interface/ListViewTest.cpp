@@ -22,10 +22,11 @@
 namespace {
 
 // Notes every SelectionChanged with the selection it sees.
-class CountingList : public BListView {
+class CountingList : public BListView
+{
 public:
 	CountingList(BRect frame = BRect(0, 0, 199, 99))
-		: BListView(frame, "list", B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL_SIDES)
+	    : BListView(frame, "list", B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL_SIDES)
 	{
 	}
 	void SelectionChanged() override { seen.push_back(CurrentSelection(0)); }
@@ -33,7 +34,8 @@ public:
 };
 
 // A row of a fixed height, whatever the font.
-class TallItem : public BStringItem {
+class TallItem : public BStringItem
+{
 public:
 	TallItem(const char* text, float height) : BStringItem(text), fTall(height) {}
 	void Update(BView* owner, const BFont* font) override
@@ -47,7 +49,8 @@ private:
 };
 
 // Rows owned by the test, added to a list.
-class Rows {
+class Rows
+{
 public:
 	Rows(BListView* list, int32 count)
 	{
@@ -62,13 +65,14 @@ private:
 	std::vector<std::unique_ptr<BStringItem>> fItems;
 };
 
-struct SelectionCase {
+struct SelectionCase
+{
 	const char* behaviour;
 	int32 initial; // selected before the action, -1 for none
 	std::function<void(BListView*, Rows&)> action;
-	int32 selected;              // afterwards
-	std::vector<int32> calls;    // what SelectionChanged saw, in order
-	int32 count = 5;             // rows afterwards
+	int32 selected;           // afterwards
+	std::vector<int32> calls; // what SelectionChanged saw, in order
+	int32 count = 5;          // rows afterwards
 };
 
 void Key(BListView* list, char byte)
@@ -80,45 +84,83 @@ void Key(BListView* list, char byte)
 TEST(ListViewSelectionTest, SelectionChangedIsCalledOnlyWhenTheSelectionChanges)
 {
 	const SelectionCase cases[] = {
-		{"selecting a row", -1, [](BListView* l, Rows&) { l->Select(2); }, 2, {2}},
-		{"selecting the selected row again changes nothing", 2,
-			[](BListView* l, Rows&) { l->Select(2, false); }, 2, {}},
-		{"selecting another row replaces the selection", 2,
-			[](BListView* l, Rows&) { l->Select(3); }, 3, {3}},
-		{"an index below the list is ignored", 2, [](BListView* l, Rows&) { l->Select(-1); }, 2,
-			{}},
-		{"an index past the end is ignored", 2, [](BListView* l, Rows&) { l->Select(5); }, 2, {}},
-		{"deselecting the selected row", 2, [](BListView* l, Rows&) { l->Deselect(2); }, -1,
-			{-1}},
-		{"deselecting another row", 2, [](BListView* l, Rows&) { l->Deselect(1); }, 2, {}},
-		{"deselecting all with nothing selected", -1,
-			[](BListView* l, Rows&) { l->DeselectAll(); }, -1, {}},
-		{"removing the selected row by index deselects it first", 2,
-			[](BListView* l, Rows&) { EXPECT_NE(l->RemoveItem(2), nullptr); }, -1, {-1}, 4},
-		{"removing the selected row by pointer deselects it first", 2,
-			[](BListView* l, Rows& rows) { EXPECT_TRUE(l->RemoveItem(rows[2])); }, -1, {-1}, 4},
-		{"removing a row above the selection moves it up", 2,
-			[](BListView* l, Rows&) { l->RemoveItem(0); }, 1, {}, 4},
-		{"adding a row above the selection moves it down", 2,
-			[](BListView* l, Rows& rows) { l->AddItem(new BStringItem("new"), 0); }, 3, {}, 6},
-		{"removing a range with the selection in it", 2,
-			[](BListView* l, Rows&) { EXPECT_TRUE(l->RemoveItems(1, 2)); }, -1, {-1}, 3},
-		{"emptying the list clears the selection silently", 2,
-			[](BListView* l, Rows&) { l->MakeEmpty(); }, -1, {}, 0},
-		{"down with nothing selected selects the first row", -1,
-			[](BListView* l, Rows&) { Key(l, B_DOWN_ARROW); }, 0, {0}},
-		{"up with nothing selected selects the first row", -1,
-			[](BListView* l, Rows&) { Key(l, B_UP_ARROW); }, 0, {0}},
-		{"down selects the next row", 2, [](BListView* l, Rows&) { Key(l, B_DOWN_ARROW); }, 3,
-			{3}},
-		{"up selects the previous row", 2, [](BListView* l, Rows&) { Key(l, B_UP_ARROW); }, 1,
-			{1}},
-		{"down on the last row stays", 4, [](BListView* l, Rows&) { Key(l, B_DOWN_ARROW); }, 4,
-			{}},
-		{"up on the first row stays", 0, [](BListView* l, Rows&) { Key(l, B_UP_ARROW); }, 0, {}},
-		{"home selects the first row", 3, [](BListView* l, Rows&) { Key(l, B_HOME); }, 0, {0}},
-		{"end selects the last row", 1, [](BListView* l, Rows&) { Key(l, B_END); }, 4, {4}},
-		{"another key leaves the selection", 1, [](BListView* l, Rows&) { Key(l, 'x'); }, 1, {}},
+	    {"selecting a row", -1, [](BListView* l, Rows&) { l->Select(2); }, 2, {2}},
+	    {"selecting the selected row again changes nothing",
+	     2,
+	     [](BListView* l, Rows&) { l->Select(2, false); },
+	     2,
+	     {}},
+	    {"selecting another row replaces the selection",
+	     2,
+	     [](BListView* l, Rows&) { l->Select(3); },
+	     3,
+	     {3}},
+	    {"an index below the list is ignored",
+	     2,
+	     [](BListView* l, Rows&) { l->Select(-1); },
+	     2,
+	     {}},
+	    {"an index past the end is ignored", 2, [](BListView* l, Rows&) { l->Select(5); }, 2, {}},
+	    {"deselecting the selected row", 2, [](BListView* l, Rows&) { l->Deselect(2); }, -1, {-1}},
+	    {"deselecting another row", 2, [](BListView* l, Rows&) { l->Deselect(1); }, 2, {}},
+	    {"deselecting all with nothing selected",
+	     -1,
+	     [](BListView* l, Rows&) { l->DeselectAll(); },
+	     -1,
+	     {}},
+	    {"removing the selected row by index deselects it first",
+	     2,
+	     [](BListView* l, Rows&) { EXPECT_NE(l->RemoveItem(2), nullptr); },
+	     -1,
+	     {-1},
+	     4},
+	    {"removing the selected row by pointer deselects it first",
+	     2,
+	     [](BListView* l, Rows& rows) { EXPECT_TRUE(l->RemoveItem(rows[2])); },
+	     -1,
+	     {-1},
+	     4},
+	    {"removing a row above the selection moves it up",
+	     2,
+	     [](BListView* l, Rows&) { l->RemoveItem(0); },
+	     1,
+	     {},
+	     4},
+	    {"adding a row above the selection moves it down",
+	     2,
+	     [](BListView* l, Rows& rows) { l->AddItem(new BStringItem("new"), 0); },
+	     3,
+	     {},
+	     6},
+	    {"removing a range with the selection in it",
+	     2,
+	     [](BListView* l, Rows&) { EXPECT_TRUE(l->RemoveItems(1, 2)); },
+	     -1,
+	     {-1},
+	     3},
+	    {"emptying the list clears the selection silently",
+	     2,
+	     [](BListView* l, Rows&) { l->MakeEmpty(); },
+	     -1,
+	     {},
+	     0},
+	    {"down with nothing selected selects the first row",
+	     -1,
+	     [](BListView* l, Rows&) { Key(l, B_DOWN_ARROW); },
+	     0,
+	     {0}},
+	    {"up with nothing selected selects the first row",
+	     -1,
+	     [](BListView* l, Rows&) { Key(l, B_UP_ARROW); },
+	     0,
+	     {0}},
+	    {"down selects the next row", 2, [](BListView* l, Rows&) { Key(l, B_DOWN_ARROW); }, 3, {3}},
+	    {"up selects the previous row", 2, [](BListView* l, Rows&) { Key(l, B_UP_ARROW); }, 1, {1}},
+	    {"down on the last row stays", 4, [](BListView* l, Rows&) { Key(l, B_DOWN_ARROW); }, 4, {}},
+	    {"up on the first row stays", 0, [](BListView* l, Rows&) { Key(l, B_UP_ARROW); }, 0, {}},
+	    {"home selects the first row", 3, [](BListView* l, Rows&) { Key(l, B_HOME); }, 0, {0}},
+	    {"end selects the last row", 1, [](BListView* l, Rows&) { Key(l, B_END); }, 4, {4}},
+	    {"another key leaves the selection", 1, [](BListView* l, Rows&) { Key(l, 'x'); }, 1, {}},
 	};
 	for (const SelectionCase& c : cases) {
 		CountingList list;
@@ -208,13 +250,14 @@ TEST(ListViewTest, ARowsDefaultHeightComesFromTheListsFont)
 	list.MakeEmpty();
 }
 
-class ListWindowTest : public testing::Test {
+class ListWindowTest : public testing::Test
+{
 protected:
 	void SetUp() override
 	{
 		test::HeadlessDisplay();
 		fWindow = new BWindow(BRect(0, 0, 299, 199), "List", B_TITLED_WINDOW_LOOK,
-			B_NORMAL_WINDOW_FEEL, 0);
+		                      B_NORMAL_WINDOW_FEEL, 0);
 		fList = new CountingList(BRect(0, 0, 199, 99));
 		fScroll = new BScrollView("scroll", fList, B_FOLLOW_ALL_SIDES, 0, false, true);
 		fWindow->AddChild(fScroll);

@@ -12,7 +12,8 @@
 
 namespace {
 
-class SnapshotTest : public testing::Test {
+class SnapshotTest : public testing::Test
+{
 protected:
 	void SetUp() override
 	{
@@ -47,6 +48,51 @@ TEST_F(SnapshotTest, PanelsAreThePanelColour)
 {
 	EXPECT_EQ(Pixel(205, 150), ui_color(B_PANEL_BACKGROUND_COLOR));
 	EXPECT_EQ(Pixel(300, 200), ui_color(B_PANEL_BACKGROUND_COLOR));
+}
+
+TEST_F(SnapshotTest, ButtonsAreBevelledWithLightTopLeftAndShadowedBottomRight)
+{
+	// The Play button covers (210, 10)-(290, 30).
+	rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
+	EXPECT_EQ(Pixel(210, 10), panel) << "corner left out";
+	rgb_color outline = Pixel(250, 10);
+	EXPECT_LT(outline.red, 120);
+	EXPECT_EQ(Pixel(250, 11), make_color(255, 255, 255)) << "light top edge";
+	EXPECT_EQ(Pixel(211, 20), make_color(255, 255, 255)) << "light left edge";
+	EXPECT_LT(Pixel(250, 29).red, panel.red) << "shadowed bottom edge";
+	EXPECT_LT(Pixel(289, 20).red, panel.red) << "shadowed right edge";
+	rgb_color face = Pixel(214, 20);
+	EXPECT_GE(face.red, panel.red) << "a face at least as light as the panel";
+	// The label is drawn dark in the middle of the face.
+	int dark = 0;
+	for (int32 x = 214; x <= 286; x++) {
+		for (int32 y = 14; y <= 26; y++)
+			dark += Pixel(x, y).red < 100;
+	}
+	EXPECT_GT(dark, 10);
+}
+
+TEST_F(SnapshotTest, TheSelectedRowIsHighlightedEdgeToEdge)
+{
+	int32 h = int32(fWindow->list->ItemAt(0)->Height());
+	rgb_color highlight = tint_color(make_color(255, 255, 255), B_HIGHLIGHT_BACKGROUND_TINT);
+	EXPECT_EQ(Pixel(0, 2 * h + 1), highlight);
+	EXPECT_EQ(Pixel(186, 3 * h - 1), highlight);
+	EXPECT_EQ(Pixel(186, 3 * h), make_color(255, 255, 255));
+	EXPECT_EQ(Pixel(150, h + 1), make_color(255, 255, 255));
+}
+
+TEST_F(SnapshotTest, TheStatusBarIsFilledInProportionToItsValue)
+{
+	// Value 50 of 200: the first quarter of the bar is filled.
+	BRect bar = fWindow->bar->Frame();
+	int32 y = int32(bar.bottom) - 8;
+	float left = bar.left + 1, right = bar.right - 2;
+	float quarter = left + (right - left + 1) / 4;
+	EXPECT_EQ(Pixel(int32(left) + 1, y), make_color(50, 150, 255));
+	EXPECT_EQ(Pixel(int32(quarter) - 2, y), make_color(50, 150, 255));
+	EXPECT_NE(Pixel(int32(quarter) + 2, y), make_color(50, 150, 255));
+	EXPECT_NE(Pixel(int32(right) - 1, y), make_color(50, 150, 255));
 }
 
 } // namespace

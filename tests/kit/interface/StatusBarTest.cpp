@@ -15,7 +15,8 @@
 
 namespace {
 
-struct ValueCase {
+struct ValueCase
+{
 	const char* behaviour;
 	std::function<void(BStatusBar*)> action;
 	float value;
@@ -27,32 +28,62 @@ struct ValueCase {
 TEST(StatusBarTest, KeepsItsValueWithinZeroAndTheMaximumThroughUpdate)
 {
 	const ValueCase cases[] = {
-		{"a new bar", [](BStatusBar*) {}, 0, 100, "", ""},
-		{"update adds the delta", [](BStatusBar* b) { b->Update(30); }, 30, 100, "", ""},
-		{"updates add up", [](BStatusBar* b) { b->Update(30); b->Update(12.5f); }, 42.5f, 100, "",
-			""},
-		{"update clamps at the maximum", [](BStatusBar* b) { b->Update(250); }, 100, 100, "", ""},
-		{"update clamps at zero", [](BStatusBar* b) { b->Update(20); b->Update(-50); }, 0, 100,
-			"", ""},
-		{"update sets the texts given", [](BStatusBar* b) { b->Update(1, "left", "right"); }, 1,
-			100, "left", "right"},
-		{"update keeps the texts given as NULL",
-			[](BStatusBar* b) { b->Update(1, "left", "right"); b->Update(1, NULL, NULL); }, 2, 100,
-			"left", "right"},
-		{"a lower maximum leaves the value above it",
-			[](BStatusBar* b) { b->Update(80); b->SetMaxValue(50); }, 80, 50, "", ""},
-		{"until the next update",
-			[](BStatusBar* b) { b->Update(80); b->SetMaxValue(50); b->Update(0); }, 50, 50, "",
-			""},
-		{"a higher maximum lets the value grow",
-			[](BStatusBar* b) { b->SetMaxValue(2); b->Update(1.5f); b->Update(1); }, 2, 2, "", ""},
-		{"reset starts over", [](BStatusBar* b) {
-			 b->SetMaxValue(245);
-			 b->Update(100, "Time: 01:40", "x");
-			 b->Reset();
-		 }, 0, 100, "", ""},
-		{"set text and trailing text", [](BStatusBar* b) { b->SetText("a"); b->SetTrailingText("b"); },
-			0, 100, "a", "b"},
+	    {"a new bar", [](BStatusBar*) {}, 0, 100, "", ""},
+	    {"update adds the delta", [](BStatusBar* b) { b->Update(30); }, 30, 100, "", ""},
+	    {"updates add up",
+	     [](BStatusBar* b) {
+		     b->Update(30);
+		     b->Update(12.5f);
+	     },
+	     42.5f, 100, "", ""},
+	    {"update clamps at the maximum", [](BStatusBar* b) { b->Update(250); }, 100, 100, "", ""},
+	    {"update clamps at zero",
+	     [](BStatusBar* b) {
+		     b->Update(20);
+		     b->Update(-50);
+	     },
+	     0, 100, "", ""},
+	    {"update sets the texts given", [](BStatusBar* b) { b->Update(1, "left", "right"); }, 1,
+	     100, "left", "right"},
+	    {"update keeps the texts given as NULL",
+	     [](BStatusBar* b) {
+		     b->Update(1, "left", "right");
+		     b->Update(1, NULL, NULL);
+	     },
+	     2, 100, "left", "right"},
+	    {"a lower maximum leaves the value above it",
+	     [](BStatusBar* b) {
+		     b->Update(80);
+		     b->SetMaxValue(50);
+	     },
+	     80, 50, "", ""},
+	    {"until the next update",
+	     [](BStatusBar* b) {
+		     b->Update(80);
+		     b->SetMaxValue(50);
+		     b->Update(0);
+	     },
+	     50, 50, "", ""},
+	    {"a higher maximum lets the value grow",
+	     [](BStatusBar* b) {
+		     b->SetMaxValue(2);
+		     b->Update(1.5f);
+		     b->Update(1);
+	     },
+	     2, 2, "", ""},
+	    {"reset starts over",
+	     [](BStatusBar* b) {
+		     b->SetMaxValue(245);
+		     b->Update(100, "Time: 01:40", "x");
+		     b->Reset();
+	     },
+	     0, 100, "", ""},
+	    {"set text and trailing text",
+	     [](BStatusBar* b) {
+		     b->SetText("a");
+		     b->SetTrailingText("b");
+	     },
+	     0, 100, "a", "b"},
 	};
 	for (const ValueCase& c : cases) {
 		BStatusBar bar(BRect(0, 0, 80, 20), "bar", "Label: ", "units");
@@ -95,13 +126,14 @@ TEST(StatusBarTest, GrowsToFitItsTextAndBarAndDefaultsToTheBlueBar)
 	EXPECT_EQ(tall.Frame().Height(), 100);
 }
 
-class StatusBarDrawTest : public testing::Test {
+class StatusBarDrawTest : public testing::Test
+{
 protected:
 	void SetUp() override
 	{
 		test::HeadlessDisplay();
 		fWindow = new BWindow(BRect(0, 0, 199, 99), "Bars", B_TITLED_WINDOW_LOOK,
-			B_NORMAL_WINDOW_FEEL, 0);
+		                      B_NORMAL_WINDOW_FEEL, 0);
 		fBar = new BStatusBar(BRect(10, 10, 110, 30), "bar", "Vol: ", "max");
 		fBar->SetBarColor(ui_color(B_WINDOW_TAB_COLOR));
 		fBar->SetBarHeight(18);
@@ -115,8 +147,8 @@ protected:
 	{
 		std::vector<kit::DrawCall> fills;
 		for (const kit::DrawCall& call : test::Record(fWindow)) {
-			if (call.kind == kit::DrawCall::kFillRect
-				&& test::SameColor(call.color, ui_color(B_WINDOW_TAB_COLOR)))
+			if (call.kind == kit::DrawCall::kFillRect &&
+			    test::SameColor(call.color, ui_color(B_WINDOW_TAB_COLOR)))
 				fills.push_back(call);
 		}
 		return fills;

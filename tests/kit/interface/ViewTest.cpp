@@ -17,16 +17,17 @@ namespace {
 
 std::string Describe(BRect rect)
 {
-	return "(" + std::to_string(int(rect.left)) + ", " + std::to_string(int(rect.top)) + ")-("
-		+ std::to_string(int(rect.right)) + ", " + std::to_string(int(rect.bottom)) + ")";
+	return "(" + std::to_string(int(rect.left)) + ", " + std::to_string(int(rect.top)) + ")-(" +
+	       std::to_string(int(rect.right)) + ", " + std::to_string(int(rect.bottom)) + ")";
 }
 
 // A view that notes its hooks in a shared journal.
-class JournalView : public BView {
+class JournalView : public BView
+{
 public:
 	JournalView(BRect frame, const char* name, std::vector<std::string>* journal,
-		uint32 mode = B_FOLLOW_LEFT_TOP, uint32 flags = B_WILL_DRAW)
-		: BView(frame, name, mode, flags), fJournal(journal)
+	            uint32 mode = B_FOLLOW_LEFT_TOP, uint32 flags = B_WILL_DRAW)
+	    : BView(frame, name, mode, flags), fJournal(journal)
 	{
 	}
 
@@ -45,7 +46,8 @@ private:
 	std::vector<std::string>* fJournal;
 };
 
-class ViewTest : public testing::Test {
+class ViewTest : public testing::Test
+{
 protected:
 	void SetUp() override
 	{
@@ -53,7 +55,7 @@ protected:
 		// 401 x 301 pixels; built, locked and never shown unless a test
 		// shows it.
 		fWindow = new BWindow(BRect(100, 100, 500, 400), "Views", B_TITLED_WINDOW_LOOK,
-			B_NORMAL_WINDOW_FEEL, 0);
+		                      B_NORMAL_WINDOW_FEEL, 0);
 	}
 
 	void TearDown() override { test::Quit(fWindow); }
@@ -71,8 +73,9 @@ TEST_F(ViewTest, AttachingCallsAttachedToWindowDownTheTreeThenAllAttached)
 	EXPECT_TRUE(journal.empty());
 
 	fWindow->AddChild(parent);
-	std::vector<std::string> expected = {"parent attached", "first attached", "second attached",
-		"first all attached", "second all attached", "parent all attached"};
+	std::vector<std::string> expected = {"parent attached",     "first attached",
+	                                     "second attached",     "first all attached",
+	                                     "second all attached", "parent all attached"};
 	EXPECT_EQ(journal, expected);
 	EXPECT_EQ(parent->Window(), fWindow);
 	EXPECT_EQ(parent->ChildAt(1)->Window(), fWindow);
@@ -84,13 +87,14 @@ TEST_F(ViewTest, AttachingCallsAttachedToWindowDownTheTreeThenAllAttached)
 
 	journal.clear();
 	EXPECT_TRUE(fWindow->RemoveChild(parent));
-	EXPECT_EQ(journal, (std::vector<std::string>{"parent detached", "first detached",
-						   "second detached"}));
+	EXPECT_EQ(journal,
+	          (std::vector<std::string>{"parent detached", "first detached", "second detached"}));
 	EXPECT_EQ(parent->ChildAt(0)->Window(), nullptr);
 	delete parent;
 }
 
-struct FollowCase {
+struct FollowCase
+{
 	const char* name;
 	uint32 mode;
 	BRect after; // the frame once the window grew by 100 x 50
@@ -100,16 +104,15 @@ TEST_F(ViewTest, ResizingTheWindowAppliesEachResizingMode)
 {
 	const BRect start(10, 20, 110, 70);
 	const FollowCase cases[] = {
-		{"left top", B_FOLLOW_LEFT_TOP, BRect(10, 20, 110, 70)},
-		{"none", B_FOLLOW_NONE, BRect(10, 20, 110, 70)},
-		{"all sides", B_FOLLOW_ALL_SIDES, BRect(10, 20, 210, 120)},
-		{"top right", B_FOLLOW_TOP | B_FOLLOW_RIGHT, BRect(110, 20, 210, 70)},
-		{"bottom left", B_FOLLOW_BOTTOM | B_FOLLOW_LEFT, BRect(10, 70, 110, 120)},
-		{"left right", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, BRect(10, 20, 210, 70)},
-		{"top bottom", B_FOLLOW_TOP_BOTTOM | B_FOLLOW_LEFT, BRect(10, 20, 110, 120)},
-		{"centred", B_FOLLOW_H_CENTER | B_FOLLOW_V_CENTER, BRect(60, 45, 160, 95)},
-		{"left or right", B_FOLLOW_LEFT | B_FOLLOW_RIGHT | B_FOLLOW_TOP,
-			BRect(10, 20, 210, 70)},
+	    {"left top", B_FOLLOW_LEFT_TOP, BRect(10, 20, 110, 70)},
+	    {"none", B_FOLLOW_NONE, BRect(10, 20, 110, 70)},
+	    {"all sides", B_FOLLOW_ALL_SIDES, BRect(10, 20, 210, 120)},
+	    {"top right", B_FOLLOW_TOP | B_FOLLOW_RIGHT, BRect(110, 20, 210, 70)},
+	    {"bottom left", B_FOLLOW_BOTTOM | B_FOLLOW_LEFT, BRect(10, 70, 110, 120)},
+	    {"left right", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, BRect(10, 20, 210, 70)},
+	    {"top bottom", B_FOLLOW_TOP_BOTTOM | B_FOLLOW_LEFT, BRect(10, 20, 110, 120)},
+	    {"centred", B_FOLLOW_H_CENTER | B_FOLLOW_V_CENTER, BRect(60, 45, 160, 95)},
+	    {"left or right", B_FOLLOW_LEFT | B_FOLLOW_RIGHT | B_FOLLOW_TOP, BRect(10, 20, 210, 70)},
 	};
 	EXPECT_EQ(B_FOLLOW_ALL_SIDES, 0x1234u);
 	EXPECT_EQ(B_FOLLOW_TOP | B_FOLLOW_RIGHT, 0x1414u);
@@ -130,12 +133,13 @@ TEST_F(ViewTest, ResizingModesApplyDownTheTreeAndFrameEventsReportNewSizes)
 {
 	// A panel following all sides holds a column that keeps its distance
 	// from the right and a list that grows with the panel.
-	JournalView* panel = new JournalView(fWindow->Bounds(), "panel", &journal,
-		B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
-	JournalView* button = new JournalView(BRect(310, 10, 390, 30), "button", &journal,
-		B_FOLLOW_TOP | B_FOLLOW_RIGHT, B_WILL_DRAW | B_FRAME_EVENTS);
-	JournalView* list = new JournalView(BRect(0, 0, 290, 300), "list", &journal,
-		B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS);
+	JournalView* panel =
+	    new JournalView(fWindow->Bounds(), "panel", &journal, B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+	JournalView* button =
+	    new JournalView(BRect(310, 10, 390, 30), "button", &journal, B_FOLLOW_TOP | B_FOLLOW_RIGHT,
+	                    B_WILL_DRAW | B_FRAME_EVENTS);
+	JournalView* list = new JournalView(BRect(0, 0, 290, 300), "list", &journal, B_FOLLOW_ALL_SIDES,
+	                                    B_WILL_DRAW | B_FRAME_EVENTS);
 	panel->AddChild(button);
 	panel->AddChild(list);
 	fWindow->AddChild(panel);
@@ -150,10 +154,11 @@ TEST_F(ViewTest, ResizingModesApplyDownTheTreeAndFrameEventsReportNewSizes)
 }
 
 // A window that notes FrameResized.
-class ResizeWindow : public BWindow {
+class ResizeWindow : public BWindow
+{
 public:
 	ResizeWindow()
-		: BWindow(BRect(0, 0, 200, 100), "Resize", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0)
+	    : BWindow(BRect(0, 0, 200, 100), "Resize", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0)
 	{
 	}
 	void FrameResized(float width, float height) override
@@ -238,8 +243,9 @@ TEST_F(ViewTest, AnUpdateErasesAndDrawsParentsBeforeChildrenOnlyWhereInvalid)
 	journal.clear();
 
 	std::vector<kit::DrawCall> calls = test::Record(fWindow, BRect(0, 0, 400, 300));
-	EXPECT_EQ(journal, (std::vector<std::string>{"panel draw (0, 0)-(400, 300)",
-						   "left draw (0, 0)-(99, 99)", "right draw (0, 0)-(99, 99)"}));
+	EXPECT_EQ(journal,
+	          (std::vector<std::string>{"panel draw (0, 0)-(400, 300)", "left draw (0, 0)-(99, 99)",
+	                                    "right draw (0, 0)-(99, 99)"}));
 	// Erasing: the window's root, the panel, the left view; the
 	// transparent view is not erased.
 	std::vector<kit::Rgba> fills;
@@ -258,7 +264,7 @@ TEST_F(ViewTest, AnUpdateErasesAndDrawsParentsBeforeChildrenOnlyWhereInvalid)
 	journal.clear();
 	test::Record(fWindow, BRect(50, 50, 60, 60));
 	EXPECT_EQ(journal, (std::vector<std::string>{"panel draw (50, 50)-(60, 60)",
-						   "left draw (40, 40)-(50, 50)"}));
+	                                             "left draw (40, 40)-(50, 50)"}));
 }
 
 TEST_F(ViewTest, AnIdleWindowRedrawsNothingAndAnInvalidatedOneRedrawsOnce)

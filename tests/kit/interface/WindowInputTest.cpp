@@ -28,26 +28,32 @@ std::string Point(BPoint point)
 const char* TransitName(uint32 transit)
 {
 	switch (transit) {
-		case B_ENTERED_VIEW:
-			return "entered";
-		case B_INSIDE_VIEW:
-			return "inside";
-		case B_EXITED_VIEW:
-			return "exited";
-		default:
-			return "outside";
+	case B_ENTERED_VIEW:
+		return "entered";
+	case B_INSIDE_VIEW:
+		return "inside";
+	case B_EXITED_VIEW:
+		return "exited";
+	default:
+		return "outside";
 	}
 }
 
 // Notes the input hooks with their arguments; may ask for all pointer
 // events on a press, until the release or for good.
-class InputView : public BView {
+class InputView : public BView
+{
 public:
-	enum Tracking { kNone, kUntilRelease, kAlways };
+	enum Tracking
+	{
+		kNone,
+		kUntilRelease,
+		kAlways
+	};
 
 	InputView(BRect frame, const char* name, std::vector<std::string>* journal,
-		uint32 flags = B_WILL_DRAW | B_NAVIGABLE)
-		: BView(frame, name, B_FOLLOW_NONE, flags), fJournal(journal)
+	          uint32 flags = B_WILL_DRAW | B_NAVIGABLE)
+	    : BView(frame, name, B_FOLLOW_NONE, flags), fJournal(journal)
 	{
 	}
 
@@ -56,8 +62,8 @@ public:
 		BPoint mouse;
 		uint32 buttons;
 		GetMouse(&mouse, &buttons, true);
-		_Note("down " + Point(where) + " mouse " + Point(mouse) + " buttons "
-			+ std::to_string(buttons));
+		_Note("down " + Point(where) + " mouse " + Point(mouse) + " buttons " +
+		      std::to_string(buttons));
 		if (tracking == kUntilRelease)
 			SetMouseEventMask(B_POINTER_EVENTS, 0);
 		else if (tracking == kAlways)
@@ -82,13 +88,14 @@ private:
 	std::vector<std::string>* fJournal;
 };
 
-class WindowInputTest : public testing::Test {
+class WindowInputTest : public testing::Test
+{
 protected:
 	void SetUp() override
 	{
 		test::HeadlessDisplay();
 		fWindow = new BWindow(BRect(100, 100, 399, 299), "Input", B_TITLED_WINDOW_LOOK,
-			B_NORMAL_WINDOW_FEEL, 0);
+		                      B_NORMAL_WINDOW_FEEL, 0);
 		fLeft = new InputView(BRect(10, 10, 109, 109), "left", &fJournal);
 		fRight = new InputView(BRect(150, 10, 249, 109), "right", &fJournal);
 		fPlain = new InputView(BRect(10, 150, 49, 189), "plain", &fJournal, B_WILL_DRAW);
@@ -132,13 +139,13 @@ TEST_F(WindowInputTest, PointerEventsGoToTheViewUnderThePointerInItsCoordinates)
 	Display()->InjectMouseButtons(Id(), test::At(160, 40), 0);
 	Display()->InjectMouseMove(Id(), test::At(130, 40));
 	std::vector<std::string> expected = {
-		"left moved (10, 20) entered",
-		"left moved (15, 20) inside",
-		"right moved (10, 30) entered",
-		"left moved (150, 30) exited",
-		"right down (10, 30) mouse (10, 30) buttons 2",
-		"right up (10, 30)",
-		"right moved (-20, 30) exited",
+	    "left moved (10, 20) entered",
+	    "left moved (15, 20) inside",
+	    "right moved (10, 30) entered",
+	    "left moved (150, 30) exited",
+	    "right down (10, 30) mouse (10, 30) buttons 2",
+	    "right up (10, 30)",
+	    "right moved (-20, 30) exited",
 	};
 	EXPECT_EQ(Journal(), expected);
 }
@@ -156,14 +163,14 @@ TEST_F(WindowInputTest, AViewThatAskedForPointerEventsFollowsThePointerOutside)
 	// After the release only the view under the pointer hears of it.
 	Display()->InjectMouseMove(Id(), test::At(210, 60));
 	std::vector<std::string> expected = {
-		"left moved (40, 40) entered",
-		"left down (40, 40) mouse (40, 40) buttons 1",
-		"left moved (-40, 240) exited",
-		"right moved (50, 50) entered",
-		"left moved (190, 50) outside",
-		"right up (50, 50)",
-		"left up (190, 50)",
-		"right moved (60, 50) inside",
+	    "left moved (40, 40) entered",
+	    "left down (40, 40) mouse (40, 40) buttons 1",
+	    "left moved (-40, 240) exited",
+	    "right moved (50, 50) entered",
+	    "left moved (190, 50) outside",
+	    "right up (50, 50)",
+	    "left up (190, 50)",
+	    "right moved (60, 50) inside",
 	};
 	EXPECT_EQ(Journal(), expected);
 }
@@ -208,8 +215,9 @@ TEST_F(WindowInputTest, KeysGoToTheFocusViewAndTabMovesTheFocusThroughNavigableV
 	test::Key(fWindow, "c");
 	test::Key(fWindow, "\t", B_SHIFT_KEY);
 	test::Key(fWindow, "d");
-	std::vector<std::string> expected = {"left key a", "left key \xC3\xA9", "left key \t",
-		"right key b", "right key \t", "left key c", "left key \t", "right key d"};
+	std::vector<std::string> expected = {"left key a",  "left key \xC3\xA9", "left key \t",
+	                                     "right key b", "right key \t",      "left key c",
+	                                     "left key \t", "right key d"};
 	EXPECT_EQ(Journal(), expected);
 	ASSERT_TRUE(fWindow->Lock());
 	EXPECT_EQ(fWindow->CurrentFocus(), fRight);
@@ -254,16 +262,17 @@ TEST_F(WindowInputTest, TheWheelScrollsTheListUnderThePointer)
 TEST(WindowCloseTest, ClosingTheWindowQuitsAndDeletesIt)
 {
 	test::HeadlessDisplay();
-	BWindow* window = new BWindow(BRect(0, 0, 99, 99), "Close", B_TITLED_WINDOW_LOOK,
-		B_NORMAL_WINDOW_FEEL, 0);
+	BWindow* window =
+	    new BWindow(BRect(0, 0, 99, 99), "Close", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
 	window->Show();
 	ASSERT_TRUE(test::Sync(window));
 	kit::DisplayWindowID id = kit::WindowDisplayID(window);
 	kit::Display::Current()->InjectClose(id);
 	// Lock() through a pointer to a window that is gone fails cleanly.
 	QM_WAIT_UNTIL(!test::Alive(window));
+	// And leaves the display as it goes.
 	kit::DisplayWindowInfo info;
-	EXPECT_FALSE(kit::Display::Current()->GetWindowInfo(id, &info));
+	QM_EXPECT_WAIT_UNTIL(!kit::Display::Current()->GetWindowInfo(id, &info));
 }
 
 } // namespace

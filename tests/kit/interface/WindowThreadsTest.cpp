@@ -20,7 +20,8 @@
 namespace {
 
 // Notes the thread it draws on.
-class ThreadView : public BView {
+class ThreadView : public BView
+{
 public:
 	ThreadView() : BView(BRect(0, 0, 49, 49), "thread", B_FOLLOW_NONE, B_WILL_DRAW) {}
 	void Draw(BRect) override { drawThread = find_thread(NULL); }
@@ -29,7 +30,8 @@ public:
 	thread_id inputThread = -1;
 };
 
-class LoggingDemo : public test::DemoWindow {
+class LoggingDemo : public test::DemoWindow
+{
 public:
 	LoggingDemo() : test::DemoWindow(20) {}
 	void MessageReceived(BMessage* message) override
@@ -47,7 +49,7 @@ TEST(WindowThreadsTest, EachWindowDrawsAndHandlesInputOnItsOwnThread)
 	std::vector<ThreadView*> views;
 	for (int i = 0; i < 3; i++) {
 		BWindow* window = new BWindow(BRect(0, 0, 99, 99), "Thread", B_TITLED_WINDOW_LOOK,
-			B_NORMAL_WINDOW_FEEL, 0);
+		                              B_NORMAL_WINDOW_FEEL, 0);
 		views.push_back(new ThreadView);
 		window->AddChild(views.back());
 		window->Show();
@@ -84,7 +86,7 @@ TEST(WindowThreadsTest, WindowsTakeInputAndDescriptionsFromManyThreadsAtOnce)
 	for (LoggingDemo* window : windows) {
 		threads.emplace_back([window, &described] {
 			for (int i = 0; i < kClicks; i++) {
-				test::Click(window, 250, 20); // the Play button
+				test::Click(window, 250, 20);               // the Play button
 				test::Click(window, 50, 5 + (i % 10) * 14); // a row
 				if (kit::DescribeWindow(window).find("BButton \"play\"") != std::string::npos)
 					described++;

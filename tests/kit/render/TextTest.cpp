@@ -86,7 +86,8 @@ TEST(TextTest, BoldIsWiderThanPlainAndFixedAdvancesAreEqual)
 	          StringWidth(Font("DejaVu Sans", "Book", 12), text));
 	FontSpec fixed = Font("DejaVu Sans Mono", "Book", 12);
 	EXPECT_FLOAT_EQ(StringWidth(fixed, "iiiiii"), StringWidth(fixed, "MMMMMM"));
-	EXPECT_NEAR(StringWidth(fixed, "MMMMMM"), 2 * StringWidth(fixed, "MMM"), 0.5);
+	// Within a pixel: widths are rounded to whole pixels.
+	EXPECT_NEAR(StringWidth(fixed, "MMMMMM"), 2 * StringWidth(fixed, "MMM"), 1.0);
 }
 
 TEST(TextTest, MeasuresAnyBytesWithoutHarm)

@@ -1,0 +1,45 @@
+#include "BarInput.h"
+
+#include <Message.h>
+#include <StatusBar.h>
+#include <Window.h>
+
+#include <cmath>
+
+BRect BarHitBand(BRect bounds)
+{
+	return BRect(bounds.left, bounds.bottom - 19, bounds.right - 2, bounds.bottom - 5);
+}
+
+void BarRequestValueAt(BStatusBar* bar, BPoint where, float maximum, uint32 what, const char* field)
+{
+	const BRect band = BarHitBand(bar->Bounds());
+	float value = where.x / (band.right - band.left) * maximum;
+	if (std::isnan(value))
+		return;
+	if (value < 0)
+		value = 0;
+	if (value > maximum)
+		value = maximum;
+
+	const float current = bar->CurrentValue();
+	if (value == current)
+		return;
+
+	// The bar's own Update (virtual) also rewrites its text.
+	bar->Update(value - current, NULL, NULL);
+	BMessage request(what);
+	if (request.AddFloat(field, value) == B_OK && bar->Window() != NULL)
+		bar->Window()->PostMessage(&request);
+}
+
+int32 BarTruncate(double value)
+{
+	if (std::isnan(value))
+		return 0;
+	if (value >= 2147483647.0)
+		return INT32_MAX;
+	if (value <= -2147483648.0)
+		return INT32_MIN;
+	return static_cast<int32>(value);
+}

@@ -1,0 +1,142 @@
+// The editor window's 0.1-second tick, and what open windows cost while
+// nothing happens.
+
+#include "EditorSession.h"
+
+#include "Editor.h"
+#include "Playlist.h"
+
+#include "interface/WindowPrivate.h"
+
+#include <Message.h>
+#include <OS.h>
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <memory>
+#include <vector>
+
+namespace {
+
+enum TickCase
+{
+	kUnchanged,
+	kPositionMoving
+};
+
+const int32 kTickEntries = 1000;
+
+// An editor whose bars show the player's volume and position; with
+// kPositionMoving the player plays (on its clock), so every tick finds the
+// position moved on.
+void PrepareTick(EditorSession& session, TickCase tickCase)
+{
+	session.Open();
+	if (tickCase == kPositionMoving && session.Host()->Lock()) {
+		session.Host()->Play();
+		session.Host()->Unlock();
+	}
+	BMessage tick(kMsgTick);
+	session.Deliver(&tick);
+}
+
+double ProcessSeconds()
+{
+	timespec now;
+	clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+	return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+double WallSeconds()
+{
+	timespec now;
+	clock_gettime(CLOCK_MONOTONIC, &now);
+	return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+} // namespace
+
+// What the window's tick handler does, on its own: the window is held, as
+// its own thread holds it while it handles a message, and the tick is handed
+// straight to the handler.
+static void BM_Tick(benchmark::State& state, TickCase tickCase)
+{
+	EditorSession session(kTickEntries);
+	PrepareTick(session, tickCase);
+	Editor* window = session.Window();
+	BMessage tick(kMsgTick);
+
+	session.HoldWindow();
+	for (auto _ : state)
+		window->MessageReceived(&tick);
+	session.ReleaseWindow();
+	session.Sync();
+}
+BENCHMARK_CAPTURE(BM_Tick, unchanged, kUnchanged)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Tick, moving, kPositionMoving)->Unit(benchmark::kMicrosecond);
+
+// A tick as the message runner sends it, through the window's queue, timed
+// until the window has redrawn what it changed and presented the frame.
+static void BM_TickOnScreen(benchmark::State& state, TickCase tickCase)
+{
+	EditorSession session(kTickEntries);
+	PrepareTick(session, tickCase);
+	BMessage tick(kMsgTick);
+
+	for (auto _ : state) {
+		if (!session.Deliver(&tick))
+			state.SkipWithError("the window does not answer");
+	}
+}
+BENCHMARK_CAPTURE(BM_TickOnScreen, unchanged, kUnchanged)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TickOnScreen, moving, kPositionMoving)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// How many updates the windows have drawn so far.
+static int64 CountUpdates(const std::vector<std::unique_ptr<EditorSession>>& sessions)
+{
+	int64 updates = 0;
+	for (const auto& session : sessions) {
+		if (session->HoldWindow()) {
+			updates += kit::WindowPrivate::UpdateCount(session->Window());
+			session->ReleaseWindow();
+		}
+	}
+	return updates;
+}
+
+// Ten editor windows, each on a playlist of its own, open for three seconds
+// with nothing changing. cpu_percent: the process's CPU time over the wall
+// time, in percent of one core; redraws: the updates the windows drew
+// meanwhile (an idle window draws none).
+static void BM_IdleWindows(benchmark::State& state)
+{
+	const int kWindows = 10;
+	const bigtime_t kIdle = 3000000;
+	std::vector<std::unique_ptr<EditorSession>> sessions;
+	for (int i = 0; i < kWindows; i++) {
+		sessions.push_back(std::make_unique<EditorSession>(kTickEntries));
+		sessions.back()->Open();
+	}
+	// The first ticks bring the bars in step with the player.
+	snooze(300000);
+
+	double cpu = 0;
+	double wall = 0;
+	const int64 updatesBefore = CountUpdates(sessions);
+	for (auto _ : state) {
+		const double cpuStart = ProcessSeconds();
+		const double wallStart = WallSeconds();
+		snooze(kIdle);
+		cpu += ProcessSeconds() - cpuStart;
+		wall += WallSeconds() - wallStart;
+		state.SetIterationTime(WallSeconds() - wallStart);
+	}
+	state.counters["cpu_percent"] = wall > 0 ? 100 * cpu / wall : 0;
+	state.counters["redraws"] = static_cast<double>(CountUpdates(sessions) - updatesBefore);
+}
+BENCHMARK(BM_IdleWindows)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

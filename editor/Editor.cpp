@@ -1,0 +1,565 @@
+#include "Editor.h"
+
+#include "PlayListItem.h"
+#include "PlayListView.h"
+#include "ProgBar.h"
+#include "VolBar.h"
+
+#include <FileInfo.h>
+#include <PlaylistNotifications.h>
+#include <PrivatePlaylist.h>
+
+#include <Button.h>
+#include <InterfaceDefs.h>
+#include <List.h>
+#include <Message.h>
+#include <MessageRunner.h>
+#include <Messenger.h>
+#include <ScrollView.h>
+#include <View.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+static_assert(static_cast<uint32>(kMsgPlaySelectedEntry) == PLAYLIST_CURRENT_CHANGED,
+              "the view's play request shares the current-entry code");
+
+namespace {
+
+const BRect kWindowFrame(50, 50, 550, 650);
+const BRect kListFrame(0, 0, 386, 600);
+const float kColumnWidth = 80;
+const float kColumnMargin = 10;
+const float kButtonStep = 30;
+const float kVolumeBarStep = 40;
+const float kPositionBarStep = 50;
+const bigtime_t kTickInterval = 100000;
+
+// Up to this many rows are taken out one by one; a larger removal rebuilds
+// the list in one pass, so that its cost does not grow with rows × list.
+const size_t kFewRows = 8;
+
+// The entry's length in seconds. A rate that is zero, negative or not a
+// number, or a length that comes out infinite, gives 0: the bar then has
+// nothing to seek in rather than an unusable maximum.
+float EntryLength(PrivatePlaylist* playlist, int32 id)
+{
+	file_info info;
+	memset(&info, 0, sizeof(info));
+	playlist->GetInfo(id, &info);
+	if (!(info.rate > 0))
+		return 0;
+	const float length = static_cast<float>(info.frame_count) / info.rate;
+	return std::isfinite(length) ? length : 0;
+}
+
+} // namespace
+
+Editor::Editor(PlaylistPtr handle)
+    : BWindow(kWindowFrame, "Playlist", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0,
+              B_CURRENT_WORKSPACE),
+      playlist(), list(NULL), runner(NULL), volBar(NULL), progBar(NULL)
+{
+	BView* panel = new BView(Bounds(), "panelView", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+	panel->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+	panel->SetLowColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+	AddChild(panel);
+
+	playlist = handle;
+
+	list = new PlayListView(kListFrame);
+	panel->AddChild(
+	    new BScrollView("", list, B_FOLLOW_ALL_SIDES, B_WILL_DRAW, false, true, B_FANCY_BORDER));
+
+	const BRect bounds = Bounds();
+	BRect r(bounds.right - kColumnMargin - kColumnWidth, 10, bounds.right - kColumnMargin, 30);
+	sortNameButton = _AddButton(panel, r, "sort_name", "Sort by Name", kMsgSortByName);
+	r.OffsetBy(0, kButtonStep);
+	sortPathButton = _AddButton(panel, r, "sort_path", "Sort by Path", kMsgSortByPath);
+	r.OffsetBy(0, kButtonStep);
+	randomizeButton = _AddButton(panel, r, "randomize", "Randomize", kMsgRandomize);
+	r.OffsetBy(0, kButtonStep);
+	removeButton = _AddButton(panel, r, "remove", "Remove", kMsgRemoveCurrent);
+	r.OffsetBy(0, kButtonStep);
+	removeAllButton = _AddButton(panel, r, "remove_all", "Remove All", kMsgRemoveAll);
+	r.OffsetBy(0, kButtonStep);
+	volBar = new VolBar(r);
+	panel->AddChild(volBar);
+	r.OffsetBy(0, kVolumeBarStep);
+	progBar = new ProgBar(r);
+	panel->AddChild(progBar);
+	r.OffsetBy(0, kPositionBarStep);
+	playButton = _AddButton(panel, r, "play", "Play", kMsgPlay);
+	r.OffsetBy(0, kButtonStep);
+	pauseButton = _AddButton(panel, r, "paws", "Pause", kMsgPause);
+	r.OffsetBy(0, kButtonStep);
+	previousButton = _AddButton(panel, r, "plyp", "Play Previous", kMsgPlayPrevious);
+	r.OffsetBy(0, kButtonStep);
+	nextButton = _AddButton(panel, r, "plyn", "Play Next", kMsgPlayNext);
+	r.OffsetBy(0, kButtonStep);
+	viewCurrentButton =
+	    _AddButton(panel, r, "scrolltoselection", "View Current", kMsgScrollToSelection);
+
+	// Populate() takes the playlist lock again inside; it is re-entrant.
+	if (_LockPlaylist()) {
+		playlist->AddListener(this);
+		Populate();
+		volBar->Update(playlist->Volume());
+		progBar->SetMaxValue(EntryLength(playlist.Get(), playlist->CurrentID()));
+		playlist->Unlock();
+	}
+
+	BMessage tick(kMsgTick);
+	runner = new BMessageRunner(BMessenger(this), &tick, kTickInterval, -1);
+
+	Show();
+}
+
+Editor::~Editor()
+{
+	playlist = PlaylistPtr();
+	delete runner;
+	_DeleteAllRows();
+}
+
+BButton* Editor::_AddButton(BView* panel, BRect frame, const char* name, const char* label,
+                            uint32 what)
+{
+	BButton* button = new BButton(frame, name, label, new BMessage(what),
+	                              B_FOLLOW_TOP | B_FOLLOW_RIGHT, B_WILL_DRAW | B_NAVIGABLE);
+	panel->AddChild(button);
+	return button;
+}
+
+void Editor::Populate()
+{
+	_DeleteAllRows();
+	if (!_LockPlaylist())
+		return;
+
+	// The rows are gathered first and handed to the list in one call, so a
+	// long playlist does not grow the list row by row. The current entry is
+	// selected once every row is in; the host is asked exactly as it would
+	// be row by row.
+	std::vector<PlayListItem*> items;
+	int32 selected = -1;
+	for (int32 index = 0;; index++) {
+		const int32 id = playlist->IDForItemAt(index);
+		if (id < 0)
+			break;
+		items.push_back(new PlayListItem(id, playlist->NameForItem(id)));
+		if (index == playlist->CurrentIndex())
+			selected = index;
+	}
+
+	const int32 count = static_cast<int32>(items.size());
+	rowIDs.reserve(count);
+	BList batch(count > 0 ? count : 1);
+	for (int32 row = 0; row < count; row++) {
+		rowIDs.push_back(items[row]->ID());
+		batch.AddItem(items[row]);
+	}
+	list->AddList(&batch);
+	if (selected >= 0)
+		list->Select(selected, false);
+
+	playlist->Unlock();
+}
+
+void Editor::MakeEmpty()
+{
+	_DeleteAllRows();
+}
+
+bool Editor::_LockPlaylist()
+{
+	return playlist.Get() != NULL && playlist->Lock();
+}
+
+void Editor::_DeleteAllRows()
+{
+	// Emptying the list in one call clears a selection without a selection
+	// change, where removing the selected row alone would report one with
+	// nothing selected: the view posts nothing either way.
+	const int32 count = list->CountItems();
+	std::vector<BListItem*> items(count);
+	for (int32 row = 0; row < count; row++)
+		items[row] = list->ItemAt(row);
+	list->MakeEmpty();
+	for (BListItem* item : items)
+		delete item;
+	rowIDs.clear();
+}
+
+void Editor::FrameResized(float width, float height)
+{
+	const int32 selected = list->CurrentSelection(0);
+	if (selected >= 0)
+		list->InvalidateItem(selected);
+}
+
+void Editor::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+	case PLAYLIST_ITEMS_ADDED:
+		_HandleEntriesAdded(message);
+		break;
+	case PLAYLIST_ITEMS_REMOVED:
+		_HandleEntriesRemoved(message);
+		break;
+	case PLAYLIST_EMPTIED:
+		MakeEmpty();
+		break;
+	case PLAYLIST_CURRENT_CHANGED:
+		// Also the view's kMsgPlaySelectedEntry.
+		_HandleCurrentChanged(message);
+		break;
+	case PLAYLIST_REORDERED:
+		Populate();
+		break;
+	case PLAYLIST_NAMES_CHANGED:
+		_HandleNamesChanged(message);
+		break;
+
+	case kMsgSortByName:
+	case kMsgSortByPath:
+	case kMsgRandomize:
+	case kMsgRemoveCurrent:
+	case kMsgRemoveAll:
+	case kMsgPlay:
+	case kMsgPause:
+	case kMsgPlayPrevious:
+	case kMsgPlayNext:
+		_HandleLockedCommand(message->what);
+		break;
+	case kMsgScrollToSelection:
+		// Only the list is involved, so the playlist stays unlocked.
+		list->ScrollToSelection();
+		break;
+	case kMsgVolumeRequest:
+		_HandleVolumeRequest(message);
+		break;
+	case kMsgPositionRequest:
+		_HandlePositionRequest(message);
+		break;
+	case kMsgTick:
+		_HandleTick();
+		break;
+
+	default:
+		BWindow::MessageReceived(message);
+		break;
+	}
+}
+
+void Editor::_HandleEntriesAdded(BMessage* message)
+{
+	if (!_LockPlaylist())
+		return;
+
+	// New entries always go to the end of the list; only complete ID and
+	// index pairs count. They are handed to the list in one call, so that
+	// it grows, invalidates and sets its scroll bar once for the batch.
+	// One block for the whole batch: a list grows a block at a time.
+	type_code type;
+	int32 values = 0;
+	message->GetInfo("ID", &type, &values);
+	BList batch(values > 0 ? values : 1);
+	int32 id;
+	int32 index;
+	for (int32 i = 0;
+	     message->FindInt32("ID", i, &id) == B_OK && message->FindInt32("index", i, &index) == B_OK;
+	     i++) {
+		rowIDs.push_back(id);
+		batch.AddItem(new PlayListItem(id, playlist->NameForItem(id)));
+	}
+	if (!batch.IsEmpty())
+		list->AddList(&batch);
+
+	const int32 current = playlist->CurrentIndex();
+	if (current >= 0)
+		list->Select(current, false);
+
+	playlist->Unlock();
+}
+
+void Editor::_HandleEntriesRemoved(BMessage* message)
+{
+	if (!_LockPlaylist())
+		return;
+
+	// Each ID takes out the first row carrying it that is still in the
+	// list; an ID no row carries is skipped. The message's IDs go into a
+	// table and the rows are walked once, top down: a row whose ID still
+	// has a value of the message left takes that value out and goes. That
+	// is the same choice as looking each ID up in turn, at the cost of one
+	// walk over the rows' IDs whatever the message holds.
+	RowIndex wanted;
+	if (_CollectIDs(message, wanted)) {
+		std::vector<int32> doomedRows;
+		const int32 count = static_cast<int32>(rowIDs.size());
+		for (int32 row = 0; row < count && wanted.CountPairs() > 0; row++) {
+			int32 value = -1;
+			wanted.ForEachRow(rowIDs[row], [&](int32 at) { value = at; });
+			if (value >= 0) {
+				wanted.Remove(rowIDs[row], value);
+				doomedRows.push_back(row);
+			}
+		}
+		if (!doomedRows.empty())
+			_RemoveRows(doomedRows);
+	}
+
+	playlist->Unlock();
+}
+
+bool Editor::_CollectIDs(BMessage* message, RowIndex& ids)
+{
+	int32 count = 0;
+	type_code type;
+	if (message->GetInfo("ID", &type, &count) == B_OK && count > 0)
+		ids.Reserve(count);
+	int32 id;
+	for (int32 i = 0; message->FindInt32("ID", i, &id) == B_OK; i++)
+		ids.Add(id, i);
+	return ids.CountPairs() > 0;
+}
+
+void Editor::_RemoveRows(const std::vector<int32>& doomedRows)
+{
+	if (doomedRows.size() <= kFewRows)
+		_RemoveFewRows(doomedRows);
+	else
+		_CompactRows(doomedRows);
+
+	// The rows' IDs close up the same way, in one pass.
+	size_t next = 0;
+	size_t kept = 0;
+	for (size_t row = 0; row < rowIDs.size(); row++) {
+		if (next < doomedRows.size() && doomedRows[next] == static_cast<int32>(row)) {
+			next++;
+			continue;
+		}
+		rowIDs[kept++] = rowIDs[row];
+	}
+	rowIDs.resize(kept);
+}
+
+void Editor::_RemoveFewRows(const std::vector<int32>& doomedRows)
+{
+	// From the bottom up, so the rows still to go keep their indexes.
+	for (auto row = doomedRows.rbegin(); row != doomedRows.rend(); ++row)
+		delete list->RemoveItem(*row);
+}
+
+void Editor::_CompactRows(const std::vector<int32>& doomedRows)
+{
+	const int32 oldCount = list->CountItems();
+	const int32 selected = list->CurrentSelection(0);
+	const bool selectedGoes =
+	    selected >= 0 && std::binary_search(doomedRows.begin(), doomedRows.end(), selected);
+	// A selected row that goes is deselected first, as removing it would.
+	if (selectedGoes)
+		list->Deselect(selected);
+	const float scrollTop = list->Bounds().top;
+
+	BList survivors(oldCount > 1 ? oldCount : 1);
+	std::vector<BListItem*> removed;
+	removed.reserve(doomedRows.size());
+	int32 newSelection = -1;
+	size_t next = 0;
+	for (int32 row = 0; row < oldCount; row++) {
+		BListItem* item = list->ItemAt(row);
+		if (next < doomedRows.size() && doomedRows[next] == row) {
+			removed.push_back(item);
+			next++;
+			continue;
+		}
+		if (row == selected)
+			newSelection = survivors.CountItems();
+		survivors.AddItem(item);
+	}
+
+	list->MakeEmpty();
+	list->AddList(&survivors);
+	for (BListItem* item : removed)
+		delete item;
+
+	// The selected row stayed; it only moved up, so selecting it again is
+	// no choice of the user's: it must not be played or scrolled to.
+	if (newSelection >= 0) {
+		list->SetQuietSelection(true);
+		list->Select(newSelection, false);
+		list->SetQuietSelection(false);
+	}
+
+	// Keep the rows the user was looking at, as far as the shorter list
+	// still reaches.
+	float maxTop = 0;
+	const int32 newCount = list->CountItems();
+	if (newCount > 0) {
+		const float visible = list->Bounds().Height();
+		maxTop = std::max(0.0f, list->ItemFrame(newCount - 1).bottom - visible);
+	}
+	list->ScrollTo(list->Bounds().left, std::min(scrollTop, maxTop));
+}
+
+void Editor::_HandleCurrentChanged(BMessage* message)
+{
+	if (!_LockPlaylist())
+		return;
+
+	int32 playlistID;
+	int32 id;
+	int32 entry;
+	if (message->FindInt32("Playlist", &playlistID) == B_OK) {
+		// The host's announcement: show its current entry.
+		PlaylistPtr announced(playlistID);
+		if (announced.IsValid()) {
+			const int32 current = announced->CurrentIndex();
+			if (current >= 0)
+				list->Select(current, false);
+		}
+		entry = playlist->CurrentID();
+	} else if (message->FindInt32("ID", &id) == B_OK) {
+		// The view's play request; a request for the entry already playing
+		// (the echo of the selection above) does not restart it.
+		if (id != playlist->CurrentID())
+			playlist->PlayFile(id);
+		entry = id;
+	} else
+		entry = playlist->CurrentID();
+
+	_ResetPositionBar(entry);
+	playlist->Unlock();
+}
+
+void Editor::_ResetPositionBar(int32 id)
+{
+	const float length = EntryLength(playlist.Get(), id);
+	progBar->Reset(NULL, NULL);
+	progBar->SetMaxValue(length);
+}
+
+void Editor::_HandleNamesChanged(BMessage* message)
+{
+	if (!_LockPlaylist())
+		return;
+
+	// Every row whose entry carries one of the IDs takes the entry's name,
+	// once for each time the message names it. The rows are walked once
+	// against a table of the message's IDs, so that the cost is one walk
+	// over the rows' IDs plus the renamed rows, whatever the message holds.
+	RowIndex renamed;
+	if (_CollectIDs(message, renamed)) {
+		const int32 count = static_cast<int32>(rowIDs.size());
+		for (int32 row = 0; row < count; row++) {
+			const int32 id = rowIDs[row];
+			bool matched = false;
+			renamed.ForEachRow(id, [&](int32) {
+				static_cast<PlayListItem*>(list->ItemAt(row))->SetLabel(playlist->NameForItem(id));
+				matched = true;
+			});
+			if (matched)
+				list->InvalidateItem(row);
+		}
+	}
+
+	playlist->Unlock();
+}
+
+void Editor::_HandleLockedCommand(uint32 what)
+{
+	if (!_LockPlaylist())
+		return;
+
+	switch (what) {
+	case kMsgSortByName:
+		playlist->Sort();
+		break;
+	case kMsgSortByPath:
+		playlist->SortByPath();
+		break;
+	case kMsgRandomize:
+		playlist->Shuffle();
+		break;
+	case kMsgRemoveCurrent: {
+		// The current entry is also the selected row: selecting a row
+		// makes it current.
+		const int32 current = playlist->CurrentID();
+		if (playlist->CountItems() > 0)
+			playlist->Remove(current);
+		break;
+	}
+	case kMsgRemoveAll:
+		playlist->MakeEmpty();
+		break;
+	case kMsgPlay:
+		playlist->Play();
+		break;
+	case kMsgPause:
+		playlist->Pause();
+		break;
+	case kMsgPlayPrevious:
+		playlist->PlayPrevious(false);
+		break;
+	case kMsgPlayNext:
+		playlist->PlayNext();
+		break;
+	}
+
+	playlist->Unlock();
+}
+
+void Editor::_HandleVolumeRequest(BMessage* message)
+{
+	float volume;
+	if (message->FindFloat("vol", &volume) != B_OK)
+		return;
+	if (!_LockPlaylist())
+		return;
+
+	// The bar only offers 0 to 2; anything else (a value that is not a
+	// number included) is not passed on to the host.
+	if (volume >= 0 && volume <= 2)
+		playlist->SetVolume(volume);
+
+	playlist->Unlock();
+}
+
+void Editor::_HandlePositionRequest(BMessage* message)
+{
+	float position;
+	if (message->FindFloat("prog", &position) != B_OK)
+		return;
+	if (!_LockPlaylist())
+		return;
+
+	if (position >= 0 && position <= progBar->MaxValue())
+		playlist->SetPosition(static_cast<double>(position));
+
+	playlist->Unlock();
+}
+
+void Editor::_HandleTick()
+{
+	if (!_LockPlaylist())
+		return;
+
+	const float barVolume = volBar->CurrentValue();
+	const float volume = playlist->Volume();
+	if (volume != barVolume)
+		volBar->Update(volume - barVolume, NULL, NULL);
+
+	// A bar value outside its range (above a maximum lowered under it) is
+	// left alone until the next reset.
+	const float barPosition = progBar->CurrentValue();
+	if (barPosition >= 0 && barPosition <= progBar->MaxValue()) {
+		const double position = playlist->Position();
+		if (position != barPosition)
+			progBar->Update(static_cast<float>(position - barPosition), NULL, NULL);
+	}
+
+	playlist->Unlock();
+}

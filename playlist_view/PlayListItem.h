@@ -1,0 +1,36 @@
+#ifndef PLAYLIST_VIEW_PLAY_LIST_ITEM_H
+#define PLAYLIST_VIEW_PLAY_LIST_ITEM_H
+
+#include <ListItem.h>
+#include <String.h>
+
+// One row of the playlist view: the host's entry ID and the text the row
+// shows. Kept small on purpose, since a playlist may hold 100,000 of them.
+//
+// Threads: used only on the owning window's thread.
+class PlayListItem : public BListItem
+{
+public:
+	PlayListItem(int32 id, const char* label);
+	virtual ~PlayListItem();
+
+	int32 ID() const { return id; }
+	void SetLabel(const char* text);
+	BString Label() const;
+	// The label's text without a copy.
+	const char* LabelText() const { return label.String(); }
+	// The label's first byte (NUL for an empty label), kept in the row
+	// itself so that a scan over every row's first letter reads the rows
+	// alone and not their labels as well.
+	char FirstByte() const { return firstByte; }
+
+	// BListItem hooks
+	virtual void DrawItem(BView* owner, BRect frame, bool complete = false);
+
+private:
+	int32 id;
+	char firstByte;
+	BString label;
+};
+
+#endif

@@ -1,0 +1,303 @@
+// The playlist view: keyboard selection by first letter, the play request a
+// selection posts to the window, and how each row is drawn.
+
+#include "RecordingWindow.h"
+
+#include "PlayListItem.h"
+#include "PlayListView.h"
+
+#include "display/Display.h"
+#include "interface/WindowDescription.h"
+#include "interface/WindowPrivate.h"
+#include "render/Canvas.h"
+
+#include <Font.h>
+#include <InterfaceDefs.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class PlayListViewTest : public ::testing::Test
+{
+protected:
+	// A shown window holding a list of rows with these labels; row i
+	// carries the ID 100 + i.
+	void Open(const std::vector<const char*>& labels, BRect listFrame = BRect(0, 0, 199, 299))
+	{
+		window = new RecordingWindow();
+		list = new PlayListView(listFrame);
+		window->AddChild(list);
+		for (size_t i = 0; i < labels.size(); i++)
+			list->AddItem(new PlayListItem(100 + static_cast<int32>(i), labels[i]));
+		window->Show();
+		ASSERT_TRUE(window->Sync());
+	}
+
+	void TearDown() override
+	{
+		if (window == nullptr)
+			return;
+		window->Locked([this]() {
+			while (list->CountItems() > 0)
+				delete list->RemoveItem(list->CountItems() - 1);
+		});
+		RecordingWindow::Close(window);
+	}
+
+	std::vector<int32> PlayRequests()
+	{
+		// A request posted while input was handled sits behind any sync
+		// that was already queued; one more sync lets it arrive.
+		EXPECT_TRUE(window->Sync());
+		std::vector<int32> ids;
+		for (const BMessage& message : window->Received(kMsgPlaySelectedEntry)) {
+			int32 id = -1;
+			EXPECT_EQ(message.FindInt32("ID", &id), B_OK);
+			ids.push_back(id);
+		}
+		return ids;
+	}
+
+	RecordingWindow* window = nullptr;
+	PlayListView* list = nullptr;
+};
+
+TEST_F(PlayListViewTest, TakesTheFocusWhenAttached)
+{
+	Open({"a"});
+	window->Locked([this]() { EXPECT_TRUE(list->IsFocus()); });
+}
+
+TEST_F(PlayListViewTest, KeysSelectTheFirstRowStartingWithThem)
+{
+	Open({"", "alpha", "Beta", "bravo", "7up", "!bang",
+	      "\xC3\x89"
+	      "clair",
+	      "zulu"});
+	struct Case
+	{
+		const char* what;
+		const char* bytes;
+		int32 selectedBefore;
+		int32 selectedAfter;
+	};
+	const Case cases[] = {
+	    {"lower case finds upper case", "b", -1, 2},
+	    {"the same letter again stays", "b", 2, 2},
+	    {"upper case finds lower case", "A", 7, 1},
+	    {"a digit", "7", 0, 4},
+	    {"a letter no row starts with", "q", 3, 3},
+	    {"punctuation", "!", 3, 3},
+	    {"a space", " ", 3, 3},
+	    {"a character beyond ASCII", "\xC3\x89", 3, 3},
+	    {"a lone byte beyond ASCII", "\xE9", 3, 3},
+	    {"the last row", "z", 1, 7},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		window->Locked([&]() {
+			if (c.selectedBefore >= 0)
+				list->Select(c.selectedBefore, false);
+			else
+				list->DeselectAll();
+			list->KeyDown(c.bytes, static_cast<int32>(strlen(c.bytes)));
+			EXPECT_EQ(list->CurrentSelection(0), c.selectedAfter);
+		});
+	}
+}
+
+TEST_F(PlayListViewTest, OtherKeysKeepTheListsOwnHandling)
+{
+	Open({"alpha", "beta", "gamma"});
+	window->Locked([&]() {
+		list->Select(0, false);
+		const char down[] = {B_DOWN_ARROW, 0};
+		list->KeyDown(down, 1);
+		EXPECT_EQ(list->CurrentSelection(0), 1);
+	});
+}
+
+TEST_F(PlayListViewTest, HotKeySelectNeverMatchesAnEmptyLabelWithALetter)
+{
+	Open({"", "", "x"});
+	window->Locked([&]() {
+		list->HotKeySelect('x');
+		EXPECT_EQ(list->CurrentSelection(0), 2);
+		list->DeselectAll();
+		list->HotKeySelect('y');
+		EXPECT_EQ(list->CurrentSelection(0), -1);
+	});
+}
+
+TEST_F(PlayListViewTest, TypedKeyThroughTheDisplayPlaysTheRow)
+{
+	Open({"alpha", "beta", "gamma"});
+	window->Forget();
+	kit::Display::Current()->InjectKey(kit::WindowDisplayID(window), "g", 0, 0);
+	ASSERT_TRUE(window->Sync());
+	EXPECT_EQ(PlayRequests(), std::vector<int32>{102});
+	kit::Display::Current()->InjectKey(kit::WindowDisplayID(window), "g", 0, 0);
+	ASSERT_TRUE(window->Sync());
+	EXPECT_EQ(PlayRequests(), std::vector<int32>{102});
+}
+
+TEST_F(PlayListViewTest, EachSelectionChangePostsOnePlayRequest)
+{
+	Open({"a", "b", "c", "d", "e"});
+	window->Forget();
+	window->Locked([&]() { list->Select(3, false); });
+	ASSERT_TRUE(window->Sync());
+	EXPECT_EQ(PlayRequests(), std::vector<int32>{103});
+
+	// Selecting the row that is already selected changes nothing.
+	window->Locked([&]() { list->Select(3, false); });
+	ASSERT_TRUE(window->Sync());
+	EXPECT_EQ(PlayRequests(), std::vector<int32>{103});
+
+	window->Locked([&]() { list->Select(1, false); });
+	ASSERT_TRUE(window->Sync());
+	EXPECT_EQ(PlayRequests(), (std::vector<int32>{103, 101}));
+}
+
+TEST_F(PlayListViewTest, ClearingTheSelectionPostsNothing)
+{
+	Open({"a", "b", "c"});
+	window->Locked([&]() { list->Select(2, false); });
+	ASSERT_TRUE(window->Sync());
+	window->Forget();
+	window->Locked([&]() { list->DeselectAll(); });
+	ASSERT_TRUE(window->Sync());
+	EXPECT_TRUE(PlayRequests().empty());
+}
+
+TEST_F(PlayListViewTest, QuietSelectionPostsNothing)
+{
+	Open({"a", "b", "c"});
+	window->Forget();
+	window->Locked([&]() {
+		list->SetQuietSelection(true);
+		list->Select(2, false);
+		list->SetQuietSelection(false);
+		EXPECT_EQ(list->CurrentSelection(0), 2);
+	});
+	ASSERT_TRUE(window->Sync());
+	EXPECT_TRUE(PlayRequests().empty());
+}
+
+TEST_F(PlayListViewTest, SelectionScrollsTheRowIntoView)
+{
+	std::vector<std::string> names;
+	for (int32 i = 0; i < 200; i++)
+		names.push_back("row " + std::to_string(i));
+	std::vector<const char*> labels;
+	for (const std::string& name : names)
+		labels.push_back(name.c_str());
+	Open(labels, BRect(0, 0, 199, 99));
+	window->Locked([&]() {
+		list->Select(150, false);
+		const BRect visible = list->Bounds();
+		const BRect row = list->ItemFrame(150);
+		EXPECT_GE(row.top, visible.top);
+		EXPECT_LE(row.bottom, visible.bottom);
+	});
+}
+
+// The calls one row makes when drawn with the list as its owner.
+std::vector<kit::DrawCall> DrawRow(PlayListView* list, int32 index, bool complete)
+{
+	kit::RecordingCanvas canvas;
+	kit::ViewPrivate::SetCanvasOverride(list, &canvas);
+	list->ItemAt(index)->DrawItem(list, list->ItemFrame(index), complete);
+	kit::ViewPrivate::SetCanvasOverride(list, NULL);
+	return canvas.Calls();
+}
+
+void ExpectFont(const kit::FontSpec& spec, const BFont* expected)
+{
+	font_family family;
+	font_style style;
+	expected->GetFamilyAndStyle(&family, &style);
+	EXPECT_EQ(spec.family, family);
+	EXPECT_EQ(spec.style, style);
+	EXPECT_EQ(spec.size, 12);
+}
+
+bool SameColor(kit::Rgba a, rgb_color b)
+{
+	return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
+}
+
+TEST_F(PlayListViewTest, RowsAreFilledEdgeToEdgeAndLabelledInBlack)
+{
+	Open({"alpha", "beta", ""});
+	window->Locked([&]() {
+		list->Select(1, false);
+		const rgb_color viewColor = list->ViewColor();
+		struct Case
+		{
+			int32 row;
+			bool complete;
+			rgb_color fill;
+			const BFont* font;
+			const char* label;
+		};
+		const Case cases[] = {
+		    {0, false, viewColor, be_plain_font, "alpha"},
+		    {0, true, viewColor, be_plain_font, "alpha"},
+		    {1, false, ui_color(B_WINDOW_TAB_COLOR), be_bold_font, "beta"},
+		    {1, true, ui_color(B_WINDOW_TAB_COLOR), be_bold_font, "beta"},
+		    {2, false, viewColor, be_plain_font, ""},
+		};
+		for (const Case& c : cases) {
+			SCOPED_TRACE(c.row);
+			const BRect frame = list->ItemFrame(c.row);
+			const std::vector<kit::DrawCall> calls = DrawRow(list, c.row, c.complete);
+			ASSERT_GE(calls.size(), 1u);
+			const kit::DrawCall& fill = calls[0];
+			EXPECT_EQ(fill.kind, kit::DrawCall::kFillRect);
+			EXPECT_EQ(fill.rect.left, frame.left);
+			EXPECT_EQ(fill.rect.top, frame.top);
+			EXPECT_EQ(fill.rect.right, frame.right);
+			EXPECT_EQ(fill.rect.bottom, frame.bottom);
+			EXPECT_TRUE(SameColor(fill.color, c.fill));
+			EXPECT_EQ(list->LowColor(), c.fill);
+
+			if (c.label[0] == '\0') {
+				// Nothing to see of an empty label, drawn or not.
+				for (size_t i = 1; i < calls.size(); i++)
+					EXPECT_TRUE(calls[i].text.empty());
+				continue;
+			}
+			ASSERT_EQ(calls.size(), 2u);
+			const kit::DrawCall& text = calls[1];
+			EXPECT_EQ(text.kind, kit::DrawCall::kDrawString);
+			EXPECT_EQ(text.text, c.label);
+			ASSERT_EQ(text.points.size(), 1u);
+			EXPECT_EQ(text.points[0].x, frame.left + 4);
+			EXPECT_EQ(text.points[0].y, frame.bottom - 2);
+			EXPECT_TRUE(SameColor(text.color, rgb_color{0, 0, 0, 255}));
+			ExpectFont(text.font, c.font);
+		}
+	});
+}
+
+TEST(PlayListItemTest, KeepsItsIDAndLabel)
+{
+	PlayListItem item(7, "seven");
+	EXPECT_EQ(item.ID(), 7);
+	EXPECT_STREQ(item.Label().String(), "seven");
+	item.SetLabel("sept");
+	EXPECT_STREQ(item.Label().String(), "sept");
+	item.SetLabel(NULL);
+	EXPECT_STREQ(item.Label().String(), "");
+	PlayListItem unnamed(8, NULL);
+	EXPECT_STREQ(unnamed.Label().String(), "");
+	EXPECT_EQ(unnamed.OutlineLevel(), 0u);
+	EXPECT_TRUE(unnamed.IsExpanded());
+}
+
+} // namespace
