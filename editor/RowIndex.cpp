@@ -7,7 +7,7 @@ const uint32 kMinimumSlots = 16;
 
 } // namespace
 
-RowIndex::RowIndex() : mask(0), count(0)
+RowIndex::RowIndex() : mask(0), shift(0), count(0)
 {
 }
 
@@ -26,8 +26,10 @@ void RowIndex::Reserve(int32 pairs)
 
 uint32 RowIndex::SlotFor(int32 id) const
 {
-	// Fibonacci hashing spreads the consecutive IDs a host hands out.
-	return (static_cast<uint32>(id) * 2654435769u) & mask;
+	// Fibonacci hashing: the top bits of the product spread the
+	// consecutive IDs a host hands out evenly over the table, so that probe
+	// runs stay short whatever the IDs look like.
+	return (static_cast<uint32>(id) * 2654435769u) >> (32 - shift);
 }
 
 void RowIndex::Grow(int32 minimumPairs)
@@ -40,6 +42,9 @@ void RowIndex::Grow(int32 minimumPairs)
 	old.swap(slots);
 	slots.assign(size, Slot{0, -1});
 	mask = size - 1;
+	shift = 0;
+	while ((1u << shift) < size)
+		shift++;
 	count = 0;
 	for (const Slot& slot : old) {
 		if (slot.row >= 0)

@@ -46,6 +46,7 @@ private:
 
 	std::vector<Slot> slots;
 	uint32 mask;
+	uint32 shift; // log2 of the table's size, at least 4
 	int32 count;
 };
 

@@ -13,7 +13,7 @@ const float kBaselineLift = 2;
 } // namespace
 
 PlayListItem::PlayListItem(int32 id, const char* label)
-    : BListItem(0, true), id(id), label(label != NULL ? label : "")
+    : BListItem(0, true), id(id), firstByte(0), label(label != NULL ? label : "")
 {
 	firstByte = this->label.String()[0];
 }

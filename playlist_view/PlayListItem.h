@@ -19,9 +19,9 @@ public:
 	BString Label() const;
 	// The label's text without a copy.
 	const char* LabelText() const { return label.String(); }
-	// The label's first byte (NUL for an empty label), kept in the row
-	// itself so that a scan over every row's first letter reads the rows
-	// alone and not their labels as well.
+	// The label's first byte (NUL for an empty label), kept beside the ID
+	// so that a key press can scan 100,000 rows without touching their
+	// texts; it fills what would otherwise be padding.
 	char FirstByte() const { return firstByte; }
 
 	// BListItem hooks

@@ -49,13 +49,18 @@ void PlayListView::KeyDown(const char* bytes, int32 numBytes)
 
 void PlayListView::HotKeySelect(char key)
 {
+	// Which first bytes match the key, decided once for all 256 of them, so
+	// that the walk over 100,000 rows compares bytes and calls nothing.
 	const unsigned char wanted = UpperCase(static_cast<unsigned char>(key));
+	bool matches[256];
+	for (int byte = 0; byte < 256; byte++)
+		matches[byte] = UpperCase(static_cast<unsigned char>(byte)) == wanted;
+
+	const BListItem** items = Items();
 	const int32 count = CountItems();
-	const BListItem** rows = Items();
 	for (int32 index = 0; index < count; index++) {
-		const PlayListItem* item = static_cast<const PlayListItem*>(rows[index]);
-		const unsigned char first = static_cast<unsigned char>(item->FirstByte());
-		if (UpperCase(first) == wanted) {
+		const PlayListItem* item = static_cast<const PlayListItem*>(items[index]);
+		if (matches[static_cast<unsigned char>(item->FirstByte())]) {
 			Select(index, false);
 			return;
 		}

@@ -4,6 +4,7 @@
 #include <Message.h>
 #include <Messenger.h>
 #include <OS.h>
+#include <ScrollBar.h>
 #include <View.h>
 #include <Window.h>
 
@@ -435,11 +436,24 @@ void WindowPrivate::HandleMouse(BWindow* window, BMessage* message)
 void WindowPrivate::HandleWheel(BWindow* window, BMessage* message)
 {
 	BWindow::Data& data = *window->fData;
-	BView* target = window->FindView(data.pointer);
-	if (target == nullptr)
-		target = data.focus;
-	if (target != nullptr)
-		target->MessageReceived(message);
+	// The wheel turns the scroll bar of the view under the pointer (or of
+	// the nearest of its parents that has one), else the focus view's.
+	auto barFor = [](BView* view) -> BScrollBar* {
+		for (; view != nullptr; view = view->fParent) {
+			if (BScrollBar* bar = dynamic_cast<BScrollBar*>(view))
+				return bar;
+			if (BScrollBar* bar = view->ScrollBar(B_VERTICAL))
+				return bar;
+			if (BScrollBar* bar = view->ScrollBar(B_HORIZONTAL))
+				return bar;
+		}
+		return nullptr;
+	};
+	BScrollBar* bar = barFor(window->FindView(data.pointer));
+	if (bar == nullptr)
+		bar = barFor(data.focus);
+	if (bar != nullptr)
+		bar->MessageReceived(message);
 }
 
 void WindowPrivate::HandleKey(BWindow* window, BMessage* message)

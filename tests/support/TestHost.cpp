@@ -73,6 +73,7 @@ std::vector<int32> TestPlaylist::AppendMany(int32 count, const char* prefix)
 		added.AddInt32("ID", entry.id);
 		added.AddInt32("index", static_cast<int32>(fEntries.size()));
 		fEntries.push_back(entry);
+		fIndexDirty = true;
 		ids.push_back(entry.id);
 	}
 	_Notify(added);
@@ -90,6 +91,7 @@ int32 TestPlaylist::Insert(int32 index, const char* name, float rate, uint32 fra
 	entry.frameCount = frameCount;
 	index = std::clamp<int32>(index, 0, static_cast<int32>(fEntries.size()));
 	fEntries.insert(fEntries.begin() + index, entry);
+	fIndexDirty = true;
 	if (fCurrent >= index)
 		fCurrent++;
 
@@ -148,6 +150,7 @@ void TestPlaylist::Reverse()
 {
 	HostLock guard(fLock, fDepth);
 	std::reverse(fEntries.begin(), fEntries.end());
+	fIndexDirty = true;
 	if (fCurrent >= 0)
 		fCurrent = static_cast<int32>(fEntries.size()) - 1 - fCurrent;
 	_Notify(BMessage(PLAYLIST_REORDERED));
@@ -207,11 +210,16 @@ float TestPlaylist::HostVolume()
 
 int32 TestPlaylist::_IndexOf(int32 id) const
 {
-	for (size_t i = 0; i < fEntries.size(); i++) {
-		if (fEntries[i].id == id)
-			return static_cast<int32>(i);
+	// Constant time, as a host's lookups are, so that tests of long lists
+	// measure the add-on and not this host.
+	if (fIndexDirty) {
+		fIndexOfID.clear();
+		for (size_t i = 0; i < fEntries.size(); i++)
+			fIndexOfID.emplace(fEntries[i].id, static_cast<int32>(i));
+		fIndexDirty = false;
 	}
-	return -1;
+	auto found = fIndexOfID.find(id);
+	return found != fIndexOfID.end() ? found->second : -1;
 }
 
 void TestPlaylist::_Notify(const BMessage& message)
@@ -234,6 +242,7 @@ void TestPlaylist::_AnnounceCurrent()
 void TestPlaylist::_RemoveAt(int32 index)
 {
 	fEntries.erase(fEntries.begin() + index);
+	fIndexDirty = true;
 	if (fCurrent == index)
 		fCurrent = -1;
 	else if (fCurrent > index)
@@ -351,6 +360,7 @@ void TestPlaylist::Sort()
 {
 	RECORD(fCalls.sort++);
 	const int32 current = fCurrent >= 0 ? fEntries[fCurrent].id : -1;
+	fIndexDirty = true;
 	std::stable_sort(fEntries.begin(), fEntries.end(),
 	                 [](const TestEntry& a, const TestEntry& b) { return a.name < b.name; });
 	fCurrent = _IndexOf(current);
@@ -361,6 +371,7 @@ void TestPlaylist::SortByPath()
 {
 	RECORD(fCalls.sortByPath++);
 	const int32 current = fCurrent >= 0 ? fEntries[fCurrent].id : -1;
+	fIndexDirty = true;
 	std::stable_sort(fEntries.begin(), fEntries.end(),
 	                 [](const TestEntry& a, const TestEntry& b) { return a.path < b.path; });
 	fCurrent = _IndexOf(current);
@@ -373,6 +384,7 @@ void TestPlaylist::Shuffle()
 	const int32 current = fCurrent >= 0 ? fEntries[fCurrent].id : -1;
 	std::mt19937 random(12345);
 	std::shuffle(fEntries.begin(), fEntries.end(), random);
+	fIndexDirty = true;
 	fCurrent = _IndexOf(current);
 	_Notify(BMessage(PLAYLIST_REORDERED));
 }
@@ -393,6 +405,7 @@ void TestPlaylist::MakeEmpty()
 {
 	RECORD(fCalls.makeEmpty++);
 	fEntries.clear();
+	fIndexDirty = true;
 	fCurrent = -1;
 	_Notify(BMessage(PLAYLIST_EMPTIED));
 }

@@ -24,6 +24,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct TestEntry
@@ -147,6 +148,8 @@ private:
 
 	std::recursive_mutex fLock;
 	std::vector<TestEntry> fEntries;
+	mutable std::unordered_map<int32, int32> fIndexOfID;
+	mutable bool fIndexDirty = true;
 	int32 fNextID = 1;
 	int32 fCurrent = -1;
 	double fPosition = 0;
@@ -215,7 +218,8 @@ private:
 // display: for test programs (GoogleTest's or a fuzzer's) that need one
 // application from start to end. Start() returns once the application
 // handles messages; Stop() quits it (and its windows) and deletes it.
-class TestApplication {
+class TestApplication
+{
 public:
 	static void Start();
 	static void Stop();

@@ -255,6 +255,14 @@ TEST_F(WindowInputTest, TheWheelScrollsTheListUnderThePointer)
 	ASSERT_TRUE(test::Sync(fWindow));
 	ASSERT_TRUE(fWindow->Lock());
 	EXPECT_EQ(list->Bounds().top, 0);
+	// Over a view without a scroll bar, the wheel scrolls the focus view.
+	list->MakeFocus(true);
+	fWindow->Unlock();
+	Display()->InjectMouseMove(Id(), test::At(30, 170));
+	Display()->InjectWheel(Id(), 0, 1);
+	ASSERT_TRUE(test::Sync(fWindow));
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_EQ(list->Bounds().top, 3 * step);
 	list->MakeEmpty();
 	fWindow->Unlock();
 }
