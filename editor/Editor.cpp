@@ -134,26 +134,41 @@ BButton* Editor::_AddButton(BView* panel, BRect frame, const char* name, const c
 
 void Editor::Populate()
 {
-	_DeleteAllRows();
-	if (!_LockPlaylist())
+	// Every row leaves the list (as _DeleteAllRows takes them out). Their
+	// objects then carry the new rows, so that refilling a long list neither
+	// frees nor allocates a row per entry; what the list shows and what the
+	// host is asked are the same as with new rows.
+	std::vector<PlayListItem*> items = _TakeAllRows();
+	if (!_LockPlaylist()) {
+		for (PlayListItem* item : items)
+			delete item;
 		return;
+	}
 
 	// The rows are gathered first and handed to the list in one call, so a
 	// long playlist does not grow the list row by row. The current entry is
 	// selected once every row is in; the host is asked exactly as it would
 	// be row by row.
-	std::vector<PlayListItem*> items;
+	const size_t spare = items.size();
 	int32 selected = -1;
-	for (int32 index = 0;; index++) {
-		const int32 id = playlist->IDForItemAt(index);
+	int32 count = 0;
+	for (;; count++) {
+		const int32 id = playlist->IDForItemAt(count);
 		if (id < 0)
 			break;
-		items.push_back(new PlayListItem(id, playlist->NameForItem(id)));
-		if (index == playlist->CurrentIndex())
-			selected = index;
+		const char* name = playlist->NameForItem(id);
+		if (static_cast<size_t>(count) < spare) {
+			items[count]->SetID(id);
+			items[count]->SetLabel(name);
+		} else
+			items.push_back(new PlayListItem(id, name));
+		if (count == playlist->CurrentIndex())
+			selected = count;
 	}
+	for (size_t row = count; row < spare; row++)
+		delete items[row];
+	items.resize(count);
 
-	const int32 count = static_cast<int32>(items.size());
 	rowIDs.reserve(count);
 	BList batch(count > 0 ? count : 1);
 	for (int32 row = 0; row < count; row++) {
@@ -177,19 +192,24 @@ bool Editor::_LockPlaylist()
 	return playlist.Get() != NULL && playlist->Lock();
 }
 
-void Editor::_DeleteAllRows()
+std::vector<PlayListItem*> Editor::_TakeAllRows()
 {
 	// Emptying the list in one call clears a selection without a selection
 	// change, where removing the selected row alone would report one with
 	// nothing selected: the view posts nothing either way.
 	const int32 count = list->CountItems();
-	std::vector<BListItem*> items(count);
+	std::vector<PlayListItem*> items(count);
 	for (int32 row = 0; row < count; row++)
-		items[row] = list->ItemAt(row);
+		items[row] = static_cast<PlayListItem*>(list->ItemAt(row));
 	list->MakeEmpty();
-	for (BListItem* item : items)
-		delete item;
 	rowIDs.clear();
+	return items;
+}
+
+void Editor::_DeleteAllRows()
+{
+	for (PlayListItem* item : _TakeAllRows())
+		delete item;
 }
 
 void Editor::FrameResized(float width, float height)

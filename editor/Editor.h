@@ -64,6 +64,7 @@ private:
 	BButton* _AddButton(BView* panel, BRect frame, const char* name, const char* label,
 	                    uint32 what);
 	bool _LockPlaylist();
+	std::vector<PlayListItem*> _TakeAllRows();
 	void _DeleteAllRows();
 	void _ResetPositionBar(int32 id);
 	bool _CollectIDs(BMessage* message, RowIndex& ids);

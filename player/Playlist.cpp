@@ -391,6 +391,7 @@ const PlaylistEntry* Playlist::EntryAt(int32 index) const
 {
 	if (index < 0 || size_t(index) >= fEntries.size())
 		return nullptr;
+	fLastIndex = index;
 	return fEntries[index].get();
 }
 
@@ -401,6 +402,10 @@ const PlaylistEntry* Playlist::EntryFor(int32 id) const
 
 int32 Playlist::IndexOf(int32 id) const
 {
+	// A listener reading the list asks for an entry's ID by index and then
+	// for that ID's name: the entry just reached answers without a lookup.
+	if (fLastIndex >= 0 && size_t(fLastIndex) < fEntries.size() && fEntries[fLastIndex]->id == id)
+		return fLastIndex;
 	auto found = fIndexByID.find(id);
 	return found != fIndexByID.end() ? found->second : -1;
 }

@@ -111,6 +111,8 @@ private:
 
 	std::vector<std::unique_ptr<PlaylistEntry>> fEntries;
 	std::unordered_map<int32, int32> fIndexByID;
+	// The index EntryAt() reached last, tried first by IndexOf().
+	mutable int32 fLastIndex = -1;
 	int32 fNextEntryID = 1;
 	int32 fCurrentID = -1;
 

@@ -15,6 +15,9 @@ public:
 	virtual ~PlayListItem();
 
 	int32 ID() const { return id; }
+	// Makes the row stand for another entry (the window reuses rows when
+	// it refills its list).
+	void SetID(int32 entryID) { id = entryID; }
 	void SetLabel(const char* text);
 	BString Label() const;
 	// The label's text without a copy.

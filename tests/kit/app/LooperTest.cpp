@@ -2,6 +2,7 @@
 // with the looper locked, and a lock that fails safely once the looper is
 // gone.
 
+#include <Autolock.h>
 #include <Handler.h>
 #include <Looper.h>
 #include <Message.h>
@@ -328,6 +329,8 @@ TEST(BLooper, LockThroughAPointerToADeletedLooperFails)
 		EXPECT_FALSE(looper->Lock());
 		EXPECT_FALSE(looper->IsLocked());
 		EXPECT_EQ(looper->LockWithTimeout(1000), B_BAD_VALUE);
+		BAutolock autolock(looper);
+		EXPECT_FALSE(autolock.IsLocked());
 	}
 }
 
