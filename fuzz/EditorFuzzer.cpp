@@ -37,12 +37,16 @@
 #include <Messenger.h>
 #include <OS.h>
 
+#include "display/Display.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -640,19 +644,47 @@ private:
 	BMessenger fWindows[kPlaylistCount];
 };
 
-void StopApplication()
+// be_app for the whole process, on a thread of its own, with windows on the
+// headless display.
+class FuzzApplication : public BApplication
 {
-	TestApplication::Stop();
-}
+public:
+	FuzzApplication() : BApplication("application/x-vnd.quillmere-fuzz") {}
+
+	// BApplication hooks
+	void ReadyToRun() override { fReady.set_value(); }
+
+	static void Start()
+	{
+		kit::Display::UseHeadless();
+		FuzzApplication* application = new FuzzApplication();
+		std::future<void> ready = application->fReady.get_future();
+		sThread = std::thread([application]() { application->Run(); });
+		ready.wait();
+	}
+
+	static void Stop()
+	{
+		if (be_app->Lock())
+			be_app->Quit();
+		sThread.join();
+		delete be_app;
+	}
+
+private:
+	std::promise<void> fReady;
+	static std::thread sThread;
+};
+
+std::thread FuzzApplication::sThread;
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-	TestApplication::Start();
-	// Before the statics of the test host go, so that be_app's thread has
-	// ended by then.
-	atexit(StopApplication);
+	FuzzApplication::Start();
+	// Before the statics go, so that be_app's thread has ended by then.
+	atexit(FuzzApplication::Stop);
 	return 0;
 }
 

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,67 @@ TEST_F(PlayListViewTest, RowsAreFilledEdgeToEdgeAndLabelledInBlack)
 		}
 	});
 }
+
+#if QM_WITH_GRAPHICS
+uint32 Opaque(rgb_color color)
+{
+	return 0xFF000000u | (uint32(color.red) << 16) | (uint32(color.green) << 8) | color.blue;
+}
+
+// The rows as they reach the display: the selected one on the window-tab
+// colour, the others on the list's own colour, each with its label in
+// black over the left of the row.
+TEST_F(PlayListViewTest, RowsOnTheDisplay)
+{
+	Open({"alpha", "beta", "gamma"});
+	BRect selectedRow;
+	BRect otherRow;
+	rgb_color listColor;
+	window->Locked([&]() {
+		list->Select(1, false);
+		selectedRow = list->ItemFrame(1);
+		otherRow = list->ItemFrame(2);
+		listColor = list->ViewColor();
+	});
+	ASSERT_TRUE(window->Sync());
+	const kit::PixelBuffer frame = kit::Display::Current()->Snapshot(kit::WindowDisplayID(window));
+	ASSERT_GT(frame.width, 150);
+
+	struct Case
+	{
+		const char* what;
+		BRect row;
+		rgb_color fill;
+	};
+	const Case cases[] = {
+	    {"selected", selectedRow, ui_color(B_WINDOW_TAB_COLOR)},
+	    {"not selected", otherRow, listColor},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		// Edge to edge, past the end of the label.
+		for (int32 x : {0, 100, int32(c.row.right)}) {
+			EXPECT_EQ(frame.PixelAt(x, int32(c.row.top)), Opaque(c.fill)) << x;
+			EXPECT_EQ(frame.PixelAt(x, int32(c.row.bottom)), Opaque(c.fill)) << x;
+		}
+		// The label: dark pixels, from 4 pixels in, above the bottom edge.
+		int32 dark = 0;
+		int32 leftmost = 1000;
+		for (int32 y = int32(c.row.top); y <= int32(c.row.bottom); y++) {
+			for (int32 x = 0; x < 60; x++) {
+				const uint32 pixel = frame.PixelAt(x, y);
+				if (((pixel >> 16) & 0xFF) < 100 && ((pixel >> 8) & 0xFF) < 100 &&
+				    (pixel & 0xFF) < 100) {
+					dark++;
+					leftmost = std::min(leftmost, x);
+				}
+			}
+		}
+		EXPECT_GT(dark, 5);
+		EXPECT_GE(leftmost, 4);
+	}
+}
+#endif
 
 TEST(PlayListItemTest, KeepsItsIDAndLabel)
 {

@@ -59,11 +59,21 @@ protected:
 	void TearDown() override
 	{
 		DestroyInstance();
-		const bigtime_t deadline = system_time() + EditorProbe::kTimeout;
-		while (be_app->CountWindows() > 0 && system_time() < deadline)
-			snooze(1000);
-		EXPECT_EQ(be_app->CountWindows(), 0) << "windows outlived the instance";
+		EXPECT_TRUE(NoWindowsLeft()) << "windows outlived the instance";
 		TestHost::Reset();
+	}
+
+	// A window leaves the application's count just after its messenger
+	// stops working, on its own thread; this waits for that.
+	static bool NoWindowsLeft()
+	{
+		const bigtime_t deadline = system_time() + EditorProbe::kTimeout;
+		while (be_app->CountWindows() > 0) {
+			if (system_time() > deadline)
+				return false;
+			snooze(1000);
+		}
+		return true;
 	}
 
 	void CreateInstance()
@@ -234,7 +244,7 @@ TEST_F(FaultTest, PlaylistDeletedWhileItsWindowIsOpen)
 	EXPECT_EQ(be_app->CountWindows(), 1);
 
 	Close(window);
-	EXPECT_EQ(be_app->CountWindows(), 0);
+	EXPECT_TRUE(NoWindowsLeft());
 }
 
 // The host goes on notifying a window that closed without unregistering:
@@ -343,7 +353,7 @@ TEST_F(FaultTest, InstanceDestroyedWithWindowsOpenAndMessagesInFlight)
 		for (std::thread& host : hosts)
 			host.join();
 		ASSERT_EQ(EditorProbe::Sync(be_app_messenger), EditorProbe::kSynced);
-		EXPECT_EQ(be_app->CountWindows(), 0);
+		EXPECT_TRUE(NoWindowsLeft());
 		CreateInstance();
 	}
 
