@@ -358,10 +358,11 @@ void Editor::_CompactRows(const std::vector<int32>& doomedRows)
 	BList survivors(oldCount > 1 ? oldCount : 1);
 	std::vector<BListItem*> removed;
 	removed.reserve(doomedRows.size());
+	const BListItem** items = list->Items();
 	int32 newSelection = -1;
 	size_t next = 0;
 	for (int32 row = 0; row < oldCount; row++) {
-		BListItem* item = list->ItemAt(row);
+		BListItem* item = const_cast<BListItem*>(items[row]);
 		if (next < doomedRows.size() && doomedRows[next] == row) {
 			removed.push_back(item);
 			next++;
@@ -374,8 +375,7 @@ void Editor::_CompactRows(const std::vector<int32>& doomedRows)
 
 	list->MakeEmpty();
 	list->AddList(&survivors);
-	for (BListItem* item : removed)
-		delete item;
+	_DeleteRows(removed);
 
 	// The selected row stayed; it only moved up, so selecting it again is
 	// no choice of the user's: it must not be played or scrolled to.
@@ -394,6 +394,12 @@ void Editor::_CompactRows(const std::vector<int32>& doomedRows)
 		maxTop = std::max(0.0f, list->ItemFrame(newCount - 1).bottom - visible);
 	}
 	list->ScrollTo(list->Bounds().left, std::min(scrollTop, maxTop));
+}
+
+void Editor::_DeleteRows(const std::vector<BListItem*>& items)
+{
+	for (BListItem* item : items)
+		delete item;
 }
 
 void Editor::_HandleCurrentChanged(BMessage* message)

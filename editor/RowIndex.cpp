@@ -102,6 +102,7 @@ std::vector<int32> RowIndex::RemoveFirstRowsOf(const std::vector<int32>& removed
 	std::vector<int32> removedRows;
 	if (slots.empty())
 		return removedRows;
+	removedRows.reserve(removedIDs.size());
 
 	// A row taken out leaves the table at once, so that an ID named twice
 	// takes out the next row carrying it, as a second walk from the top
@@ -132,27 +133,25 @@ void RowIndex::CloseUp(const std::vector<int32>& removedRows)
 		return;
 
 	// Rows above the first one taken out keep their numbers; from there on
-	// each row moves up by the number of rows taken out above it. The new
-	// numbers are worked out once, in the walk that closes up the IDs, and
-	// the table's slots then take them in one pass: a slot's place depends
-	// only on its row's ID, which does not change.
-	const int32 first = removedRows.front();
+	// each row moves up by the number of rows taken out above it. One walk
+	// closes up the IDs and gives each moved row's slot its new number: a
+	// slot's place depends only on its row's ID, which does not change. A
+	// slot renumbered already holds a number below the row being looked
+	// for, so the search cannot mistake it for that row's slot.
 	const int32 count = CountRows();
-	std::vector<int32> newRow(count - first, -1);
 	size_t next = 0;
-	int32 kept = first;
-	for (int32 row = first; row < count; row++) {
+	int32 kept = removedRows.front();
+	for (int32 row = kept; row < count; row++) {
 		if (next < removedRows.size() && removedRows[next] == row) {
 			next++;
 			continue;
 		}
-		newRow[row - first] = kept;
-		ids[kept++] = ids[row];
+		const int32 id = ids[row];
+		uint32 i = SlotFor(id);
+		while (slots[i] != row)
+			i = (i + 1) & mask;
+		slots[i] = kept;
+		ids[kept++] = id;
 	}
 	ids.resize(kept);
-
-	for (int32& slot : slots) {
-		if (slot >= first)
-			slot = newRow[slot - first];
-	}
 }
