@@ -125,8 +125,8 @@ Frame ParseFrame(const std::string& line)
 	const size_t middle = line.find(")-(");
 	const size_t open = middle == std::string::npos ? middle : line.rfind('(', middle);
 	if (open == std::string::npos ||
-	    std::sscanf(line.c_str() + open, "(%d, %d)-(%d, %d)", &frame.left, &frame.top,
-	                &frame.right, &frame.bottom) != 4)
+	    std::sscanf(line.c_str() + open, "(%d, %d)-(%d, %d)", &frame.left, &frame.top, &frame.right,
+	                &frame.bottom) != 4)
 		return Frame();
 	frame.valid = true;
 	return frame;

@@ -127,11 +127,13 @@ protected:
 	}
 
 	// A click of the primary button with the X pointer at a window point.
-	void Click(int x, int y) { Xdotool(Server(), "mousemove --sync " + ScreenPoint(x, y) + " click 1"); }
+	void Click(int x, int y)
+	{
+		Xdotool(Server(), "mousemove --sync " + ScreenPoint(x, y) + " click 1");
+	}
 
 	// Waits until `list 1` satisfies the check; the last reply.
-	template <typename Check>
-	std::string WaitForList(Check check)
+	template <typename Check> std::string WaitForList(Check check)
 	{
 		std::string list;
 		Eventually([&] {
@@ -145,8 +147,8 @@ protected:
 	Pixels Snapshot()
 	{
 		EXPECT_EQ("ok", player.Command("sync"));
-		const std::string path = testing::TempDir() + "quillmere-desktop-" +
-		                         std::to_string(getpid()) + ".png";
+		const std::string path =
+		    testing::TempDir() + "quillmere-desktop-" + std::to_string(getpid()) + ".png";
 		EXPECT_EQ("ok", player.Command("snapshot 1 " + path));
 		Pixels pixels = ReadPng(path);
 		unlink(path.c_str());
@@ -196,8 +198,9 @@ TEST_F(DesktopE2ETest, AClickOnARowPlaysIt)
 		SCOPED_TRACE("row " + std::to_string(row));
 		const std::string name = entries[size_t(row)].text;
 		Click(fRows[size_t(row)].CenterX(), fRows[size_t(row)].CenterY());
-		const std::string list = WaitForList(
-		    [&](const std::string& reply) { return CurrentEntry(reply) == name && IsPlaying(reply); });
+		const std::string list = WaitForList([&](const std::string& reply) {
+			return CurrentEntry(reply) == name && IsPlaying(reply);
+		});
 		EXPECT_EQ(name, CurrentEntry(list)) << list;
 		EXPECT_TRUE(IsPlaying(list)) << list;
 		ExpectSelectedRow(row);
@@ -233,7 +236,8 @@ TEST_F(DesktopE2ETest, ADragAcrossTheVolumeBarSetsTheVolume)
 	const int from = bar.left + 10, to = bar.left + 58;
 	const float bandWidth = float(bar.right - 2 - bar.left);
 	char expected[32];
-	std::snprintf(expected, sizeof(expected), "volume %.3f", double(float(to - bar.left) / bandWidth * 2));
+	std::snprintf(expected, sizeof(expected), "volume %.3f",
+	              double(float(to - bar.left) / bandWidth * 2));
 	ASSERT_EQ(std::string::npos, player.Command("list 1").find(expected));
 
 	std::string drag = "mousemove --sync " + ScreenPoint(from, y) + " mousedown 1";
@@ -273,8 +277,9 @@ TEST_F(DesktopE2ETest, ALetterKeyJumpsToTheFirstEntryWithItAndPlaysIt)
 		const std::string name = entries[size_t(first)].text;
 
 		Xdotool(Server(), std::string("key ") + step.key);
-		const std::string list = WaitForList(
-		    [&](const std::string& reply) { return CurrentEntry(reply) == name && IsPlaying(reply); });
+		const std::string list = WaitForList([&](const std::string& reply) {
+			return CurrentEntry(reply) == name && IsPlaying(reply);
+		});
 		EXPECT_EQ(name, CurrentEntry(list)) << list;
 		EXPECT_TRUE(IsPlaying(list)) << list;
 		ExpectSelectedRow(first);

@@ -130,8 +130,7 @@ bool PlayerProcess::StartHeadless(const std::string& addOns, const std::vector<s
 	return Start(arguments);
 }
 
-bool PlayerProcess::StartOnDesktop(const std::string& addOns,
-                                   const std::vector<std::string>& extra)
+bool PlayerProcess::StartOnDesktop(const std::string& addOns, const std::vector<std::string>& extra)
 {
 	std::vector<std::string> arguments = {"--add-ons", addOns};
 	arguments.insert(arguments.end(), extra.begin(), extra.end());

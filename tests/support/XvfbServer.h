@@ -93,7 +93,8 @@ private:
 };
 
 // Runs an xdotool command against the server; its standard output.
-inline std::string Xdotool(const std::string& display, const std::string& arguments, int* status = nullptr)
+inline std::string Xdotool(const std::string& display, const std::string& arguments,
+                           int* status = nullptr)
 {
 	std::string command = "DISPLAY=" + display + " xdotool " + arguments + " 2>/dev/null";
 	std::string output;
