@@ -115,10 +115,11 @@ protected:
 		const std::string reply = player.Command(command);
 		ASSERT_GE(reply.size(), 2u);
 		ASSERT_EQ("ok", reply.substr(reply.size() - 2)) << command << ": " << reply;
-		// A command reaches the window; what the window does comes back as
-		// the host's notification, which the second sync waits for.
-		ASSERT_EQ("ok", player.Command("sync"));
-		ASSERT_EQ("ok", player.Command("sync"));
+		// Each sync waits for one hop: the input reaches the window, a
+		// button it pressed posts its command to the window, and the
+		// command's call on the playlist comes back as a notification.
+		for (int hop = 0; hop < 3; hop++)
+			ASSERT_EQ("ok", player.Command("sync"));
 	}
 
 	std::vector<Row> Window() { return WindowRows(player.Command("dump 1")); }
