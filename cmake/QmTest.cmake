@@ -13,12 +13,20 @@ function(qm_add_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   add_test(NAME ${name} COMMAND ${name})
+  qm_test_properties(${name} LABELS ${T_LABELS})
+endfunction()
+
+# qm_test_properties(TEST LABELS label...)
+# The labels, time limit and environment every test of the project runs with,
+# for tests registered with add_test directly too.
+function(qm_test_properties name)
+  cmake_parse_arguments(T "" "" "LABELS" ${ARGN})
   set_tests_properties(${name} PROPERTIES
     LABELS "${T_LABELS}"
     TIMEOUT 600
     ENVIRONMENT "QM_BUILD_DIR=${CMAKE_BINARY_DIR};QM_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-    # Races the thread sanitizer reports inside pango, glib and fontconfig
-    # are synchronised by futexes it cannot see.
+    # What the thread sanitizer cannot see inside fontconfig and cairo; each
+    # entry of the file says why.
     ENVIRONMENT_MODIFICATION
       "TSAN_OPTIONS=string_append::suppressions=${PROJECT_SOURCE_DIR}/tests/kit/render/tsan.supp")
 endfunction()

@@ -16,6 +16,19 @@
 
 namespace {
 
+const char* const kNoMediaLibrary =
+    "file playback needs the media library, which this build lacks";
+
+// The live playlist with that ID; false, with the message, when there is none.
+bool FindPlaylist(int32 id, PlaylistPtr* handle, std::string* error)
+{
+	*handle = PlaylistRegistry::Default().Find(id);
+	if (handle->IsValid())
+		return true;
+	*error = "no playlist " + std::to_string(id);
+	return false;
+}
+
 // A playlist named by the next argument, locked for the command's length.
 class LockedPlaylist
 {
@@ -25,8 +38,8 @@ public:
 		int32 id;
 		if (!line.NextInt32(&id, "playlist"))
 			return false;
-		fHandle = PlaylistRegistry::Default().Find(id);
-		if (fHandle.Get() == nullptr || !fHandle->Lock())
+		std::string error;
+		if (!FindPlaylist(id, &fHandle, &error) || !fHandle->Lock())
 			return line.Fail("no playlist " + std::to_string(id));
 		fLocked = true;
 		return true;
@@ -81,7 +94,7 @@ bool SyncWith(const BMessenger& target)
 } // namespace
 
 Console::Console(PlayerController* controller, const BMessenger& application)
-    : fController(controller), fApplication(application)
+    : fController(controller), fApplication(application), fWait(std::make_shared<WaitState>())
 {
 	_AddPlaylistCommands();
 	_AddPlaybackCommands();
@@ -125,9 +138,39 @@ Console::Outcome Console::Execute(const std::string& text, std::string* reply)
 
 void Console::Interrupt()
 {
-	std::lock_guard<std::mutex> lock(fWaitLock);
-	fInterrupted = true;
-	fWaitChanged.notify_all();
+	std::lock_guard<std::mutex> lock(fWait->lock);
+	fWait->interrupted = true;
+	fWait->changed.notify_all();
+}
+
+bool Console::AddInBackground(int32 playlist, const std::string& path, FileLoadDone done,
+                              std::string* error)
+{
+	PlaylistPtr handle;
+	if (!FindPlaylist(playlist, &handle, error))
+		return false;
+	if (!fLoader) {
+		*error = kNoMediaLibrary;
+		return false;
+	}
+	_StartLoad(handle, path, std::move(done));
+	return true;
+}
+
+void Console::_StartLoad(const PlaylistPtr& playlist, const std::string& path, FileLoadDone done)
+{
+	std::shared_ptr<WaitState> wait = fWait;
+	{
+		std::lock_guard<std::mutex> lock(wait->lock);
+		wait->loading++;
+	}
+	fLoader(playlist, path, [wait, done](const FileLoadResult& result) {
+		if (done)
+			done(result);
+		std::lock_guard<std::mutex> lock(wait->lock);
+		wait->loading--;
+		wait->changed.notify_all();
+	});
 }
 
 void Console::_AddPlaylistCommands()
@@ -148,6 +191,7 @@ void Console::_AddPlaylistCommands()
 	AddCommand("shuffle", "shuffle P", std::bind(&Console::_Shuffle, this, _1, _2));
 	AddCommand("edit", "edit P", std::bind(&Console::_Edit, this, _1, _2));
 	AddCommand("wait", "wait SECONDS", std::bind(&Console::_Wait, this, _1, _2));
+	AddCommand("wait-files", "wait-files", std::bind(&Console::_WaitFiles, this, _1, _2));
 	AddCommand("sync", "sync", std::bind(&Console::_Sync, this, _1, _2));
 	AddCommand("unload", "unload", std::bind(&Console::_Unload, this, _1, _2));
 	AddCommand("help", "help", std::bind(&Console::_Help, this, _1, _2));
@@ -215,28 +259,53 @@ bool Console::_List(ConsoleLine& line, std::string* output)
 	return true;
 }
 
+// Waits for its own load, without any playlist lock: the entries arrive
+// batch by batch meanwhile, as an editor window shows.
 bool Console::_Add(ConsoleLine& line, std::string* output)
 {
-	LockedPlaylist playlist;
-	std::string path;
-	if (!playlist.Open(line) || !line.Rest(&path, "path"))
+	int32 id;
+	PlaylistPtr handle;
+	std::string path, error;
+	if (!line.NextInt32(&id, "playlist"))
 		return false;
-	if (!fScanner)
-		return line.Fail("file playback needs the media library, which this build lacks");
-	std::vector<PlaylistEntrySpec> entries;
-	std::string problems;
-	if (!fScanner(path, &entries, &problems))
-		return line.Fail(problems.substr(0, problems.find('\n')));
+	if (!FindPlaylist(id, &handle, &error))
+		return line.Fail(error);
+	if (!line.Rest(&path, "path"))
+		return false;
+	if (!fLoader)
+		return line.Fail(kNoMediaLibrary);
+
+	// Guarded by the wait state's lock.
+	auto loaded = std::make_shared<FileLoadResult>();
+	auto done = std::make_shared<bool>(false);
+	std::shared_ptr<WaitState> wait = fWait;
+	_StartLoad(handle, path, [wait, loaded, done](const FileLoadResult& result) {
+		std::lock_guard<std::mutex> lock(wait->lock);
+		*loaded = result;
+		*done = true;
+	});
+	FileLoadResult result;
+	{
+		std::unique_lock<std::mutex> lock(wait->lock);
+		wait->changed.wait(lock, [&]() { return *done || wait->interrupted; });
+		if (!*done)
+			return line.Fail("interrupted while adding " + path);
+		result = *loaded;
+	}
+
+	if (result.ids.empty()) {
+		if (!result.problems.empty())
+			return line.Fail(result.problems.front());
+		return line.Fail(handle.IsValid() ? "adding " + path + " was stopped"
+		                                  : "no playlist " + std::to_string(id));
+	}
 	std::string ids;
-	for (int32 id : playlist->AddEntries(entries))
-		ids += (ids.empty() ? "" : " ") + std::to_string(id);
+	for (int32 added : result.ids)
+		ids += (ids.empty() ? "" : " ") + std::to_string(added);
 	*output += ids + "\n";
 	// Files that could not be read are named after the ones added.
-	for (size_t start = 0; start < problems.size();) {
-		size_t end = std::min(problems.find('\n', start), problems.size());
-		*output += "problem: " + problems.substr(start, end - start) + "\n";
-		start = end + 1;
-	}
+	for (const std::string& problem : result.problems)
+		*output += "problem: " + problem + "\n";
 	return true;
 }
 
@@ -430,9 +499,18 @@ bool Console::_Wait(ConsoleLine& line, std::string* output)
 		return false;
 	if (seconds < 0 || seconds > 3600)
 		return line.Fail("wait between 0 and 3600 seconds");
-	std::unique_lock<std::mutex> lock(fWaitLock);
-	fWaitChanged.wait_for(lock, std::chrono::duration<double>(seconds),
-	                      [this]() { return fInterrupted; });
+	std::unique_lock<std::mutex> lock(fWait->lock);
+	fWait->changed.wait_for(lock, std::chrono::duration<double>(seconds),
+	                        [this]() { return fWait->interrupted; });
+	return true;
+}
+
+bool Console::_WaitFiles(ConsoleLine& line, std::string* output)
+{
+	if (!NoMoreArguments(line))
+		return false;
+	std::unique_lock<std::mutex> lock(fWait->lock);
+	fWait->changed.wait(lock, [this]() { return fWait->loading == 0 || fWait->interrupted; });
 	return true;
 }
 

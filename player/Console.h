@@ -2,13 +2,15 @@
 #define PLAYER_CONSOLE_H
 
 #include "ConsoleLine.h"
-#include "PlaylistEntry.h"
+#include "FileLoadResult.h"
 
 #include <Messenger.h>
+#include <PlaylistPtr.h>
 
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -22,16 +24,19 @@ class PlayerController;
 // commands and their output.
 //
 // Threads: Execute is called by one thread at a time (the console thread);
-// Interrupt may be called from any thread.
+// Interrupt and AddInBackground may be called from any thread; SetFileLoader
+// before any of them.
 class Console
 {
 public:
-	// Turns a file, folder or playlist file into entries, leaving one line
-	// per file that cannot be read in *problems; false when nothing can be
-	// read (the first line then says why).
-	typedef std::function<bool(const std::string& path, std::vector<PlaylistEntrySpec>* entries,
-	                           std::string* problems)>
-	    PathScanner;
+	// Told the result of one load, once, on whatever thread ended it.
+	typedef std::function<void(const FileLoadResult& result)> FileLoadDone;
+	// Starts adding the audio files named by a path (a file, a folder, a
+	// playlist file) to the playlist, and returns at once; done follows. A
+	// result with no IDs has the reason as its first problem.
+	typedef std::function<void(const PlaylistPtr& playlist, const std::string& path,
+	                           FileLoadDone done)>
+	    FileLoader;
 	// A command: reads its arguments from the line, appends its output
 	// lines to *output; false (with line.Fail) for an error.
 	typedef std::function<bool(ConsoleLine& line, std::string* output)> Command;
@@ -54,13 +59,20 @@ public:
 	Console(PlayerController* controller, const BMessenger& application);
 
 	void AddCommand(const std::string& name, const std::string& usage, Command command);
-	void SetPathScanner(PathScanner scanner) { fScanner = std::move(scanner); }
+	void SetFileLoader(FileLoader loader) { fLoader = std::move(loader); }
+
+	// Starts adding a path's files to the playlist as `add` does, without
+	// waiting; `wait-files` waits for it. False, with the reason in *error,
+	// when there is no such playlist or no loader.
+	bool AddInBackground(int32 playlist, const std::string& path, FileLoadDone done,
+	                     std::string* error);
 
 	// Runs one line and leaves the whole reply, every line ending in a
 	// newline, in *reply. Blank lines and lines starting with '#' are not
 	// commands and give no reply.
 	Outcome Execute(const std::string& line, std::string* reply);
-	// Ends a running `wait` now, and every later one at once.
+	// Ends a running `wait`, `wait-files` or `add` now, and every later one
+	// at once.
 	void Interrupt();
 
 private:
@@ -94,20 +106,30 @@ private:
 	bool _Volume(ConsoleLine& line, std::string* output);
 	bool _Edit(ConsoleLine& line, std::string* output);
 	bool _Wait(ConsoleLine& line, std::string* output);
+	bool _WaitFiles(ConsoleLine& line, std::string* output);
 	bool _Unload(ConsoleLine& line, std::string* output);
 	bool _Help(ConsoleLine& line, std::string* output);
 	bool _Sync(ConsoleLine& line, std::string* output);
 
 	bool _AddVirtual(ConsoleLine& line, int32 index, std::string* output);
+	// Starts the load, counted until its done has run.
+	void _StartLoad(const PlaylistPtr& playlist, const std::string& path, FileLoadDone done);
+
+	// What the waiting commands wait for. Shared with the loads' done
+	// callbacks, which may run after the console is gone.
+	struct WaitState
+	{
+		std::mutex lock;
+		std::condition_variable changed;
+		bool interrupted = false;
+		int32 loading = 0; // loads started and not yet done
+	};
 
 	PlayerController* fController;
 	BMessenger fApplication;
-	PathScanner fScanner;
+	FileLoader fLoader;
 	std::map<std::string, Entry> fCommands;
-
-	std::mutex fWaitLock;
-	std::condition_variable fWaitChanged;
-	bool fInterrupted = false;
+	std::shared_ptr<WaitState> fWait;
 };
 
 #endif

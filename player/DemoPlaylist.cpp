@@ -24,9 +24,9 @@ std::vector<PlaylistEntrySpec> DemoPlaylistEntries()
 	};
 	std::vector<PlaylistEntrySpec> entries;
 	for (const Demo& demo : kDemo) {
-		PlaylistEntrySpec spec = PlaylistEntrySpec::Virtual(demo.name, demo.seconds);
-		spec.path = demo.path;
-		entries.push_back(spec);
+		PlaylistEntrySpec entry = PlaylistEntrySpec::Virtual(demo.name, demo.seconds);
+		entry.path = demo.path;
+		entries.push_back(entry);
 	}
 	return entries;
 }

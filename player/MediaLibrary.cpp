@@ -1,22 +1,21 @@
 #include "MediaLibrary.h"
 
-#include "AudioFileInfo.h"
 #include "AudioOutput.h"
-#include "AudioPaths.h"
 #include "AudioPlayback.h"
 #include "Console.h"
+#include "PlaylistLoader.h"
 #include "Transport.h"
 
-#include <sys/stat.h>
-
-#include <limits>
-
-MediaLibrary::MediaLibrary() : fOutput(std::make_unique<AudioOutput>())
+MediaLibrary::MediaLibrary()
+    : fOutput(std::make_unique<AudioOutput>()), fLoader(std::make_unique<PlaylistLoader>(stderr))
 {
 }
 
 MediaLibrary::~MediaLibrary()
 {
+	// The loader's worker adds entries, and the first entry of a playlist is
+	// loaded for playback on the output: loading ends before the output.
+	StopLoading();
 	CloseOutput();
 }
 
@@ -42,43 +41,14 @@ void MediaLibrary::CloseOutput()
 
 void MediaLibrary::AttachTo(Console& console)
 {
-	console.SetPathScanner([](const std::string& path, std::vector<PlaylistEntrySpec>* entries,
-	                          std::string* problems) {
-		std::vector<std::string> lines;
-		bool found = Scan(path, entries, &lines);
-		if (!found && lines.empty())
-			lines.push_back(path + ": no audio files");
-		for (const std::string& line : lines)
-			*problems += line + "\n";
-		return found;
-	});
+	PlaylistLoader* loader = fLoader.get();
+	console.SetFileLoader(
+	    [loader](const PlaylistPtr& playlist, const std::string& path, Console::FileLoadDone done) {
+		    loader->Load(playlist, path, std::move(done));
+	    });
 }
 
-bool MediaLibrary::Scan(const std::string& path, std::vector<PlaylistEntrySpec>* entries,
-                        std::vector<std::string>* problems)
+void MediaLibrary::StopLoading()
 {
-	AudioPaths paths = CollectAudioPaths({path});
-	problems->insert(problems->end(), paths.problems.begin(), paths.problems.end());
-	for (const std::string& file : paths.files) {
-		std::string error;
-		AudioFileInfo info = ReadAudioFileInfo(file, &error);
-		if (!info.valid) {
-			problems->push_back(file + ": " + error);
-			continue;
-		}
-		PlaylistEntrySpec spec;
-		spec.path = file;
-		spec.name = AudioDisplayName(file, info);
-		spec.rate = float(info.sampleRate);
-		// The host's frame count is 32 bits wide.
-		spec.frameCount =
-		    uint32(std::min<int64_t>(info.frames, std::numeric_limits<uint32>::max()));
-		spec.channels = info.channels;
-		struct stat status;
-		if (::stat(file.c_str(), &status) == 0)
-			spec.size = status.st_size;
-		spec.isFile = true;
-		entries->push_back(spec);
-	}
-	return !entries->empty();
+	fLoader->Shutdown();
 }

@@ -1,22 +1,22 @@
 #ifndef PLAYER_MEDIA_LIBRARY_H
 #define PLAYER_MEDIA_LIBRARY_H
 
-#include "PlaylistEntry.h"
-
 #include <memory>
 #include <string>
-#include <vector>
 
 class AudioOutput;
 class Console;
+class PlaylistLoader;
 
-// The player's use of the media library: turning files, folders and .m3u
-// playlists into entries (their headers and tags read with libsndfile), and
-// playing file entries on the default audio output when there is one.
+// The player's use of the media library: adding files, folders and .m3u
+// playlists to playlists in the background (their headers and tags read with
+// libsndfile by a PlaylistLoader, progress on standard error), and playing
+// file entries on the default audio output when there is one.
 //
-// Threads: Open and Close on the main thread (the output's owner); Scan from
-// any thread; the playback sources it makes are used under their
-// playlist's lock.
+// Threads: everything here on the main thread (the output's owner); the
+// console starts loads from its own thread and they run on the loader's
+// worker; the playback sources made here are used under their playlist's
+// lock.
 class MediaLibrary
 {
 public:
@@ -29,17 +29,17 @@ public:
 	bool OpenOutput(std::string* error);
 	void CloseOutput();
 
-	// Makes the console's `add` read paths through this library.
+	// Makes the console's `add` (and the paths given at start) load through
+	// this library.
 	void AttachTo(Console& console);
 
-	// The entries for a file, a folder (recursively) or a playlist file, in
-	// order; every file that cannot be read adds a line to *problems. False
-	// when nothing could be read.
-	static bool Scan(const std::string& path, std::vector<PlaylistEntrySpec>* entries,
-	                 std::vector<std::string>* problems);
+	// Ends the loads: the one being read stops after its current file, and
+	// the worker is joined. Before the playlists go and the output closes.
+	void StopLoading();
 
 private:
 	std::unique_ptr<AudioOutput> fOutput;
+	std::unique_ptr<PlaylistLoader> fLoader;
 };
 
 #endif

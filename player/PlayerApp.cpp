@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -21,6 +20,14 @@ const bigtime_t kWindowCheckInterval = 250000;
 bool OnTheDesktop()
 {
 	return !kit::Display::Current()->IsHeadless();
+}
+
+// One line on standard error, naming the path given when the problem does
+// not (an entry of a playlist file).
+void ReportProblem(const std::string& path, const std::string& problem)
+{
+	std::string what = problem.find(path) == std::string::npos ? path + ": " + problem : problem;
+	std::fprintf(stderr, "quillmere-player: %s\n", what.c_str());
 }
 
 } // namespace
@@ -49,23 +56,20 @@ void PlayerApp::MakeFirstPlaylist()
 	}
 	PlaylistPtr files = PlaylistRegistry::Default().Create("Files");
 	fFirstPlaylist = PlaylistRegistry::Cast(files)->ID();
+	// The files are read in the background while the player starts; what
+	// could not be added is told on standard error, a line each, once its
+	// path is read.
 	for (const std::string& path : fOptions.paths) {
-		std::string reply;
-		fConsole->Execute("add " + std::to_string(fFirstPlaylist) + " " + path, &reply);
-		// What could not be added is told on standard error, a line each.
-		for (size_t start = 0; start < reply.size();) {
-			size_t end = reply.find('\n', start);
-			std::string line = reply.substr(start, end - start);
-			for (const char* prefix : {"problem: ", "error: "}) {
-				if (line.rfind(prefix, 0) != 0)
-					continue;
-				std::string what = line.substr(strlen(prefix));
-				if (what.find(path) == std::string::npos)
-					what = path + ": " + what;
-				std::fprintf(stderr, "quillmere-player: %s\n", what.c_str());
-			}
-			start = end + 1;
-		}
+		std::string error;
+		bool started = fConsole->AddInBackground(
+		    fFirstPlaylist, path,
+		    [path](const FileLoadResult& result) {
+			    for (const std::string& problem : result.problems)
+				    ReportProblem(path, problem);
+		    },
+		    &error);
+		if (!started)
+			ReportProblem(path, error);
 	}
 }
 

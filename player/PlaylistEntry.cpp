@@ -13,9 +13,9 @@ PlaylistEntrySpec PlaylistEntrySpec::Virtual(const std::string& name, double sec
 	if (seconds > maxSeconds)
 		seconds = maxSeconds;
 
-	PlaylistEntrySpec spec;
-	spec.name = name;
-	spec.rate = kRate;
-	spec.frameCount = uint32(std::llround(seconds * kRate));
-	return spec;
+	PlaylistEntrySpec entry;
+	entry.name = name;
+	entry.rate = kRate;
+	entry.frameCount = uint32(std::llround(seconds * kRate));
+	return entry;
 }

@@ -62,6 +62,10 @@ int main(int argc, char** argv)
 		application.PostMessage(PlayerApp::kMsgStart);
 		application.Run();
 	}
+#if QM_PLAYER_HAVE_MEDIA
+	// A load still going is abandoned after the file it is reading.
+	media.StopLoading();
+#endif
 	PlaylistRegistry::Default().DeleteAll();
 #if QM_PLAYER_HAVE_MEDIA
 	media.CloseOutput();

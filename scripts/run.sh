@@ -2,8 +2,13 @@
 # Builds the default preset and starts the reference player with the Quillmere
 # editor open: on the given files and folders, or on the built-in demo playlist.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+here=$PWD
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
 bash scripts/packages.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)"
-exec build/bin/quillmere-player "$@"
+# Paths on the command line are the caller's: the player starts where the
+# command was run.
+cd "$here"
+exec "$root/build/bin/quillmere-player" "$@"

@@ -36,11 +36,11 @@ MetricsCache& Cache()
 
 kit::FontSpec SpecOf(const char* family, const char* style, float size)
 {
-	kit::FontSpec spec;
-	spec.family = family;
-	spec.style = style;
-	spec.size = size;
-	return spec;
+	kit::FontSpec fontSpec;
+	fontSpec.family = family;
+	fontSpec.style = style;
+	fontSpec.size = size;
+	return fontSpec;
 }
 
 BFont MakeFont(const char* family, const char* style, float size)

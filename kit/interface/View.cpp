@@ -49,11 +49,11 @@ kit::FontSpec SpecOf(const BFont& font)
 	font_family family;
 	font_style style;
 	font.GetFamilyAndStyle(&family, &style);
-	kit::FontSpec spec;
-	spec.family = family;
-	spec.style = style;
-	spec.size = font.Size();
-	return spec;
+	kit::FontSpec fontSpec;
+	fontSpec.family = family;
+	fontSpec.style = style;
+	fontSpec.size = font.Size();
+	return fontSpec;
 }
 
 // How far an edge moves when its parent grows by (dx, dy), for the 4-bit

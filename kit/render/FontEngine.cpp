@@ -22,18 +22,18 @@ std::string FontKey(const FontSpec& font)
 	return font.family + '\n' + font.style + '\n' + std::to_string(font.size);
 }
 
-PangoFontDescription* DescriptionFor(const FontSpec& spec)
+PangoFontDescription* DescriptionFor(const FontSpec& fontSpec)
 {
 	PangoFontDescription* description = pango_font_description_new();
-	pango_font_description_set_family(description, spec.family.c_str());
-	bool bold = spec.style.find("Bold") != std::string::npos;
+	pango_font_description_set_family(description, fontSpec.family.c_str());
+	bool bold = fontSpec.style.find("Bold") != std::string::npos;
 	pango_font_description_set_weight(description, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-	if (spec.style.find("Oblique") != std::string::npos)
+	if (fontSpec.style.find("Oblique") != std::string::npos)
 		pango_font_description_set_style(description, PANGO_STYLE_OBLIQUE);
-	else if (spec.style.find("Italic") != std::string::npos)
+	else if (fontSpec.style.find("Italic") != std::string::npos)
 		pango_font_description_set_style(description, PANGO_STYLE_ITALIC);
 	// At 72 dpi a point is a pixel.
-	pango_font_description_set_size(description, int(std::lround(spec.size * PANGO_SCALE)));
+	pango_font_description_set_size(description, int(std::lround(fontSpec.size * PANGO_SCALE)));
 	return description;
 }
 
@@ -82,26 +82,26 @@ FontEngine::FontEngine()
 	cairo_font_options_destroy(options);
 }
 
-FontEngine::Font& FontEngine::_FontFor(const FontSpec& spec)
+FontEngine::Font& FontEngine::_FontFor(const FontSpec& fontSpec)
 {
-	if (fLastFont != nullptr && spec.size == fLastSpec.size && spec.family == fLastSpec.family &&
-	    spec.style == fLastSpec.style)
+	if (fLastFont != nullptr && fontSpec.size == fLastSpec.size && fontSpec.family == fLastSpec.family &&
+	    fontSpec.style == fLastSpec.style)
 		return *fLastFont;
-	Font& font = _FindFont(spec);
-	fLastSpec = spec;
+	Font& font = _FindFont(fontSpec);
+	fLastSpec = fontSpec;
 	fLastFont = &font;
 	return font;
 }
 
-FontEngine::Font& FontEngine::_FindFont(const FontSpec& spec)
+FontEngine::Font& FontEngine::_FindFont(const FontSpec& fontSpec)
 {
-	std::string key = FontKey(spec);
+	std::string key = FontKey(fontSpec);
 	auto found = fFonts.find(key);
 	if (found != fFonts.end())
 		return *found->second;
 
 	auto font = std::make_unique<Font>();
-	font->description = DescriptionFor(spec);
+	font->description = DescriptionFor(fontSpec);
 	font->layout = pango_layout_new(fContext);
 	pango_layout_set_font_description(font->layout, font->description);
 	// One line whatever the text holds: a row shows line breaks as glyphs
@@ -160,35 +160,35 @@ const FontEngine::Line& FontEngine::_LineFor(Font& font, const std::string& text
 	return *font.lines.emplace(text, std::move(line)).first->second;
 }
 
-float FontEngine::StringWidth(const FontSpec& spec, const char* utf8, int32 length)
+float FontEngine::StringWidth(const FontSpec& fontSpec, const char* utf8, int32 length)
 {
-	if (spec.size <= 0 || utf8 == nullptr)
+	if (fontSpec.size <= 0 || utf8 == nullptr)
 		return 0;
 	std::string text = SanitizeUtf8(utf8, length);
 	if (text.empty())
 		return 0;
 	std::lock_guard<std::mutex> lock(fLock);
-	return _Width(_FontFor(spec), text);
+	return _Width(_FontFor(fontSpec), text);
 }
 
-FontMetrics FontEngine::Metrics(const FontSpec& spec)
+FontMetrics FontEngine::Metrics(const FontSpec& fontSpec)
 {
-	if (spec.size <= 0)
+	if (fontSpec.size <= 0)
 		return FontMetrics();
 	std::lock_guard<std::mutex> lock(fLock);
-	return _FontFor(spec).metrics;
+	return _FontFor(fontSpec).metrics;
 }
 
 void FontEngine::Draw(cairo_t* cairo, const char* utf8, int32 length, PointF baseline,
-                      const FontSpec& spec, Rgba color)
+                      const FontSpec& fontSpec, Rgba color)
 {
-	if (spec.size <= 0 || utf8 == nullptr)
+	if (fontSpec.size <= 0 || utf8 == nullptr)
 		return;
 	std::string text = SanitizeUtf8(utf8, length);
 	if (text.empty())
 		return;
 	std::lock_guard<std::mutex> lock(fLock);
-	const Line& line = _LineFor(_FontFor(spec), text);
+	const Line& line = _LineFor(_FontFor(fontSpec), text);
 	cairo_set_source_rgba(cairo, color.red / 255.0, color.green / 255.0, color.blue / 255.0,
 	                      color.alpha / 255.0);
 	cairo_move_to(cairo, baseline.x, baseline.y - line.baseline);

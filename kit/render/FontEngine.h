@@ -73,7 +73,7 @@ private:
 	PangoFontMap* fFontMap = nullptr;
 	PangoContext* fContext = nullptr;
 	std::unordered_map<std::string, std::unique_ptr<Font>> fFonts;
-	// The font last asked for, and its spec: consecutive calls nearly
+	// The font last asked for, and its description: consecutive calls nearly
 	// always name the same font, which then needs no key.
 	FontSpec fLastSpec;
 	Font* fLastFont = nullptr;

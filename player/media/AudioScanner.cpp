@@ -10,6 +10,11 @@ AudioScanner::AudioScanner(BatchCallback callback, size_t batchSize,
 
 AudioScanner::~AudioScanner()
 {
+	Shutdown();
+}
+
+void AudioScanner::Shutdown()
+{
 	Stop();
 	if (fWorker.joinable())
 		fWorker.join();
@@ -24,6 +29,16 @@ uint64_t AudioScanner::Enqueue(std::vector<std::string> files)
 	fJobs.push_back(Job{id, std::move(files)});
 	fWake.notify_one();
 	return id;
+}
+
+void AudioScanner::Cancel(uint64_t job)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	bool queued = false;
+	for (const Job& waiting : fJobs)
+		queued = queued || waiting.id == job;
+	if (queued || (job != 0 && job == fRunning))
+		fCancelled.insert(job);
 }
 
 void AudioScanner::Stop()
@@ -41,10 +56,10 @@ void AudioScanner::WaitIdle()
 	fIdle.wait(lock, [this] { return fStop || (fJobs.empty() && !fBusy); });
 }
 
-bool AudioScanner::_Stopping()
+bool AudioScanner::_Abandoned(uint64_t job)
 {
 	std::lock_guard<std::mutex> lock(fLock);
-	return fStop;
+	return fStop || fCancelled.count(job) != 0;
 }
 
 void AudioScanner::_Run()
@@ -59,11 +74,14 @@ void AudioScanner::_Run()
 			job = std::move(fJobs.front());
 			fJobs.pop_front();
 			fBusy = true;
+			fRunning = job.id;
 		}
 		_RunJob(job);
 		{
 			std::lock_guard<std::mutex> lock(fLock);
 			fBusy = false;
+			fRunning = 0;
+			fCancelled.erase(job.id);
 			if (fJobs.empty())
 				fIdle.notify_all();
 		}
@@ -79,7 +97,7 @@ void AudioScanner::_RunJob(const Job& job)
 	Clock::time_point lastFlush = Clock::now();
 
 	for (size_t i = 0; i < job.files.size(); i++) {
-		if (_Stopping())
+		if (_Abandoned(job.id))
 			break;
 		ScannedFile file;
 		file.index = i;

@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,11 +39,12 @@ struct AudioScanBatch
 // that a host can list the files at once (from CollectAudioPaths) and fill in
 // names, rates and lengths as they come.
 //
-// Threads: Enqueue, Stop, WaitIdle and the destructor may be called from any
-// thread but the worker. The batch callback runs on the worker thread, with no
-// lock of the scanner held; it may call Enqueue and Stop, but must not destroy
-// the scanner. The destructor waits for a running callback, so it must not run
-// while holding a lock that callback takes.
+// Threads: Enqueue, Cancel, Stop, WaitIdle, Shutdown and the destructor may be
+// called from any thread but the worker (Shutdown and the destructor by one
+// thread at a time). The batch callback runs on the worker thread, with no
+// lock of the scanner held; it may call Enqueue, Cancel and Stop, but must not
+// destroy the scanner. Shutdown and the destructor wait for a running
+// callback, so they must not run while holding a lock that callback takes.
 //
 // Jobs run one after the other in the order enqueued. Memory stays bounded by
 // the files of the queued jobs: results are handed over batch by batch, a batch
@@ -55,7 +57,7 @@ public:
 
 	explicit AudioScanner(BatchCallback callback, size_t batchSize = 256,
 	                      std::chrono::milliseconds flushInterval = std::chrono::milliseconds(100));
-	// Stops and joins the worker.
+	// Stops and joins the worker (Shutdown).
 	~AudioScanner();
 
 	AudioScanner(const AudioScanner&) = delete;
@@ -65,6 +67,11 @@ public:
 	// no files still gets its one last batch.
 	uint64_t Enqueue(std::vector<std::string> files);
 
+	// Abandons one job: a queued one is passed over and the one being read ends
+	// after the file it is reading; either way its last batch is delivered,
+	// with what was read. A job that is complete is left alone. Does not wait.
+	void Cancel(uint64_t job);
+
 	// Abandons the job being read (its last batch is delivered with what was
 	// read) and drops the queued ones; the worker ends after the file it is
 	// reading. Later Enqueue calls return 0. Does not wait.
@@ -72,6 +79,10 @@ public:
 
 	// Waits until every queued job is complete, or the scanner is stopped.
 	void WaitIdle();
+
+	// Stops and waits for the worker to end, a running callback included; no
+	// callback runs once it returns. Not to be called from the callback.
+	void Shutdown();
 
 private:
 	struct Job
@@ -82,7 +93,8 @@ private:
 
 	void _Run();
 	void _RunJob(const Job& job);
-	bool _Stopping();
+	// True when the job is to end now: stopped, or cancelled.
+	bool _Abandoned(uint64_t job);
 
 	const BatchCallback fCallback;
 	const size_t fBatchSize;
@@ -93,6 +105,8 @@ private:
 	std::condition_variable fIdle; // queue drained
 	std::deque<Job> fJobs;
 	bool fBusy = false;
+	uint64_t fRunning = 0;          // the job being read, 0 when none
+	std::set<uint64_t> fCancelled; // queued or running jobs that Cancel ended
 	bool fStop = false;
 	uint64_t fNextJob = 1;
 	std::thread fWorker;

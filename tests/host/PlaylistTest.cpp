@@ -44,9 +44,9 @@ protected:
 	{
 		std::vector<PlaylistEntrySpec> specs;
 		for (const std::string& name : names) {
-			PlaylistEntrySpec spec = PlaylistEntrySpec::Virtual(name, 10);
-			spec.path = "p/" + name;
-			specs.push_back(spec);
+			PlaylistEntrySpec entry = PlaylistEntrySpec::Virtual(name, 10);
+			entry.path = "p/" + name;
+			specs.push_back(entry);
 		}
 		std::vector<int32> ids = fPlaylist->AddEntries(specs);
 		fRecorder->Drain();
@@ -251,9 +251,9 @@ TEST_F(PlaylistTest, ReorderingKeepsTheCurrentEntry)
 		const char* kNames[] = {"delta", "Beta", "alpha", "Charlie", "beta"};
 		const char* kPaths[] = {"b", "e", "c", "a", "d"};
 		for (int i = 0; i < 5; i++) {
-			PlaylistEntrySpec spec = PlaylistEntrySpec::Virtual(kNames[i], 5);
-			spec.path = kPaths[i];
-			specs.push_back(spec);
+			PlaylistEntrySpec entry = PlaylistEntrySpec::Virtual(kNames[i], 5);
+			entry.path = kPaths[i];
+			specs.push_back(entry);
 		}
 		std::vector<int32> ids = fPlaylist->AddEntries(specs);
 		ASSERT_TRUE(fPlaylist->Lock());

@@ -217,14 +217,14 @@ std::vector<kit::DrawCall> DrawRow(PlayListView* list, int32 index, bool complet
 	return canvas.Calls();
 }
 
-void ExpectFont(const kit::FontSpec& spec, const BFont* expected)
+void ExpectFont(const kit::FontSpec& fontSpec, const BFont* expected)
 {
 	font_family family;
 	font_style style;
 	expected->GetFamilyAndStyle(&family, &style);
-	EXPECT_EQ(spec.family, family);
-	EXPECT_EQ(spec.style, style);
-	EXPECT_EQ(spec.size, 12);
+	EXPECT_EQ(fontSpec.family, family);
+	EXPECT_EQ(fontSpec.style, style);
+	EXPECT_EQ(fontSpec.size, 12);
 }
 
 bool SameColor(kit::Rgba a, rgb_color b)

@@ -210,6 +210,62 @@ TEST(AudioScanner, StopAbandonsWork)
 	EXPECT_TRUE(recorder.Of(queued).empty());
 }
 
+// Cancel ends one job and leaves the scanner working: the job being read stops
+// at the next file and a queued one is passed over, each still ending with its
+// last batch; a job enqueued afterwards is read in full.
+TEST(AudioScanner, CancelEndsOneJob)
+{
+	TempFolder t;
+	std::string file = t.File("one.wav");
+	ASSERT_TRUE(WriteTestAudio(file, ShortWav()));
+
+	Recorder recorder;
+	std::mutex gateLock;
+	std::condition_variable gate;
+	bool firstSeen = false;
+	bool cancelled = false;
+	AudioScanner scanner(
+	    [&](const AudioScanBatch& batch) {
+		    recorder.Callback()(batch);
+		    std::unique_lock<std::mutex> guard(gateLock);
+		    firstSeen = true;
+		    gate.notify_all();
+		    gate.wait_for(guard, std::chrono::seconds(10), [&] { return cancelled; });
+	    },
+	    16, std::chrono::hours(1));
+	uint64_t running = scanner.Enqueue(std::vector<std::string>(20000, file));
+	uint64_t queued = scanner.Enqueue({file, file});
+	{
+		std::unique_lock<std::mutex> guard(gateLock);
+		ASSERT_TRUE(gate.wait_for(guard, std::chrono::seconds(10), [&] { return firstSeen; }));
+	}
+	scanner.Cancel(running);
+	scanner.Cancel(queued);
+	{
+		std::lock_guard<std::mutex> guard(gateLock);
+		cancelled = true;
+		gate.notify_all();
+	}
+	uint64_t later = scanner.Enqueue({file, file, file});
+	ASSERT_NE(later, 0u);
+	scanner.WaitIdle();
+	scanner.Cancel(later);
+
+	std::vector<AudioScanBatch> batches = recorder.Of(running);
+	ASSERT_EQ(batches.size(), 2u);
+	EXPECT_TRUE(batches[1].last);
+	EXPECT_EQ(batches[1].read, 16u);
+	batches = recorder.Of(queued);
+	ASSERT_EQ(batches.size(), 1u);
+	EXPECT_TRUE(batches[0].last);
+	EXPECT_EQ(batches[0].read, 0u);
+	EXPECT_EQ(batches[0].found, 2u);
+	batches = recorder.Of(later);
+	ASSERT_EQ(batches.size(), 1u);
+	EXPECT_EQ(batches[0].read, 3u);
+	EXPECT_TRUE(batches[0].last);
+}
+
 // Destroying a scanner with work queued stops the work and joins the worker;
 // the job in progress still ends with its last batch.
 TEST(AudioScanner, DestructorStopsAndJoins)

@@ -1,0 +1,189 @@
+#include "PlaylistLoader.h"
+
+#include "AudioFileInfo.h"
+#include "AudioPaths.h"
+#include "LoadProgress.h"
+#include "Playlist.h"
+#include "PlaylistRegistry.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace {
+
+// An entry for a file that was read, named after its file for now.
+PlaylistEntrySpec EntryFor(const ScannedFile& file)
+{
+	PlaylistEntrySpec spec;
+	spec.path = file.path;
+	spec.name = AudioDisplayName(file.path);
+	spec.rate = float(file.info.sampleRate);
+	// The host's frame count is 32 bits wide.
+	spec.frameCount =
+	    uint32(std::min<int64_t>(file.info.frames, std::numeric_limits<uint32>::max()));
+	spec.channels = file.info.channels;
+	struct stat status;
+	if (::stat(file.path.c_str(), &status) == 0)
+		spec.size = status.st_size;
+	spec.isFile = true;
+	return spec;
+}
+
+struct Rename
+{
+	int32 id;
+	std::string fileName; // what the entry was added as
+	std::string tagName;
+};
+
+// Gives the entries their tags' names, in one notification. An entry removed
+// or renamed since it was added keeps what it has now.
+void RenameFromTags(Playlist& playlist, const std::vector<Rename>& renames)
+{
+	if (renames.empty() || !playlist.Lock())
+		return;
+	std::vector<std::pair<int32, std::string>> names;
+	for (const Rename& rename : renames) {
+		const PlaylistEntry* entry = playlist.EntryFor(rename.id);
+		if (entry != nullptr && entry->name == rename.fileName)
+			names.emplace_back(rename.id, rename.tagName);
+	}
+	playlist.RenameEntries(names);
+	playlist.Unlock();
+}
+
+} // namespace
+
+struct PlaylistLoader::Job
+{
+	Job(const PlaylistPtr& playlist, const std::string& path, Done done, LoadProgress progress)
+	    : playlist(playlist), path(path), done(std::move(done)), progress(std::move(progress))
+	{
+	}
+
+	PlaylistPtr playlist;
+	std::string path;
+	Done done;
+	LoadProgress progress;
+	FileLoadResult result;
+	bool abandoned = false; // the playlist went
+};
+
+PlaylistLoader::PlaylistLoader(FILE* progress, size_t batchSize,
+                               std::chrono::milliseconds flushInterval)
+    : fProgress(progress), fProgressInPlace(progress != nullptr && isatty(fileno(progress))),
+      fScanner([this](const AudioScanBatch& batch) { _HandleBatch(batch); }, batchSize,
+               flushInterval)
+{
+}
+
+PlaylistLoader::~PlaylistLoader()
+{
+	Shutdown();
+}
+
+void PlaylistLoader::Load(const PlaylistPtr& playlist, const std::string& path, Done done)
+{
+	AudioPaths paths = CollectAudioPaths({path});
+	auto job = std::make_shared<Job>(
+	    playlist, path, std::move(done),
+	    LoadProgress(fProgress, fProgressInPlace, path, LoadProgress::Clock::now()));
+	job->result.problems = std::move(paths.problems);
+	{
+		// Held across Enqueue, so that the job's first batch finds it.
+		std::lock_guard<std::mutex> lock(fLock);
+		uint64_t id = fScanner.Enqueue(std::move(paths.files));
+		if (id != 0) {
+			fJobs[id] = job;
+			return;
+		}
+	}
+	job->result.complete = false;
+	_Finish(*job);
+}
+
+void PlaylistLoader::Stop()
+{
+	fScanner.Stop();
+}
+
+void PlaylistLoader::Shutdown()
+{
+	fScanner.Shutdown();
+	std::map<uint64_t, std::shared_ptr<Job>> notBegun;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		notBegun.swap(fJobs);
+	}
+	for (auto& [id, job] : notBegun) {
+		job->result.complete = false;
+		_Finish(*job);
+	}
+}
+
+// On the worker thread.
+void PlaylistLoader::_HandleBatch(const AudioScanBatch& batch)
+{
+	std::shared_ptr<Job> job;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		auto found = fJobs.find(batch.job);
+		if (found == fJobs.end())
+			return;
+		job = found->second;
+		if (batch.last)
+			fJobs.erase(found);
+	}
+	if (!job->abandoned && !_AddFiles(*job, batch.files)) {
+		// Reading the rest would be for nothing.
+		job->abandoned = true;
+		fScanner.Cancel(batch.job);
+	}
+	job->progress.Update(batch.read, batch.found, batch.last, LoadProgress::Clock::now());
+	if (batch.last) {
+		job->result.complete = !job->abandoned && batch.read == batch.found;
+		_Finish(*job);
+	}
+}
+
+bool PlaylistLoader::_AddFiles(Job& job, const std::vector<ScannedFile>& files)
+{
+	std::vector<PlaylistEntrySpec> entries;
+	std::vector<const ScannedFile*> read;
+	for (const ScannedFile& file : files) {
+		if (!file.info.valid) {
+			job.result.problems.push_back(file.problem);
+			continue;
+		}
+		entries.push_back(EntryFor(file));
+		read.push_back(&file);
+	}
+	if (entries.empty())
+		return job.playlist.IsValid();
+
+	Playlist* playlist = PlaylistRegistry::Cast(job.playlist);
+	std::vector<int32> ids = playlist->AddEntries(entries);
+	if (ids.empty())
+		return false;
+	job.result.ids.insert(job.result.ids.end(), ids.begin(), ids.end());
+
+	std::vector<Rename> renames;
+	for (size_t i = 0; i < ids.size(); i++) {
+		if (read[i]->displayName != entries[i].name)
+			renames.push_back({ids[i], entries[i].name, read[i]->displayName});
+	}
+	RenameFromTags(*playlist, renames);
+	return true;
+}
+
+void PlaylistLoader::_Finish(Job& job)
+{
+	if (job.result.complete && job.result.ids.empty() && job.result.problems.empty())
+		job.result.problems.push_back(job.path + ": no audio files");
+	if (job.done)
+		job.done(job.result);
+}
