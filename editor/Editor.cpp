@@ -375,7 +375,8 @@ void Editor::_CompactRows(const std::vector<int32>& doomedRows)
 
 	list->MakeEmpty();
 	list->AddList(&survivors);
-	_DeleteRows(removed);
+	for (BListItem* item : removed)
+		delete item;
 
 	// The selected row stayed; it only moved up, so selecting it again is
 	// no choice of the user's: it must not be played or scrolled to.
@@ -394,12 +395,6 @@ void Editor::_CompactRows(const std::vector<int32>& doomedRows)
 		maxTop = std::max(0.0f, list->ItemFrame(newCount - 1).bottom - visible);
 	}
 	list->ScrollTo(list->Bounds().left, std::min(scrollTop, maxTop));
-}
-
-void Editor::_DeleteRows(const std::vector<BListItem*>& items)
-{
-	for (BListItem* item : items)
-		delete item;
 }
 
 void Editor::_HandleCurrentChanged(BMessage* message)

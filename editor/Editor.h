@@ -10,7 +10,6 @@
 #include <vector>
 
 class BButton;
-class BListItem;
 class BMessageRunner;
 class PlayListItem;
 class PlayListView;
@@ -71,7 +70,6 @@ private:
 	void _RemoveRows(const std::vector<int32>& rows);
 	void _RemoveFewRows(const std::vector<int32>& rows);
 	void _CompactRows(const std::vector<int32>& rows);
-	void _DeleteRows(const std::vector<BListItem*>& items);
 
 	// Playlist notifications and the play request
 	void _HandleEntriesAdded(BMessage* message);

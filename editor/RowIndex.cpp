@@ -6,10 +6,10 @@ namespace {
 
 const uint32 kMinimumSlots = 16;
 
-// The smallest table that holds `rows` rows at most four fifths full. With
-// the IDs a host hands out (spread evenly by the hash below) probe runs stay
-// a slot or two long at that load, and a slot costs four bytes, so the
-// table stays near five bytes a row.
+// The smallest table that holds `rows` rows at most four fifths full. The
+// IDs a host hands out are spread evenly by the hash below, so probe runs
+// stay short at that load; a slot costs four bytes, so the table takes five
+// to ten bytes a row.
 uint32 SlotsFor(int32 rows)
 {
 	uint32 size = kMinimumSlots;
@@ -41,7 +41,7 @@ void RowIndex::Reserve(int32 rows)
 		ids.reserve(std::max(wanted, ids.capacity() + ids.capacity() / 2));
 	const uint32 size = SlotsFor(rows);
 	if (size > slots.size())
-		Resize(size);
+		Rehash(size);
 }
 
 uint32 RowIndex::SlotFor(int32 id) const
@@ -52,7 +52,7 @@ uint32 RowIndex::SlotFor(int32 id) const
 	return (static_cast<uint32>(id) * 2654435769u) >> (32 - shift);
 }
 
-void RowIndex::Resize(uint32 size)
+void RowIndex::Rehash(uint32 size)
 {
 	slots.assign(size, -1);
 	mask = size - 1;
@@ -74,7 +74,9 @@ void RowIndex::Insert(int32 row)
 
 void RowIndex::Append(int32 id)
 {
-	Reserve(CountRows() + 1);
+	// The table doubles when it would be more than four fifths full.
+	if (static_cast<uint64>(CountRows() + 1) * 5 > static_cast<uint64>(slots.size()) * 4)
+		Rehash(std::max<uint32>(kMinimumSlots, static_cast<uint32>(slots.size()) * 2));
 	ids.push_back(id);
 	Insert(CountRows() - 1);
 }

@@ -45,7 +45,7 @@ public:
 
 private:
 	uint32 SlotFor(int32 id) const;
-	void Resize(uint32 size);
+	void Rehash(uint32 size);
 	void Insert(int32 row);
 	void EraseSlot(uint32 slot);
 	void CloseUp(const std::vector<int32>& removedRows);
