@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcairo2-dev libpango1.0-dev libfontconfig-dev fonts-dejavu-core
   libsdl2-dev libsndfile1-dev
-  xvfb xdotool x11-utils
+  xvfb xdotool x11-utils libx11-dev
 )
 
 missing=()

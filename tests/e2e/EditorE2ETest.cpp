@@ -4,91 +4,17 @@
 // makes its call, and the bars follow the host and set it when dragged or
 // clicked.
 
+#include "ConsoleReplies.h"
 #include "PlayerProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-struct Row
-{
-	std::string text;
-	bool marked; // selected in the window, current in the playlist
-	bool operator==(const Row& other) const { return text == other.text && marked == other.marked; }
-};
-
-std::ostream& operator<<(std::ostream& out, const Row& row)
-{
-	return out << (row.marked ? "*" : " ") << row.text;
-}
-
-std::vector<std::string> SplitLines(const std::string& text)
-{
-	std::vector<std::string> lines;
-	std::istringstream stream(text);
-	for (std::string line; std::getline(stream, line);)
-		lines.push_back(line);
-	return lines;
-}
-
-// "item 3 * (0, 36)-(386, 47) Quiet Harbour" lines of a window's dump.
-std::vector<Row> WindowRows(const std::string& dump)
-{
-	std::vector<Row> rows;
-	for (const std::string& line : SplitLines(dump)) {
-		const size_t item = line.find("item ");
-		const size_t frameEnd = line.find(") ", line.find(")-("));
-		if (item == std::string::npos || frameEnd == std::string::npos ||
-		    line.find("PlayListView") != std::string::npos)
-			continue;
-		const bool selected = line.find(" * (") != std::string::npos;
-		rows.push_back(Row{line.substr(frameEnd + 2), selected});
-	}
-	return rows;
-}
-
-// "* 0 1 245.000 Morning Tide" lines of `list P`: the entry's name after the
-// index, the ID and the length.
-std::vector<Row> PlaylistRows(const std::string& list)
-{
-	std::vector<Row> rows;
-	for (const std::string& line : SplitLines(list)) {
-		if (line.size() < 2 || (line[0] != '*' && line[0] != ' '))
-			continue;
-		std::istringstream fields(line.substr(2));
-		std::string index, id, length;
-		fields >> index >> id >> length;
-		std::string name;
-		std::getline(fields, name);
-		rows.push_back(Row{name.empty() ? "" : name.substr(1), line[0] == '*'});
-	}
-	return rows;
-}
-
-// The line of `list P` that starts with "state".
-std::string StateLine(const std::string& list)
-{
-	for (const std::string& line : SplitLines(list)) {
-		if (line.rfind("state ", 0) == 0)
-			return line;
-	}
-	return "";
-}
-
-std::string DumpLine(const std::string& dump, const std::string& start)
-{
-	for (const std::string& line : SplitLines(dump)) {
-		if (line.find(start) != std::string::npos)
-			return line;
-	}
-	return "";
-}
 
 class EditorE2ETest : public testing::Test
 {

@@ -75,7 +75,8 @@ std::string PlayerProcess::TestAddOnsDir(const char* which)
 	return BuildDir() + "/tests/host/addons/" + which;
 }
 
-bool PlayerProcess::Start(const std::vector<std::string>& arguments)
+bool PlayerProcess::Start(const std::vector<std::string>& arguments,
+                          const std::vector<std::string>& environment)
 {
 	int input[2], output[2];
 	if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0)
@@ -88,13 +89,28 @@ bool PlayerProcess::Start(const std::vector<std::string>& arguments)
 	for (std::string& word : words)
 		argv.push_back(word.data());
 	argv.push_back(nullptr);
+	// The environment is made before the fork: the child only calls exec.
+	std::vector<std::string> settings = environment;
+	for (char** variable = environ; *variable != nullptr; variable++) {
+		const std::string setting = *variable;
+		const std::string name = setting.substr(0, setting.find('=') + 1);
+		bool replaced = false;
+		for (const std::string& own : environment)
+			replaced = replaced || own.compare(0, name.size(), name) == 0;
+		if (!replaced)
+			settings.push_back(setting);
+	}
+	std::vector<char*> envp;
+	for (std::string& setting : settings)
+		envp.push_back(setting.data());
+	envp.push_back(nullptr);
 
 	fPid = fork();
 	if (fPid == 0) {
 		dup2(input[0], STDIN_FILENO);
 		dup2(output[1], STDOUT_FILENO);
 		dup2(errors, STDERR_FILENO);
-		execv(program.c_str(), argv.data());
+		execve(program.c_str(), argv.data(), envp.data());
 		_exit(127);
 	}
 	close(input[0]);
@@ -112,6 +128,13 @@ bool PlayerProcess::StartHeadless(const std::string& addOns, const std::vector<s
 	std::vector<std::string> arguments = {"--headless", "--add-ons", addOns};
 	arguments.insert(arguments.end(), extra.begin(), extra.end());
 	return Start(arguments);
+}
+
+bool PlayerProcess::StartOnDesktop(const std::string& addOns, const std::vector<std::string>& extra)
+{
+	std::vector<std::string> arguments = {"--add-ons", addOns};
+	arguments.insert(arguments.end(), extra.begin(), extra.end());
+	return Start(arguments, {"SDL_AUDIODRIVER=dummy"});
 }
 
 std::string PlayerProcess::Command(const std::string& line)

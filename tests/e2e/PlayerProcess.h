@@ -29,10 +29,17 @@ public:
 	// A folder with the test add-on that reports its life on standard error.
 	static std::string TestAddOnsDir(const char* which = "good");
 
-	// Starts the player with these arguments (after the program name).
-	bool Start(const std::vector<std::string>& arguments);
+	// Starts the player with these arguments (after the program name), in
+	// the test's environment with these "NAME=VALUE" settings added or
+	// replaced.
+	bool Start(const std::vector<std::string>& arguments,
+	           const std::vector<std::string>& environment = {});
 	// --headless --add-ons FOLDER, then the extra arguments.
 	bool StartHeadless(const std::string& addOns, const std::vector<std::string>& extra = {});
+	// --add-ons FOLDER, then the extra arguments, on the desktop DISPLAY
+	// names, with SDL's dummy audio driver: its output opens and plays
+	// nothing, so no sound device is needed and none is used.
+	bool StartOnDesktop(const std::string& addOns, const std::vector<std::string>& extra = {});
 
 	// Sends one command and returns its whole reply, lines joined with
 	// newlines; "" (and a test failure) when the watchdog fires or the

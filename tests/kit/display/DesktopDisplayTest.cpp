@@ -77,12 +77,7 @@ protected:
 		fDisplay->PresentFrame(fWindow, pixels, RectF{0, 0, frame.right, frame.bottom});
 		fDisplay->ShowWindow(fWindow, true);
 		EXPECT_TRUE(fDisplay->Flush());
-		std::string xid;
-		Eventually([&] {
-			xid = Xdo(std::string("search --onlyvisible --name '^") + title + "$'");
-			return !xid.empty();
-		});
-		return xid;
+		return FindVisibleWindow(fServerName, title);
 	}
 
 	static XvfbServer* sServer;
@@ -261,6 +256,23 @@ TEST_F(DesktopDisplayTest, MovesAndFocusFromTheWindowSystemArePosted)
 	bool active = false;
 	ASSERT_EQ(fTarget->MessagesWith(B_WINDOW_ACTIVATED).back().FindBool("active", &active), B_OK);
 	EXPECT_TRUE(active);
+}
+
+} // namespace
+
+namespace {
+
+// The window manager's close request (its close box) reaches the window as
+// B_QUIT_REQUESTED; the window itself stays until its BWindow removes it.
+TEST_F(DesktopDisplayTest, ACloseRequestFromTheWindowManagerIsPostedAsAQuitRequest)
+{
+	std::string xid = OpenWindow("Quillmere close", RectF{10, 10, 209, 109});
+	ASSERT_FALSE(xid.empty());
+	ASSERT_TRUE(qmtest::RequestClose(fServerName, xid));
+	ASSERT_TRUE(fTarget->WaitFor(B_QUIT_REQUESTED, 1)) << "no B_QUIT_REQUESTED";
+	ASSERT_TRUE(fDisplay->Flush());
+	EXPECT_EQ(Xdo("search --onlyvisible --name '^Quillmere close$'"), xid);
+	EXPECT_EQ(fTarget->MessagesWith(B_QUIT_REQUESTED).size(), 1u);
 }
 
 } // namespace

@@ -49,10 +49,7 @@ protected:
 		ASSERT_TRUE(Sync(fWindow));
 		ASSERT_TRUE(static_cast<DesktopDisplay*>(Display::Current())->Flush());
 		std::string title = fWindow->Title();
-		Eventually([&] {
-			fXid = Xdotool(sServer->DisplayName(), "search --onlyvisible --name '^" + title + "$'");
-			return !fXid.empty();
-		});
+		fXid = FindVisibleWindow(sServer->DisplayName(), title);
 		ASSERT_FALSE(fXid.empty()) << "no X window titled " << title;
 	}
 

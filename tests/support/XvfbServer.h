@@ -1,9 +1,11 @@
-#ifndef TESTS_KIT_DISPLAY_XVFB_SERVER_H
-#define TESTS_KIT_DISPLAY_XVFB_SERVER_H
+#ifndef TESTS_SUPPORT_XVFB_SERVER_H
+#define TESTS_SUPPORT_XVFB_SERVER_H
 
-// Support for the desktop tests: a private X server (Xvfb), xdotool to act
-// on it as a user would, and a watchdog loop for what happens
-// asynchronously on the desktop.
+// Support for the desktop tests (of the kit's display and of the player on
+// the desktop): a private X server (Xvfb), xdotool to act on it as a user
+// would, the close request a window manager sends, and a watchdog loop for
+// what happens asynchronously on the desktop. Tests that include it link
+// quillmere_xvfb.
 
 #include <chrono>
 #include <csignal>
@@ -14,6 +16,18 @@
 #include <sys/prctl.h>
 #include <thread>
 #include <unistd.h>
+
+namespace qmtest {
+
+// Sends the window (its X id, as xdotool prints it) the close request a
+// window manager sends when the user clicks its close box: a WM_PROTOCOLS
+// client message naming WM_DELETE_WINDOW. A bare X server has no window
+// manager, and xdotool can only destroy a window, which its client sees as
+// an X error rather than as a request. False when the display cannot be
+// opened or the event not sent.
+bool RequestClose(const std::string& display, const std::string& xid);
+
+} // namespace qmtest
 
 namespace {
 
@@ -79,7 +93,8 @@ private:
 };
 
 // Runs an xdotool command against the server; its standard output.
-std::string Xdotool(const std::string& display, const std::string& arguments, int* status = nullptr)
+inline std::string Xdotool(const std::string& display, const std::string& arguments,
+                           int* status = nullptr)
 {
 	std::string command = "DISPLAY=" + display + " xdotool " + arguments + " 2>/dev/null";
 	std::string output;
@@ -109,9 +124,21 @@ bool Eventually(Check check, std::chrono::seconds timeout = std::chrono::seconds
 	return check();
 }
 
+// The X window id of the visible window with this exact title, once it is
+// there (watchdog: empty).
+inline std::string FindVisibleWindow(const std::string& display, const std::string& title)
+{
+	std::string xid;
+	Eventually([&] {
+		xid = Xdotool(display, "search --onlyvisible --name '^" + title + "$'");
+		return !xid.empty();
+	});
+	return xid;
+}
+
 // Starts an X server for the rest of the process and points DISPLAY at it.
 // Returns why the desktop tests must be skipped, or an empty string.
-std::string StartPrivateDesktop(XvfbServer** server)
+inline std::string StartPrivateDesktop(XvfbServer** server)
 {
 	if (system("command -v Xvfb >/dev/null 2>&1") != 0 ||
 	    system("command -v xdotool >/dev/null 2>&1") != 0)
