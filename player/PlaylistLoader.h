@@ -40,8 +40,9 @@ public:
 	// progress: where loads tell how far they got (NULL for nowhere); redrawn
 	// in place when it is a terminal. The batch size and interval are the
 	// scanner's.
-	explicit PlaylistLoader(FILE* progress, size_t batchSize = 256,
-	                        std::chrono::milliseconds flushInterval = std::chrono::milliseconds(100));
+	explicit PlaylistLoader(
+	    FILE* progress, size_t batchSize = 256,
+	    std::chrono::milliseconds flushInterval = std::chrono::milliseconds(100));
 	// Shuts down.
 	~PlaylistLoader();
 
