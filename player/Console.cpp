@@ -13,11 +13,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
-const char* const kNoMediaLibrary =
-    "file playback needs the media library, which this build lacks";
+const char* const kNoMediaLibrary = "file playback needs the media library, which this build lacks";
 
 // The live playlist with that ID; false, with the message, when there is none.
 bool FindPlaylist(int32 id, PlaylistPtr* handle, std::string* error)
@@ -38,8 +38,8 @@ public:
 		int32 id;
 		if (!line.NextInt32(&id, "playlist"))
 			return false;
-		std::string error;
-		if (!FindPlaylist(id, &fHandle, &error) || !fHandle->Lock())
+		fHandle = PlaylistRegistry::Default().Find(id);
+		if (fHandle.Get() == nullptr || !fHandle->Lock())
 			return line.Fail("no playlist " + std::to_string(id));
 		fLocked = true;
 		return true;
@@ -275,22 +275,20 @@ bool Console::_Add(ConsoleLine& line, std::string* output)
 	if (!fLoader)
 		return line.Fail(kNoMediaLibrary);
 
-	// Guarded by the wait state's lock.
-	auto loaded = std::make_shared<FileLoadResult>();
-	auto done = std::make_shared<bool>(false);
+	// Set once, under the wait state's lock.
+	auto loaded = std::make_shared<std::optional<FileLoadResult>>();
 	std::shared_ptr<WaitState> wait = fWait;
-	_StartLoad(handle, path, [wait, loaded, done](const FileLoadResult& result) {
+	_StartLoad(handle, path, [wait, loaded](const FileLoadResult& result) {
 		std::lock_guard<std::mutex> lock(wait->lock);
 		*loaded = result;
-		*done = true;
 	});
 	FileLoadResult result;
 	{
 		std::unique_lock<std::mutex> lock(wait->lock);
-		wait->changed.wait(lock, [&]() { return *done || wait->interrupted; });
-		if (!*done)
+		wait->changed.wait(lock, [&]() { return loaded->has_value() || wait->interrupted; });
+		if (!loaded->has_value())
 			return line.Fail("interrupted while adding " + path);
-		result = *loaded;
+		result = **loaded;
 	}
 
 	if (result.ids.empty()) {

@@ -25,23 +25,25 @@
 //
 // Threads: Load and Stop may be called from any thread; Shutdown and the
 // destructor by the owner, never from a done callback nor with a playlist's
-// lock held. Loads run one after the other in the
-// order asked. The playlist's lock is taken only to add and to rename, never
-// while a file is read. A load whose playlist is deleted ends at the next
-// batch without touching it again (PlaylistPtr keeps the object, and its
-// Lock() fails).
+// lock held. Loads run one after the other in the order asked. The
+// playlist's lock is taken only to add and to rename, never while a file is
+// read. A load whose playlist is deleted ends at its next batch without
+// touching the playlist again (PlaylistPtr keeps the object, and its Lock()
+// fails).
 class PlaylistLoader
 {
 public:
-	// Runs once per load, when it has ended: on the worker thread, or on the
-	// thread that stopped the loader for a load that had not begun.
+	// Runs once per load, when it has ended: on the worker thread; on the
+	// thread that shuts the loader down for a load that had not begun; at
+	// once, on the caller's thread, for a load asked for after Stop.
 	typedef std::function<void(const FileLoadResult& result)> Done;
 
 	// progress: where loads tell how far they got (NULL for nowhere); redrawn
 	// in place when it is a terminal. The batch size and interval are the
 	// scanner's.
-	explicit PlaylistLoader(FILE* progress, size_t batchSize = 256,
-	                        std::chrono::milliseconds flushInterval = std::chrono::milliseconds(100));
+	explicit PlaylistLoader(
+	    FILE* progress, size_t batchSize = 256,
+	    std::chrono::milliseconds flushInterval = std::chrono::milliseconds(100));
 	// Shuts down.
 	~PlaylistLoader();
 
@@ -54,7 +56,7 @@ public:
 	void Load(const PlaylistPtr& playlist, const std::string& path, Done done);
 
 	// Abandons the load being read after the file it is reading, and every
-	// later one. Does not wait.
+	// later one (their done runs in Shutdown). Does not wait.
 	void Stop();
 	// Stops, waits for the worker to end, and ends the loads that had not
 	// begun. Nothing is added after it returns.

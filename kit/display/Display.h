@@ -41,6 +41,11 @@ enum
 	// changed: float "width", float "height" (the new bounds' right and
 	// bottom, as BWindow::ResizeTo takes them).
 	kMsgDisplayResized = 'QDrs',
+	// Sent by the display to a window the user moved on the screen:
+	// BPoint "where", the new left top corner of its content in screen
+	// coordinates. The window takes the new position into its frame and
+	// calls FrameMoved().
+	kMsgDisplayMoved = 'QDmv',
 	// Sent to a window to wait for it: the window handles every message
 	// queued before it, redraws what is invalid, hands the frame to the
 	// display, then replies.

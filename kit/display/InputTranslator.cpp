@@ -172,7 +172,7 @@ void InputTranslator::Activated(bool active)
 
 void InputTranslator::Moved(float left, float top)
 {
-	BMessage message(B_WINDOW_MOVED);
+	BMessage message(kMsgDisplayMoved);
 	message.AddInt64("when", system_time());
 	message.AddPoint("where", BPoint(left, top));
 	Post(&message);

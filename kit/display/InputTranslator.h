@@ -66,7 +66,7 @@ public:
 	// The window system activated or deactivated the window:
 	// B_WINDOW_ACTIVATED with bool "active".
 	void Activated(bool active);
-	// The user moved the window: B_WINDOW_MOVED with BPoint "where", the
+	// The user moved the window: kMsgDisplayMoved with BPoint "where", the
 	// new left top corner of its content in screen coordinates.
 	void Moved(float left, float top);
 

@@ -189,6 +189,9 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 		case kit::kMsgDisplayResized:
 			WindowPrivate::HandleDisplayResized(this, message);
 			break;
+		case kit::kMsgDisplayMoved:
+			WindowPrivate::HandleDisplayMoved(this, message);
+			break;
 		case kit::kMsgSyncWindow:
 			WindowPrivate::Update(this);
 			message->SendReply(B_REPLY);

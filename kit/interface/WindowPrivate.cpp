@@ -514,6 +514,21 @@ void WindowPrivate::HandleDisplayResized(BWindow* window, BMessage* message)
 	}
 }
 
+void WindowPrivate::HandleDisplayMoved(BWindow* window, BMessage* message)
+{
+	BPoint where;
+	if (message->FindPoint("where", &where) != B_OK)
+		return;
+	// The window is already where the user put it: its frame (and with it
+	// every conversion to and from the screen) follows, and the window
+	// hears of it at once, as of a resize by the user.
+	BWindow::Data& data = *window->fData;
+	if (where == data.frame.LeftTop())
+		return;
+	data.frame.OffsetTo(where);
+	window->FrameMoved(where);
+}
+
 bool WindowPrivate::Resize(BWindow* window, float width, float height, bool post)
 {
 	BWindow::Data& data = *window->fData;

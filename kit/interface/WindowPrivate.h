@@ -50,6 +50,7 @@ public:
 	static void HandleWheel(BWindow* window, BMessage* message);
 	static void HandleKey(BWindow* window, BMessage* message);
 	static void HandleDisplayResized(BWindow* window, BMessage* message);
+	static void HandleDisplayMoved(BWindow* window, BMessage* message);
 	static void SetActive(BWindow* window, bool active);
 	// Resizes the window and lays out its views; false when the size
 	// stayed the same. With `post`, FrameResized follows through a

@@ -25,6 +25,11 @@ struct Frame
 {
 	int left = 0, top = 0, right = -1, bottom = -1;
 	bool valid = false;
+	bool operator==(const Frame& other) const
+	{
+		return valid == other.valid && left == other.left && top == other.top &&
+		       right == other.right && bottom == other.bottom;
+	}
 	int CenterX() const { return (left + right) / 2; }
 	int CenterY() const { return (top + bottom) / 2; }
 };

@@ -89,21 +89,11 @@ protected:
 		ASSERT_FALSE(fXid.empty()) << "no X window titled Playlist";
 		// Where the window is on the X screen, and that it is where the
 		// player put it.
-		const std::string geometry = Xdotool(Server(), "getwindowgeometry --shell " + fXid);
-		int width = 0, height = 0;
-		ASSERT_EQ(4, std::sscanf(geometry.c_str(), "WINDOW=%*s X=%d Y=%d WIDTH=%d HEIGHT=%d",
-		                         &fOriginX, &fOriginY, &width, &height))
-		    << geometry;
-		// `windows`: 1 "Playlist" LEFT TOP RIGHT BOTTOM
-		const std::string windows = DumpLine(player.Command("windows"), "1 \"Playlist\" ");
-		Frame frame;
-		ASSERT_EQ(4, std::sscanf(windows.c_str(), "1 \"Playlist\" %d %d %d %d", &frame.left,
-		                         &frame.top, &frame.right, &frame.bottom))
-		    << windows;
-		ASSERT_EQ(frame.left, fOriginX) << geometry;
-		ASSERT_EQ(frame.top, fOriginY) << geometry;
-		ASSERT_EQ(frame.right - frame.left + 1, width) << geometry;
-		ASSERT_EQ(frame.bottom - frame.top + 1, height) << geometry;
+		const Frame screen = ScreenFrame();
+		ASSERT_TRUE(screen.valid);
+		ASSERT_EQ(screen, PlayerFrame());
+		fOriginX = screen.left;
+		fOriginY = screen.top;
 
 		fDump = player.Command("dump 1");
 		fRows = WindowRowFrames(fDump);
@@ -119,6 +109,32 @@ protected:
 	}
 
 	static const std::string& Server() { return sServer->DisplayName(); }
+
+	// The window's frame on the X screen (edges inclusive).
+	Frame ScreenFrame() const
+	{
+		const std::string geometry = Xdotool(Server(), "getwindowgeometry --shell " + fXid);
+		Frame frame;
+		int width = 0, height = 0;
+		if (std::sscanf(geometry.c_str(), "WINDOW=%*s X=%d Y=%d WIDTH=%d HEIGHT=%d", &frame.left,
+		                &frame.top, &width, &height) != 4)
+			return Frame();
+		frame.right = frame.left + width - 1;
+		frame.bottom = frame.top + height - 1;
+		frame.valid = true;
+		return frame;
+	}
+
+	// The window's frame as the player has it (`windows`: 1 "Playlist"
+	// LEFT TOP RIGHT BOTTOM).
+	Frame PlayerFrame()
+	{
+		const std::string windows = DumpLine(player.Command("windows"), "1 \"Playlist\" ");
+		Frame frame;
+		frame.valid = std::sscanf(windows.c_str(), "1 \"Playlist\" %d %d %d %d", &frame.left,
+		                          &frame.top, &frame.right, &frame.bottom) == 4;
+		return frame;
+	}
 
 	// The point of the window on the X screen.
 	std::string ScreenPoint(int x, int y) const
@@ -284,6 +300,26 @@ TEST_F(DesktopE2ETest, ALetterKeyJumpsToTheFirstEntryWithItAndPlaysIt)
 		EXPECT_TRUE(IsPlaying(list)) << list;
 		ExpectSelectedRow(first);
 	}
+}
+
+TEST_F(DesktopE2ETest, AWindowTheUserMovedIsWhereThePlayerSaysAndTakesClicksThere)
+{
+	Xdotool(Server(), "windowmove " + fXid + " 300 120");
+	Frame moved;
+	EXPECT_TRUE(Eventually([&] {
+		moved = PlayerFrame();
+		return moved.left == 300 && moved.top == 120;
+	})) << moved;
+	EXPECT_EQ(ScreenFrame(), moved);
+	fOriginX = moved.left;
+	fOriginY = moved.top;
+
+	const std::string name = PlaylistRows(player.Command("list 1"))[5].text;
+	Click(fRows[5].CenterX(), fRows[5].CenterY());
+	const std::string list = WaitForList(
+	    [&](const std::string& reply) { return CurrentEntry(reply) == name && IsPlaying(reply); });
+	EXPECT_EQ(name, CurrentEntry(list)) << list;
+	ExpectSelectedRow(5);
 }
 
 TEST_F(DesktopE2ETest, ClosingTheWindowEndsThePlayer)

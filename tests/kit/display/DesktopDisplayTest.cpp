@@ -241,9 +241,9 @@ TEST_F(DesktopDisplayTest, MovesAndFocusFromTheWindowSystemArePosted)
 	std::string xid = OpenWindow("Quillmere move", RectF{10, 10, 209, 109});
 	ASSERT_FALSE(xid.empty());
 	Xdo("windowmove " + xid + " 300 200");
-	ASSERT_TRUE(Eventually([&] { return !fTarget->MessagesWith(B_WINDOW_MOVED).empty(); }));
+	ASSERT_TRUE(Eventually([&] { return !fTarget->MessagesWith(kit::kMsgDisplayMoved).empty(); }));
 	BPoint where;
-	ASSERT_EQ(fTarget->MessagesWith(B_WINDOW_MOVED).back().FindPoint("where", &where), B_OK);
+	ASSERT_EQ(fTarget->MessagesWith(kit::kMsgDisplayMoved).back().FindPoint("where", &where), B_OK);
 	EXPECT_EQ(where.x, 300);
 	EXPECT_EQ(where.y, 200);
 	DisplayWindowInfo info;

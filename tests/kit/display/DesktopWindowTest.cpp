@@ -132,4 +132,20 @@ TEST_F(DesktopWindowTest, AResizeByTheUserResizesTheWindowAndItsViews)
 	}));
 }
 
+TEST_F(DesktopWindowTest, AMoveByTheUserMovesTheWindowsFrame)
+{
+	Xdo("windowmove " + fXid + " 300 200");
+	EXPECT_TRUE(Eventually([&] {
+		if (!Sync(fWindow) || !fWindow->Lock())
+			return false;
+		BRect frame = fWindow->Frame();
+		BPoint corner(0, 0);
+		fWindow->ConvertToScreen(&corner);
+		fWindow->Unlock();
+		return frame == BRect(300, 200, 600, 400) && corner == BPoint(300, 200);
+	})) << "the window's frame did not follow the move";
+	// The window stays where the user put it.
+	EXPECT_NE(Xdo("getwindowgeometry " + fXid).find("Position: 300,200"), std::string::npos);
+}
+
 } // namespace

@@ -188,6 +188,49 @@ TEST(WindowResizeTest, FrameResizedFollowsResizesByProgramAndByTheUser)
 	window->Quit();
 }
 
+// A window that notes FrameMoved, and its frame then.
+class MoveWindow : public BWindow
+{
+public:
+	MoveWindow()
+	    : BWindow(BRect(10, 20, 210, 120), "Move", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0)
+	{
+	}
+	void FrameMoved(BPoint where) override
+	{
+		moves.push_back(std::to_string(int(where.x)) + "," + std::to_string(int(where.y)) + " " +
+		                Describe(Frame()));
+	}
+	std::vector<std::string> moves;
+};
+
+TEST(WindowMoveTest, FrameMovedFollowsMovesByProgramAndByTheUser)
+{
+	test::HeadlessDisplay();
+	MoveWindow* window = new MoveWindow;
+	BView* panel = new BView(window->Bounds(), "panel", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+	window->AddChild(panel);
+	window->Show();
+	ASSERT_TRUE(window->Lock());
+	window->MoveTo(100, 80);
+	window->Unlock();
+	ASSERT_TRUE(test::Sync(window));
+	// What the display posts when the user drags the window; a second one
+	// to the same place changes nothing.
+	for (int i = 0; i < 2; i++) {
+		BMessage moved(kit::kMsgDisplayMoved);
+		moved.AddPoint("where", BPoint(300, 250));
+		ASSERT_EQ(BMessenger(window).SendMessage(&moved), B_OK);
+	}
+	ASSERT_TRUE(test::Sync(window));
+	ASSERT_TRUE(window->Lock());
+	EXPECT_EQ(window->moves, (std::vector<std::string>{"100,80 (100, 80)-(300, 180)",
+	                                                   "300,250 (300, 250)-(500, 350)"}));
+	EXPECT_EQ(panel->ConvertToScreen(BPoint(5, 5)), BPoint(305, 255));
+	EXPECT_EQ(panel->ConvertFromScreen(BPoint(305, 255)), BPoint(5, 5));
+	window->Quit();
+}
+
 TEST_F(ViewTest, ConvertsBetweenViewParentWindowAndScreenCoordinates)
 {
 	BView* outer = new BView(BRect(10, 20, 210, 220), "outer", B_FOLLOW_NONE, 0);

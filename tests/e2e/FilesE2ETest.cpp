@@ -1,0 +1,105 @@
+// Audio files given to the player on its command line: read in the
+// background while the console already answers, progress and unreadable
+// files on standard error, and a quit in the middle of it.
+
+#include "PlayerProcess.h"
+
+#include "media/MediaTestFiles.h"
+
+#include <sndfile.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+
+using testing::HasSubstr;
+using testing::StartsWith;
+
+namespace {
+
+// A folder of count short WAV files, "000.wav" ...; the first ones FLAC
+// files with tags when tagged > 0.
+std::string WriteAlbum(const TempFolder& folder, int count, int tagged)
+{
+	for (int i = 0; i < count; i++) {
+		char name[32];
+		std::snprintf(name, sizeof(name), "album/%03d.%s", i, i < tagged ? "flac" : "wav");
+		TestAudio audio;
+		audio.format = (i < tagged ? SF_FORMAT_FLAC : SF_FORMAT_WAV) | SF_FORMAT_PCM_16;
+		audio.rate = 8000;
+		audio.frames = 800;
+		if (i < tagged) {
+			audio.title = "Song " + std::to_string(i);
+			audio.artist = "Band";
+		}
+		EXPECT_TRUE(WriteTestAudio(folder.File(name), audio));
+	}
+	return (folder.Path() / "album").string();
+}
+
+std::vector<std::string> LinesWith(const std::string& text, const std::string& part)
+{
+	std::vector<std::string> lines;
+	std::istringstream stream(text);
+	for (std::string line; std::getline(stream, line);) {
+		if (line.find(part) != std::string::npos)
+			lines.push_back(line);
+	}
+	return lines;
+}
+
+// `wait-files` waits for the paths given at start; the entries carry their
+// tags' names; the folder's progress counts up in a few lines (not one per
+// file) to all files found; the unreadable file and the missing path are a
+// line each.
+TEST(FilesE2ETest, PathsOnTheCommandLineLoadInTheBackground)
+{
+	TempFolder folder;
+	std::string album = WriteAlbum(folder, 150, 2);
+	std::string broken = folder.File("album/150 broken.wav");
+	WriteTextFile(broken, "not audio");
+	std::string missing = folder.File("missing.flac");
+
+	PlayerProcess player;
+	ASSERT_TRUE(player.StartHeadless(PlayerProcess::TestAddOnsDir("none"), {album, missing}));
+	EXPECT_EQ("ok", player.Command("wait-files"));
+	EXPECT_EQ("1 150 Files\nok", player.Command("playlists"));
+	std::string list = player.Command("list 1");
+	EXPECT_THAT(list, StartsWith("* 0 1 0.100 Band - Song 0\n"
+	                             "  1 2 0.100 Band - Song 1\n"
+	                             "  2 3 0.100 002\n"));
+
+	std::string errors = player.ErrorOutput();
+	std::vector<std::string> progress = LinesWith(errors, album + ": read ");
+	ASSERT_FALSE(progress.empty()) << errors;
+	EXPECT_LT(progress.size(), 150u) << errors;
+	EXPECT_EQ("quillmere-player: " + album + ": read 151 of 151 files", progress.back());
+	EXPECT_EQ(1u, LinesWith(errors, "quillmere-player: " + broken + ": ").size()) << errors;
+	EXPECT_EQ(1u, LinesWith(errors, "quillmere-player: " + missing + ": ").size()) << errors;
+
+	EXPECT_EQ("ok", player.Command("quit"));
+	EXPECT_EQ(0, player.WaitForExit());
+}
+
+// Quitting while a large folder loads ends the player cleanly: the load is
+// abandoned after the file being read and its thread joined.
+TEST(FilesE2ETest, QuittingWhileFilesLoad)
+{
+	TempFolder folder;
+	std::string album = WriteAlbum(folder, 3000, 0);
+	PlayerProcess player;
+	ASSERT_TRUE(player.StartHeadless(PlayerProcess::TestAddOnsDir("none"), {album}));
+	EXPECT_EQ("ok", player.Command("quit"));
+	EXPECT_EQ(0, player.WaitForExit());
+	// The count ends where the load did: cut short, or (on a fast machine)
+	// complete before the quit came.
+	std::vector<std::string> progress = LinesWith(player.ErrorOutput(), album + ": read ");
+	if (!progress.empty()) {
+		EXPECT_THAT(progress.back(), testing::AnyOf(testing::EndsWith(" of 3000 files, stopped"),
+		                                            testing::EndsWith(" 3000 of 3000 files")));
+	}
+}
+
+} // namespace
