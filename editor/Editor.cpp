@@ -169,10 +169,10 @@ void Editor::Populate()
 		delete items[row];
 	items.resize(count);
 
-	rowIDs.reserve(count);
+	rows.Reserve(count);
 	BList batch(count > 0 ? count : 1);
 	for (int32 row = 0; row < count; row++) {
-		rowIDs.push_back(items[row]->ID());
+		rows.Append(items[row]->ID());
 		batch.AddItem(items[row]);
 	}
 	list->AddList(&batch);
@@ -202,7 +202,7 @@ std::vector<PlayListItem*> Editor::_TakeAllRows()
 	for (int32 row = 0; row < count; row++)
 		items[row] = static_cast<PlayListItem*>(list->ItemAt(row));
 	list->MakeEmpty();
-	rowIDs.clear();
+	rows.MakeEmpty();
 	return items;
 }
 
@@ -286,12 +286,13 @@ void Editor::_HandleEntriesAdded(BMessage* message)
 	int32 values = 0;
 	message->GetInfo("ID", &type, &values);
 	BList batch(values > 0 ? values : 1);
+	rows.Reserve(rows.CountRows() + values);
 	int32 id;
 	int32 index;
 	for (int32 i = 0;
 	     message->FindInt32("ID", i, &id) == B_OK && message->FindInt32("index", i, &index) == B_OK;
 	     i++) {
-		rowIDs.push_back(id);
+		rows.Append(id);
 		batch.AddItem(new PlayListItem(id, playlist->NameForItem(id)));
 	}
 	if (!batch.IsEmpty())
@@ -310,40 +311,22 @@ void Editor::_HandleEntriesRemoved(BMessage* message)
 		return;
 
 	// Each ID takes out the first row carrying it that is still in the
-	// list; an ID no row carries is skipped. The message's IDs go into a
-	// table and the rows are walked once, top down: a row whose ID still
-	// has a value of the message left takes that value out and goes. That
-	// is the same choice as looking each ID up in turn, at the cost of one
-	// walk over the rows' IDs whatever the message holds.
-	RowIndex wanted;
-	if (_CollectIDs(message, wanted)) {
-		std::vector<int32> doomedRows;
-		const int32 count = static_cast<int32>(rowIDs.size());
-		for (int32 row = 0; row < count && wanted.CountPairs() > 0; row++) {
-			int32 value = -1;
-			wanted.ForEachRow(rowIDs[row], [&](int32 at) { value = at; });
-			if (value >= 0) {
-				wanted.Remove(rowIDs[row], value);
-				doomedRows.push_back(row);
-			}
-		}
-		if (!doomedRows.empty())
-			_RemoveRows(doomedRows);
-	}
-
-	playlist->Unlock();
-}
-
-bool Editor::_CollectIDs(BMessage* message, RowIndex& ids)
-{
-	int32 count = 0;
+	// list; an ID no row carries is skipped. The index finds those rows by
+	// ID and closes up behind them; the list then loses the same rows in
+	// one pass.
 	type_code type;
-	if (message->GetInfo("ID", &type, &count) == B_OK && count > 0)
-		ids.Reserve(count);
+	int32 values = 0;
+	message->GetInfo("ID", &type, &values);
+	std::vector<int32> ids;
+	ids.reserve(values > 0 ? values : 0);
 	int32 id;
 	for (int32 i = 0; message->FindInt32("ID", i, &id) == B_OK; i++)
-		ids.Add(id, i);
-	return ids.CountPairs() > 0;
+		ids.push_back(id);
+	const std::vector<int32> doomedRows = rows.RemoveFirstRowsOf(ids);
+	if (!doomedRows.empty())
+		_RemoveRows(doomedRows);
+
+	playlist->Unlock();
 }
 
 void Editor::_RemoveRows(const std::vector<int32>& doomedRows)
@@ -352,18 +335,6 @@ void Editor::_RemoveRows(const std::vector<int32>& doomedRows)
 		_RemoveFewRows(doomedRows);
 	else
 		_CompactRows(doomedRows);
-
-	// The rows' IDs close up the same way, in one pass.
-	size_t next = 0;
-	size_t kept = 0;
-	for (size_t row = 0; row < rowIDs.size(); row++) {
-		if (next < doomedRows.size() && doomedRows[next] == static_cast<int32>(row)) {
-			next++;
-			continue;
-		}
-		rowIDs[kept++] = rowIDs[row];
-	}
-	rowIDs.resize(kept);
 }
 
 void Editor::_RemoveFewRows(const std::vector<int32>& doomedRows)
@@ -387,10 +358,11 @@ void Editor::_CompactRows(const std::vector<int32>& doomedRows)
 	BList survivors(oldCount > 1 ? oldCount : 1);
 	std::vector<BListItem*> removed;
 	removed.reserve(doomedRows.size());
+	const BListItem** items = list->Items();
 	int32 newSelection = -1;
 	size_t next = 0;
 	for (int32 row = 0; row < oldCount; row++) {
-		BListItem* item = list->ItemAt(row);
+		BListItem* item = const_cast<BListItem*>(items[row]);
 		if (next < doomedRows.size() && doomedRows[next] == row) {
 			removed.push_back(item);
 			next++;
@@ -467,23 +439,14 @@ void Editor::_HandleNamesChanged(BMessage* message)
 	if (!_LockPlaylist())
 		return;
 
-	// Every row whose entry carries one of the IDs takes the entry's name,
-	// once for each time the message names it. The rows are walked once
-	// against a table of the message's IDs, so that the cost is one walk
-	// over the rows' IDs plus the renamed rows, whatever the message holds.
-	RowIndex renamed;
-	if (_CollectIDs(message, renamed)) {
-		const int32 count = static_cast<int32>(rowIDs.size());
-		for (int32 row = 0; row < count; row++) {
-			const int32 id = rowIDs[row];
-			bool matched = false;
-			renamed.ForEachRow(id, [&](int32) {
-				static_cast<PlayListItem*>(list->ItemAt(row))->SetLabel(playlist->NameForItem(id));
-				matched = true;
-			});
-			if (matched)
-				list->InvalidateItem(row);
-		}
+	// For each ID in order, every row whose entry carries it takes the
+	// entry's name and is repainted; the index finds those rows.
+	int32 id;
+	for (int32 i = 0; message->FindInt32("ID", i, &id) == B_OK; i++) {
+		rows.ForEachRow(id, [&](int32 row) {
+			static_cast<PlayListItem*>(list->ItemAt(row))->SetLabel(playlist->NameForItem(id));
+			list->InvalidateItem(row);
+		});
 	}
 
 	playlist->Unlock();

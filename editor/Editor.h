@@ -67,7 +67,6 @@ private:
 	std::vector<PlayListItem*> _TakeAllRows();
 	void _DeleteAllRows();
 	void _ResetPositionBar(int32 id);
-	bool _CollectIDs(BMessage* message, RowIndex& ids);
 	void _RemoveRows(const std::vector<int32>& rows);
 	void _RemoveFewRows(const std::vector<int32>& rows);
 	void _CompactRows(const std::vector<int32>& rows);
@@ -100,9 +99,10 @@ private:
 	VolBar* volBar;
 	ProgBar* progBar;
 
-	// The entry ID of every row, in row order, kept in step with the list:
-	// notifications walk these four bytes a row rather than the rows.
-	std::vector<int32> rowIDs;
+	// The entry ID of every row and the rows of every ID, kept in step with
+	// the list through every change to it: notifications find their rows
+	// by ID instead of walking the list.
+	RowIndex rows;
 };
 
 #endif

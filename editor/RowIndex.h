@@ -5,12 +5,17 @@
 
 #include <vector>
 
-// Pairs of an entry ID and a number (a row of the editor's list, or where
-// the ID stands in a notification), found by ID without a walk. An
-// open-addressing table in one flat array, so that filling it for 100,000
-// pairs allocates once instead of once per pair. An ID may have more than
-// one number; each (ID, number) pair is kept. The editor fills one with a
-// notification's IDs and checks every row against it in one walk.
+// The entry ID of every row of the editor's list, in row order, and a table
+// that finds the rows carrying an ID without a walk. The window keeps it in
+// step with its list through every addition, removal, emptying and refill,
+// so that a notification naming many IDs costs a lookup per ID rather than
+// a walk per ID.
+//
+// The table is open addressing in one flat array of row numbers: a slot
+// holds only a row, and the row's ID is read from the array of IDs, so the
+// whole index costs nine to fourteen bytes a row and filling it for 100,000
+// rows allocates once. An ID may be carried by more than one row; every row is
+// kept.
 //
 // Threads: used only on the owning window's thread.
 class RowIndex
@@ -18,45 +23,46 @@ class RowIndex
 public:
 	RowIndex();
 
+	// Forgets every row and gives its memory back.
 	void MakeEmpty();
-	// Makes room for `count` pairs without growing again.
-	void Reserve(int32 count);
+	// Makes room for `rows` rows in all without growing again.
+	void Reserve(int32 rows);
 
-	void Add(int32 id, int32 row);
-	// Forgets one pair; false when it was not there.
-	bool Remove(int32 id, int32 row);
-	// Gives the pair (id, from) the row `to`; false when it was not there.
-	bool Move(int32 id, int32 from, int32 to);
+	// Adds a last row carrying `id`.
+	void Append(int32 id);
 
-	int32 CountPairs() const { return count; }
+	int32 CountRows() const { return static_cast<int32>(ids.size()); }
+	int32 IDAt(int32 row) const { return ids[row]; }
 
 	// Calls visit(row) for every row carrying id, in no particular order.
 	template <typename Visitor> void ForEachRow(int32 id, Visitor visit) const;
 
+	// For each ID in order, takes out the first row carrying it that is
+	// still there; an ID that no row left carries is skipped. The rows that
+	// stay close up, in their order, in one pass. Returns the rows taken
+	// out, numbered as they were before, in ascending order.
+	std::vector<int32> RemoveFirstRowsOf(const std::vector<int32>& removedIDs);
+
 private:
-	struct Slot
-	{
-		int32 id;
-		int32 row; // negative for an empty slot
-	};
-
 	uint32 SlotFor(int32 id) const;
-	int32 Find(int32 id, int32 row) const;
-	void Grow(int32 minimumPairs);
+	void Rehash(uint32 size);
+	void Insert(int32 row);
+	void EraseSlot(uint32 slot);
+	void CloseUp(const std::vector<int32>& removedRows);
 
-	std::vector<Slot> slots;
+	std::vector<int32> ids;   // row -> entry ID
+	std::vector<int32> slots; // row numbers; negative for an empty slot
 	uint32 mask;
-	uint32 shift; // log2 of the table's size, at least 4
-	int32 count;
+	uint32 shift; // log2 of the table's size
 };
 
 template <typename Visitor> void RowIndex::ForEachRow(int32 id, Visitor visit) const
 {
 	if (slots.empty())
 		return;
-	for (uint32 i = SlotFor(id); slots[i].row >= 0; i = (i + 1) & mask) {
-		if (slots[i].id == id)
-			visit(slots[i].row);
+	for (uint32 i = SlotFor(id); slots[i] >= 0; i = (i + 1) & mask) {
+		if (ids[slots[i]] == id)
+			visit(slots[i]);
 	}
 }
 

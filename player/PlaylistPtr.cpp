@@ -1,19 +1,15 @@
 // The host's counted playlist handle. The add-on's references to these
 // methods are resolved from the player's executable, which exports them.
+// The add-on's test host counts its handles with this file too; how an ID
+// becomes a playlist, PlaylistPtr(int32), is each host's own (the player's is
+// in PlaylistRegistry.cpp).
 
 #include <PlaylistPtr.h>
-
-#include "PlaylistRegistry.h"
 
 #include <PrivatePlaylist.h>
 
 PlaylistPtr::PlaylistPtr() : fPlaylist(nullptr)
 {
-}
-
-PlaylistPtr::PlaylistPtr(int32 playlistID) : fPlaylist(nullptr)
-{
-	*this = PlaylistRegistry::Default().Find(playlistID);
 }
 
 PlaylistPtr::PlaylistPtr(PrivatePlaylist* playlist) : fPlaylist(playlist)

@@ -64,3 +64,9 @@ Playlist* PlaylistRegistry::Cast(const PlaylistPtr& handle)
 {
 	return static_cast<Playlist*>(handle.Get());
 }
+
+// A handle from an ID is a lookup in the registry.
+PlaylistPtr::PlaylistPtr(int32 playlistID) : fPlaylist(nullptr)
+{
+	*this = PlaylistRegistry::Default().Find(playlistID);
+}

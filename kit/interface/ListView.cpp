@@ -218,34 +218,50 @@ bool BListView::AddList(BList* newItems, int32 index)
 		BFont font;
 		GetFont(&font);
 		BListItem** first = (BListItem**)newItems->Items();
-		for (int32 i = 0; i < count; i++)
-			first[i]->Update(this, &font);
-
 		int32 oldCount = (int32)fItems.size();
-		_ShiftIndexes(index, count);
-		fItems.insert(fItems.begin() + index, first, first + count);
-		fTops.resize(fItems.size() + 1);
 		bool appendedToValid = index == oldCount && fValidTops == oldCount;
-		for (int32 i = index; i < index + count; i++) {
-			BListItem* item = fItems[i];
-			item->fIndexHint = i;
-			if (appendedToValid) {
-				fTops[i + 1] = fTops[i] + item->Height();
-				fValidTops = i + 1;
+		_ShiftIndexes(index, count);
+		if (appendedToValid)
+			fTops.resize(oldCount + count + 1);
+		// One pass over the new items does everything that reads or writes
+		// them (sizing, position hint, height, selection), each item being
+		// sized before anything else reads it. A list refilled with rows
+		// that have lived a while finds them scattered over the heap, so
+		// the items a few places ahead are fetched while one is handled:
+		// the pass then runs at the memory's pace rather than its latency.
+		const int32 kLookAhead = 16;
+		for (int32 i = 0; i < count; i++) {
+			if (i + kLookAhead < count) {
+				// An item may straddle two cache lines.
+				const char* ahead = reinterpret_cast<const char*>(first[i + kLookAhead]);
+				__builtin_prefetch(ahead, 1);
+				__builtin_prefetch(ahead + sizeof(BListItem) - 1, 1);
 			}
-			fDataHeight += item->Height();
+			BListItem* item = first[i];
+			item->Update(this, &font);
+			const int32 row = index + i;
+			item->fIndexHint = row;
+			const float height = item->Height();
+			if (appendedToValid) {
+				fTops[row + 1] = fTops[row] + height;
+				fValidTops = row + 1;
+			}
+			fDataHeight += height;
 			if (item->fSelected) {
 				if (fListType == B_SINGLE_SELECTION_LIST && fSelectedCount > 0)
 					item->fSelected = false;
 				else {
 					fSelectedCount++;
-					if (fFirstSelected < 0 || i < fFirstSelected)
-						fFirstSelected = i;
+					if (fFirstSelected < 0 || row < fFirstSelected)
+						fFirstSelected = row;
 				}
 			}
 		}
-		if (!appendedToValid)
+		fItems.insert(fItems.begin() + index, first, first + count);
+		if (!appendedToValid) {
+			fTops.resize(fItems.size() + 1);
 			_ItemsChangedFrom(index);
+		}
 		for (int32 i = index + count; i < (int32)fItems.size(); i++)
 			fItems[i]->fIndexHint = i;
 		_InvalidateFrom(index);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -422,6 +423,60 @@ TEST_F(EditorMirroringTest, FollowsTheHostThroughAWholeSession)
 	playlist->Unlock();
 	ASSERT_TRUE(editor->Sync());
 	EXPECT_TRUE(editor->Rows().empty());
+}
+
+TEST_F(EditorMirroringTest, RowsStayFoundByIDThroughMixedChanges)
+{
+	// The window finds rows by ID through an index it keeps across every
+	// change to the list. After each change the rows match the host's, and
+	// renaming every entry reaches exactly that entry's row, whatever
+	// additions, removals, refills and emptying came before.
+	Open(0);
+	playlist->SetNotifying(true);
+	auto everyThird = [&](int32 from) {
+		std::vector<int32> picked;
+		const std::vector<TestEntry> entries = playlist->Entries();
+		for (size_t i = from; i < entries.size(); i += 3)
+			picked.push_back(entries[i].id);
+		return picked;
+	};
+	auto ends = [&]() {
+		const std::vector<TestEntry> entries = playlist->Entries();
+		return std::vector<int32>{entries.back().id, entries.front().id};
+	};
+	auto locked = [&](void (TestPlaylist::*change)()) {
+		ASSERT_TRUE(playlist->Lock());
+		(playlist->*change)();
+		playlist->Unlock();
+	};
+	struct Step
+	{
+		const char* what;
+		std::function<void()> change;
+	};
+	const Step steps[] = {
+	    {"many added", [&]() { playlist->AppendMany(30, "a"); }},
+	    {"many removed", [&]() { playlist->RemoveIDs(everyThird(1)); }},
+	    {"refilled", [&]() { playlist->Reverse(); }},
+	    {"few removed", [&]() { playlist->RemoveIDs(ends()); }},
+	    {"added after a refill", [&]() { playlist->AppendMany(12, "b"); }},
+	    {"many removed again", [&]() { playlist->RemoveIDs(everyThird(0)); }},
+	    {"sorted", [&]() { locked(&TestPlaylist::Sort); }},
+	    {"one added", [&]() { playlist->Append("c"); }},
+	    {"emptied", [&]() { locked(&TestPlaylist::MakeEmpty); }},
+	    {"added after emptying", [&]() { playlist->AppendMany(9, "d"); }},
+	};
+	for (const Step& step : steps) {
+		SCOPED_TRACE(step.what);
+		step.change();
+		ASSERT_TRUE(editor->Sync());
+		EXPECT_EQ(editor->Rows(), RowsOf(playlist));
+
+		for (const TestEntry& entry : playlist->Entries())
+			playlist->Rename(entry.id, (entry.name + "'").c_str());
+		ASSERT_TRUE(editor->Sync());
+		EXPECT_EQ(editor->Rows(), RowsOf(playlist));
+	}
 }
 
 } // namespace

@@ -1,11 +1,11 @@
-// The table that finds an entry's rows by ID.
+// The index of the editor's rows: each row's entry ID, and the rows of each
+// ID, through appends and removals.
 
 #include "RowIndex.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <random>
 #include <set>
 
@@ -19,64 +19,100 @@ std::vector<int32> RowsOf(const RowIndex& index, int32 id)
 	return rows;
 }
 
-TEST(RowIndexTest, FindsWhatWasAddedAndNothingElse)
+std::vector<int32> IDsOf(const RowIndex& index)
+{
+	std::vector<int32> ids;
+	for (int32 row = 0; row < index.CountRows(); row++)
+		ids.push_back(index.IDAt(row));
+	return ids;
+}
+
+TEST(RowIndexTest, FindsWhatWasAppendedAndNothingElse)
 {
 	RowIndex index;
 	EXPECT_TRUE(RowsOf(index, 1).empty());
+	EXPECT_TRUE(index.RemoveFirstRowsOf({1}).empty());
 	for (int32 row = 0; row < 1000; row++)
-		index.Add(row * 7 + 3, row);
-	EXPECT_EQ(index.CountPairs(), 1000);
-	for (int32 row = 0; row < 1000; row++)
+		index.Append(row * 7 + 3);
+	ASSERT_EQ(index.CountRows(), 1000);
+	for (int32 row = 0; row < 1000; row++) {
+		EXPECT_EQ(index.IDAt(row), row * 7 + 3);
 		EXPECT_EQ(RowsOf(index, row * 7 + 3), std::vector<int32>{row});
+	}
 	EXPECT_TRUE(RowsOf(index, 4).empty());
 	EXPECT_TRUE(RowsOf(index, -1).empty());
 }
 
-TEST(RowIndexTest, KeepsEveryRowOfARepeatedID)
+TEST(RowIndexTest, RemovesTheFirstRowOfAnIDForEachMention)
 {
 	RowIndex index;
-	index.Add(5, 0);
-	index.Add(6, 1);
-	index.Add(5, 2);
-	EXPECT_EQ(RowsOf(index, 5), (std::vector<int32>{0, 2}));
-	EXPECT_TRUE(index.Remove(5, 0));
-	EXPECT_FALSE(index.Remove(5, 0));
+	for (int32 id : {5, 6, 5, 7, 5})
+		index.Append(id);
+	EXPECT_EQ(RowsOf(index, 5), (std::vector<int32>{0, 2, 4}));
+
+	// Two mentions of 5 take rows 0 and 2; 8 is nowhere and is skipped.
+	EXPECT_EQ(index.RemoveFirstRowsOf({5, 8, 5}), (std::vector<int32>{0, 2}));
+	EXPECT_EQ(IDsOf(index), (std::vector<int32>{6, 7, 5}));
 	EXPECT_EQ(RowsOf(index, 5), std::vector<int32>{2});
-	EXPECT_TRUE(index.Move(5, 2, 1));
-	EXPECT_FALSE(index.Move(6, 7, 1));
-	EXPECT_EQ(RowsOf(index, 5), std::vector<int32>{1});
+	EXPECT_EQ(RowsOf(index, 7), std::vector<int32>{1});
+
+	// A mention beyond the rows left carrying the ID takes nothing more.
+	EXPECT_EQ(index.RemoveFirstRowsOf({5, 5}), std::vector<int32>{2});
+	EXPECT_EQ(IDsOf(index), (std::vector<int32>{6, 7}));
+	EXPECT_TRUE(RowsOf(index, 5).empty());
 }
 
 TEST(RowIndexTest, MatchesAReferenceThroughRandomChanges)
 {
-	// Colliding IDs (multiples of the table size) and removals in the
-	// middle of probe runs exercise the backward shift.
+	// Colliding IDs (multiples of the table size), repeated IDs, removals
+	// in the middle of probe runs and batches that empty the index
+	// exercise the backward shift, the closing up and the growing.
 	std::mt19937 random(7);
 	RowIndex index;
-	std::multimap<int32, int32> reference;
-	int32 nextRow = 0;
-	for (int32 step = 0; step < 20000; step++) {
-		const int32 id = static_cast<int32>(random() % 64) * (step % 3 == 0 ? 1024 : 1);
-		if (random() % 3 != 0 || reference.empty()) {
-			index.Add(id, nextRow);
-			reference.emplace(id, nextRow++);
+	std::vector<int32> reference;
+	for (int32 step = 0; step < 3000; step++) {
+		const uint32 action = random() % 8;
+		if (action < 5 || reference.empty()) {
+			const int32 batch = 1 + static_cast<int32>(random() % 20);
+			for (int32 i = 0; i < batch; i++) {
+				const int32 id = static_cast<int32>(random() % 300) * (i % 3 == 0 ? 1024 : 1);
+				index.Append(id);
+				reference.push_back(id);
+			}
+		} else if (action < 7) {
+			std::vector<int32> named;
+			const int32 batch = 1 + static_cast<int32>(random() % 12);
+			for (int32 i = 0; i < batch; i++)
+				named.push_back(random() % 4 == 0 ? -5 : reference[random() % reference.size()]);
+			// Taken one ID at a time from the top, as a walk per ID would.
+			std::vector<int32> row(reference.size());
+			for (size_t i = 0; i < row.size(); i++)
+				row[i] = static_cast<int32>(i);
+			std::vector<int32> expected;
+			for (int32 id : named) {
+				auto found = std::find(reference.begin(), reference.end(), id);
+				if (found == reference.end())
+					continue;
+				expected.push_back(row[found - reference.begin()]);
+				row.erase(row.begin() + (found - reference.begin()));
+				reference.erase(found);
+			}
+			std::sort(expected.begin(), expected.end());
+			ASSERT_EQ(index.RemoveFirstRowsOf(named), expected) << "step " << step;
 		} else {
-			auto victim = reference.begin();
-			std::advance(victim, random() % reference.size());
-			EXPECT_TRUE(index.Remove(victim->first, victim->second));
-			reference.erase(victim);
+			index.RemoveFirstRowsOf(reference);
+			reference.clear();
 		}
+		ASSERT_EQ(IDsOf(index), reference) << "step " << step;
 	}
-	EXPECT_EQ(index.CountPairs(), static_cast<int32>(reference.size()));
-	std::set<int32> ids;
-	for (const auto& pair : reference)
-		ids.insert(pair.first);
+
+	const std::set<int32> ids(reference.begin(), reference.end());
 	for (int32 id : ids) {
 		std::vector<int32> expected;
-		auto range = reference.equal_range(id);
-		for (auto it = range.first; it != range.second; ++it)
-			expected.push_back(it->second);
-		std::sort(expected.begin(), expected.end());
+		for (size_t row = 0; row < reference.size(); row++) {
+			if (reference[row] == id)
+				expected.push_back(static_cast<int32>(row));
+		}
 		EXPECT_EQ(RowsOf(index, id), expected) << "ID " << id;
 	}
 }
@@ -86,11 +122,12 @@ TEST(RowIndexTest, MakeEmptyForgetsEverything)
 	RowIndex index;
 	index.Reserve(100);
 	for (int32 row = 0; row < 100; row++)
-		index.Add(row, row);
+		index.Append(row);
 	index.MakeEmpty();
-	EXPECT_EQ(index.CountPairs(), 0);
+	EXPECT_EQ(index.CountRows(), 0);
 	EXPECT_TRUE(RowsOf(index, 50).empty());
-	index.Add(50, 0);
+	EXPECT_TRUE(index.RemoveFirstRowsOf({50}).empty());
+	index.Append(50);
 	EXPECT_EQ(RowsOf(index, 50), std::vector<int32>{0});
 }
 

@@ -571,10 +571,8 @@ void TestHost::Reset()
 
 // #pragma mark - PlaylistPtr
 
-PlaylistPtr::PlaylistPtr() : fPlaylist(NULL)
-{
-}
-
+// The handle's counting is the player's (player/PlaylistPtr.cpp); looking
+// up an ID is each host's own.
 PlaylistPtr::PlaylistPtr(int32 playlistID) : fPlaylist(NULL)
 {
 	// Looked up and referenced under the registry lock, so the playlist
@@ -585,59 +583,6 @@ PlaylistPtr::PlaylistPtr(int32 playlistID) : fPlaylist(NULL)
 		fPlaylist = found->second;
 		fPlaylist->AcquireReference();
 	}
-}
-
-PlaylistPtr::PlaylistPtr(PrivatePlaylist* playlist) : fPlaylist(playlist)
-{
-	if (fPlaylist != NULL)
-		fPlaylist->AcquireReference();
-}
-
-PlaylistPtr::PlaylistPtr(const PlaylistPtr& other) : fPlaylist(other.fPlaylist)
-{
-	if (fPlaylist != NULL)
-		fPlaylist->AcquireReference();
-}
-
-PlaylistPtr::~PlaylistPtr()
-{
-	if (fPlaylist != NULL)
-		fPlaylist->ReleaseReference();
-}
-
-PlaylistPtr& PlaylistPtr::operator=(const PlaylistPtr& other)
-{
-	if (other.fPlaylist != NULL)
-		other.fPlaylist->AcquireReference();
-	if (fPlaylist != NULL)
-		fPlaylist->ReleaseReference();
-	fPlaylist = other.fPlaylist;
-	return *this;
-}
-
-bool PlaylistPtr::operator==(const PlaylistPtr& other) const
-{
-	return fPlaylist == other.fPlaylist;
-}
-
-bool PlaylistPtr::operator!=(const PlaylistPtr& other) const
-{
-	return fPlaylist != other.fPlaylist;
-}
-
-PrivatePlaylist* PlaylistPtr::operator->() const
-{
-	return fPlaylist;
-}
-
-PrivatePlaylist* PlaylistPtr::Get() const
-{
-	return fPlaylist;
-}
-
-bool PlaylistPtr::IsValid() const
-{
-	return fPlaylist != NULL && fPlaylist->IsValid();
 }
 
 // #pragma mark - TestApplication
