@@ -88,15 +88,18 @@ PlaylistLoader::~PlaylistLoader()
 
 void PlaylistLoader::Load(const PlaylistPtr& playlist, const std::string& path, Done done)
 {
-	AudioPaths paths = CollectAudioPaths({path});
 	auto job = std::make_shared<Job>(
 	    playlist, path, std::move(done),
 	    LoadProgress(fProgress, fProgressInPlace, path, LoadProgress::Clock::now()));
-	job->result.problems = std::move(paths.problems);
 	{
 		// Held across Enqueue, so that the job's first batch finds it.
 		std::lock_guard<std::mutex> lock(fLock);
-		uint64_t id = fScanner.Enqueue(std::move(paths.files));
+		// Listed on the worker, before its first batch.
+		uint64_t id = fScanner.EnqueueListed([job]() {
+			AudioPaths paths = CollectAudioPaths({job->path});
+			job->result.problems = std::move(paths.problems);
+			return std::move(paths.files);
+		});
 		if (id != 0) {
 			fJobs[id] = job;
 			return;

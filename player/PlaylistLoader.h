@@ -15,8 +15,8 @@
 #include <string>
 
 // Adds the audio files named by a path (a file, a folder, a .m3u playlist) to
-// a playlist in the background. The files are listed at once and read on one
-// worker thread (AudioScanner); each batch read is added in one go, with one
+// a playlist in the background. The files are listed and read on one worker
+// thread (AudioScanner); each batch read is added in one go, with one
 // entries-added notification, every entry named after its file; the entries
 // whose title and artist tags give another name are then renamed, with one
 // names-changed notification for the batch. A file that cannot be read is
@@ -50,9 +50,8 @@ public:
 	PlaylistLoader(const PlaylistLoader&) = delete;
 	PlaylistLoader& operator=(const PlaylistLoader&) = delete;
 
-	// Lists the files on the calling thread (folders and playlist files are
-	// read, audio files are not), then returns; done gets the result. Once
-	// stopped, done runs at once with nothing added.
+	// Queues the load and returns; done gets the result. Once stopped, done
+	// runs at once with nothing added.
 	void Load(const PlaylistPtr& playlist, const std::string& path, Done done);
 
 	// Abandons the load being read after the file it is reading, and every

@@ -22,11 +22,22 @@ void AudioScanner::Shutdown()
 
 uint64_t AudioScanner::Enqueue(std::vector<std::string> files)
 {
+	return _Enqueue(Job{0, std::move(files), nullptr});
+}
+
+uint64_t AudioScanner::EnqueueListed(FileLister list)
+{
+	return _Enqueue(Job{0, {}, std::move(list)});
+}
+
+uint64_t AudioScanner::_Enqueue(Job job)
+{
 	std::lock_guard<std::mutex> lock(fLock);
 	if (fStop)
 		return 0;
 	uint64_t id = fNextJob++;
-	fJobs.push_back(Job{id, std::move(files)});
+	job.id = id;
+	fJobs.push_back(std::move(job));
 	fWake.notify_one();
 	return id;
 }
@@ -88,9 +99,11 @@ void AudioScanner::_Run()
 	}
 }
 
-void AudioScanner::_RunJob(const Job& job)
+void AudioScanner::_RunJob(Job& job)
 {
 	using Clock = std::chrono::steady_clock;
+	if (job.list && !_Abandoned(job.id))
+		job.files = job.list();
 	AudioScanBatch batch;
 	batch.job = job.id;
 	batch.found = job.files.size();

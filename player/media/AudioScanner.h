@@ -36,8 +36,8 @@ struct AudioScanBatch
 };
 
 // Reads the headers and tags of lists of audio files on one worker thread, so
-// that a host can list the files at once (from CollectAudioPaths) and fill in
-// names, rates and lengths as they come.
+// that a host can list the files at once (from CollectAudioPaths), or have the
+// worker list them, and fill in names, rates and lengths as they come.
 //
 // Threads: Enqueue, Cancel, Stop, WaitIdle, Shutdown and the destructor may be
 // called from any thread but the worker (Shutdown and the destructor by one
@@ -66,6 +66,11 @@ public:
 	// Queues a job and returns its number (1, 2, ...); 0 once stopped. A job of
 	// no files still gets its one last batch.
 	uint64_t Enqueue(std::vector<std::string> files);
+	// The same for files that the worker lists when the job begins (walking a
+	// large folder takes a while too); list is not called for a job that is
+	// cancelled or dropped before it begins.
+	using FileLister = std::function<std::vector<std::string>()>;
+	uint64_t EnqueueListed(FileLister list);
 
 	// Abandons one job: a queued one is passed over and the one being read ends
 	// after the file it is reading; either way its last batch is delivered,
@@ -89,10 +94,12 @@ private:
 	{
 		uint64_t id;
 		std::vector<std::string> files;
+		FileLister list; // gives the files when set
 	};
 
+	uint64_t _Enqueue(Job job);
 	void _Run();
-	void _RunJob(const Job& job);
+	void _RunJob(Job& job);
 	// True when the job is to end now: stopped, or cancelled.
 	bool _Abandoned(uint64_t job);
 

@@ -3,6 +3,7 @@
 // through the display reaching the playlist. These run when the build has
 // made add-ons/quillmere.so.
 
+#include "ConsoleReplies.h"
 #include "PlayerProcess.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -43,21 +43,9 @@ protected:
 		ASSERT_EQ("ok", fPlayer.Command("sync"));
 	}
 
-	// The lines of a reply that contain the text.
-	std::vector<std::string> Lines(const std::string& reply, const std::string& text)
-	{
-		std::vector<std::string> found;
-		std::istringstream lines(reply);
-		for (std::string line; std::getline(lines, line);) {
-			if (line.find(text) != std::string::npos)
-				found.push_back(line);
-		}
-		return found;
-	}
-
 	std::string ListLine(const std::string& dump)
 	{
-		std::vector<std::string> lines = Lines(dump, "PlayListView \"PlayListView\"");
+		std::vector<std::string> lines = LinesWith(dump, "PlayListView \"PlayListView\"");
 		return lines.empty() ? "" : lines[0];
 	}
 
@@ -67,14 +55,14 @@ protected:
 TEST_F(AddOnE2ETest, TheEditorOfTheFirstPlaylistOpensAtStart)
 {
 	std::string windows = fPlayer.Command("windows");
-	EXPECT_EQ(1u, Lines(windows, "\"").size()) << windows;
+	EXPECT_EQ(1u, LinesWith(windows, "\"").size()) << windows;
 	EXPECT_EQ(0u, windows.find("1 \"")) << windows;
 
 	std::string dump = fPlayer.Command("dump 1");
 	EXPECT_NE(std::string::npos, ListLine(dump).find("items=12 selected=0")) << dump;
-	EXPECT_EQ(1u, Lines(dump, "item 0 * ").size()) << dump;
-	EXPECT_EQ(1u, Lines(dump, "Morning Tide").size());
-	EXPECT_EQ(1u, Lines(dump, "Ghost Notes").size());
+	EXPECT_EQ(1u, LinesWith(dump, "item 0 * ").size()) << dump;
+	EXPECT_EQ(1u, LinesWith(dump, "Morning Tide").size());
+	EXPECT_EQ(1u, LinesWith(dump, "Ghost Notes").size());
 }
 
 TEST_F(AddOnE2ETest, TheHostsChangesShowUpInTheWindow)
@@ -110,29 +98,29 @@ TEST_F(AddOnE2ETest, ClicksAndKeysReachThePlaylist)
 	EXPECT_EQ("ok", fPlayer.Command("click 1 50 35"));
 	Settle();
 	std::string list = fPlayer.Command("list 1");
-	EXPECT_EQ(1u, Lines(list, "* 2 3 9.000 4 AM Static").size()) << list;
-	EXPECT_EQ(1u, Lines(list, "state playing").size()) << list;
+	EXPECT_EQ(1u, LinesWith(list, "* 2 3 9.000 4 AM Static").size()) << list;
+	EXPECT_EQ(1u, LinesWith(list, "state playing").size()) << list;
 
 	EXPECT_EQ("ok", fPlayer.Command("key 1 down"));
 	Settle();
 	list = fPlayer.Command("list 1");
-	EXPECT_EQ(1u, Lines(list, "* 3 4 312.000 Quiet Harbour").size()) << list;
+	EXPECT_EQ(1u, LinesWith(list, "* 3 4 312.000 Quiet Harbour").size()) << list;
 
 	// The "Pause" button.
 	std::string dump = fPlayer.Command("dump 1");
-	ASSERT_EQ(1u, Lines(dump, "BButton \"paws\" (410, 280)-(490, 300)").size()) << dump;
+	ASSERT_EQ(1u, LinesWith(dump, "BButton \"paws\" (410, 280)-(490, 300)").size()) << dump;
 	EXPECT_EQ("ok", fPlayer.Command("click 1 450 290"));
 	Settle();
-	EXPECT_EQ(1u, Lines(fPlayer.Command("list 1"), "state paused").size());
+	EXPECT_EQ(1u, LinesWith(fPlayer.Command("list 1"), "state paused").size());
 
 	// "Sort by Name".
 	EXPECT_EQ("ok", fPlayer.Command("click 1 450 20"));
 	Settle();
 	list = fPlayer.Command("list 1");
-	EXPECT_EQ(1u, Lines(list, "  0 8 266.000 1999 Again").size()) << list;
-	EXPECT_EQ(1u, Lines(list, "Quiet Harbour").size());
-	EXPECT_EQ(1u, Lines(list, "* ").size());
-	EXPECT_EQ(0u, Lines(list, "Quiet Harbour")[0].rfind("* ", 0)) << list;
+	EXPECT_EQ(1u, LinesWith(list, "  0 8 266.000 1999 Again").size()) << list;
+	EXPECT_EQ(1u, LinesWith(list, "Quiet Harbour").size());
+	EXPECT_EQ(1u, LinesWith(list, "* ").size());
+	EXPECT_EQ(0u, LinesWith(list, "Quiet Harbour")[0].rfind("* ", 0)) << list;
 }
 
 TEST_F(AddOnE2ETest, OneWindowPerPlaylistAndUnloadClosesThem)
@@ -143,19 +131,19 @@ TEST_F(AddOnE2ETest, OneWindowPerPlaylistAndUnloadClosesThem)
 	EXPECT_EQ("ok", fPlayer.Command("edit 2"));
 	Settle();
 	std::string windows = fPlayer.Command("windows");
-	EXPECT_EQ(2u, Lines(windows, "\"").size()) << windows;
+	EXPECT_EQ(2u, LinesWith(windows, "\"").size()) << windows;
 
 	EXPECT_EQ("ok", fPlayer.Command("close 1"));
 	Settle();
 	windows = fPlayer.Command("windows");
-	EXPECT_EQ(1u, Lines(windows, "\"").size()) << windows;
+	EXPECT_EQ(1u, LinesWith(windows, "\"").size()) << windows;
 	EXPECT_EQ(0u, windows.find("2 \"")) << windows;
 	EXPECT_EQ("error: no window 1", fPlayer.Command("dump 1"));
 
 	// Asking again for a closed editor opens a new window, numbered anew.
 	EXPECT_EQ("ok", fPlayer.Command("edit 1"));
 	Settle();
-	EXPECT_EQ(1u, Lines(fPlayer.Command("windows"), "3 \"").size());
+	EXPECT_EQ(1u, LinesWith(fPlayer.Command("windows"), "3 \"").size());
 
 	EXPECT_EQ("ok", fPlayer.Command("unload"));
 	EXPECT_EQ("ok", fPlayer.Command("windows"));

@@ -23,6 +23,16 @@ std::vector<std::string> SplitLines(const std::string& text)
 	return lines;
 }
 
+std::vector<std::string> LinesWith(const std::string& text, const std::string& part)
+{
+	std::vector<std::string> lines;
+	for (std::string& line : SplitLines(text)) {
+		if (line.find(part) != std::string::npos)
+			lines.push_back(std::move(line));
+	}
+	return lines;
+}
+
 namespace {
 
 // The item lines of a dump, without the list view's own line.

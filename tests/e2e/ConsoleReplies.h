@@ -37,6 +37,8 @@ struct Frame
 std::ostream& operator<<(std::ostream& out, const Frame& frame);
 
 std::vector<std::string> SplitLines(const std::string& text);
+// The lines of the text that contain `part`.
+std::vector<std::string> LinesWith(const std::string& text, const std::string& part);
 
 // The rows of a window's dump ("item 3 * (0, 36)-(386, 47) Quiet Harbour").
 std::vector<Row> WindowRows(const std::string& dump);

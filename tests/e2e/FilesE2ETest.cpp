@@ -2,6 +2,7 @@
 // background while the console already answers, progress and unreadable
 // files on standard error, and a quit in the middle of it.
 
+#include "ConsoleReplies.h"
 #include "PlayerProcess.h"
 
 #include "media/MediaTestFiles.h"
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sstream>
 
 using testing::HasSubstr;
 using testing::StartsWith;
@@ -37,17 +37,6 @@ std::string WriteAlbum(const TempFolder& folder, int count, int tagged)
 		EXPECT_TRUE(WriteTestAudio(folder.File(name), audio));
 	}
 	return (folder.Path() / "album").string();
-}
-
-std::vector<std::string> LinesWith(const std::string& text, const std::string& part)
-{
-	std::vector<std::string> lines;
-	std::istringstream stream(text);
-	for (std::string line; std::getline(stream, line);) {
-		if (line.find(part) != std::string::npos)
-			lines.push_back(line);
-	}
-	return lines;
 }
 
 // `wait-files` waits for the paths given at start; the entries carry their

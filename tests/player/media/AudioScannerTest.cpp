@@ -157,6 +157,34 @@ TEST(AudioScanner, JobsInOrder)
 	EXPECT_EQ(recorder.batches[2].files[0].path, b);
 }
 
+// A job's files can be listed by the worker as the job begins, on the thread
+// that then reads them and calls back.
+TEST(AudioScanner, FilesListedOnTheWorker)
+{
+	TempFolder t;
+	std::string a = t.File("a.wav");
+	ASSERT_TRUE(WriteTestAudio(a, ShortWav()));
+	Recorder recorder;
+	std::thread::id lister;
+	AudioScanner scanner(recorder.Callback());
+	uint64_t job = scanner.EnqueueListed([&]() {
+		lister = std::this_thread::get_id();
+		return std::vector<std::string>{a, t.File("missing.wav"), a};
+	});
+	scanner.WaitIdle();
+
+	std::vector<AudioScanBatch> batches = recorder.Of(job);
+	ASSERT_EQ(batches.size(), 1u);
+	EXPECT_EQ(batches[0].found, 3u);
+	EXPECT_EQ(batches[0].read, 3u);
+	ASSERT_EQ(batches[0].files.size(), 3u);
+	EXPECT_TRUE(batches[0].files[0].info.valid);
+	EXPECT_FALSE(batches[0].files[1].info.valid);
+	std::lock_guard<std::mutex> guard(recorder.lock);
+	EXPECT_EQ(recorder.threads.count(lister), 1u);
+	EXPECT_NE(lister, std::this_thread::get_id());
+}
+
 // Stop abandons a long job at the next file: the job's last batch comes with
 // what was read, queued jobs are dropped, later jobs are refused, and the
 // destructor joins the worker.
@@ -211,8 +239,8 @@ TEST(AudioScanner, StopAbandonsWork)
 }
 
 // Cancel ends one job and leaves the scanner working: the job being read stops
-// at the next file and a queued one is passed over, each still ending with its
-// last batch; a job enqueued afterwards is read in full.
+// at the next file and a queued one is passed over (not even listed), each
+// still ending with its last batch; a job enqueued afterwards is read in full.
 TEST(AudioScanner, CancelEndsOneJob)
 {
 	TempFolder t;
@@ -234,7 +262,11 @@ TEST(AudioScanner, CancelEndsOneJob)
 	    },
 	    16, std::chrono::hours(1));
 	uint64_t running = scanner.Enqueue(std::vector<std::string>(20000, file));
-	uint64_t queued = scanner.Enqueue({file, file});
+	bool listed = false;
+	uint64_t queued = scanner.EnqueueListed([&]() {
+		listed = true;
+		return std::vector<std::string>{file, file};
+	});
 	{
 		std::unique_lock<std::mutex> guard(gateLock);
 		ASSERT_TRUE(gate.wait_for(guard, std::chrono::seconds(10), [&] { return firstSeen; }));
@@ -259,7 +291,7 @@ TEST(AudioScanner, CancelEndsOneJob)
 	ASSERT_EQ(batches.size(), 1u);
 	EXPECT_TRUE(batches[0].last);
 	EXPECT_EQ(batches[0].read, 0u);
-	EXPECT_EQ(batches[0].found, 2u);
+	EXPECT_FALSE(listed);
 	batches = recorder.Of(later);
 	ASSERT_EQ(batches.size(), 1u);
 	EXPECT_EQ(batches[0].read, 3u);
