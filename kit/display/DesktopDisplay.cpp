@@ -2,6 +2,7 @@
 
 #include "display/InputCodes.h"
 #include "display/KeyMap.h"
+#include "display/X11Errors.h"
 
 #include <OS.h>
 
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 namespace kit {
 
@@ -246,6 +248,9 @@ void DesktopDisplay::_Run(std::promise<bool>* started)
 		started->set_value(false);
 		return;
 	}
+	const char* driver = SDL_GetCurrentVideoDriver();
+	if (driver != nullptr && std::strcmp(driver, "x11") == 0)
+		TolerateLostWakeUps();
 	fWakeEventType = SDL_RegisterEvents(1);
 	if (fWakeEventType == uint32(-1)) {
 		SDL_QuitSubSystem(SDL_INIT_VIDEO);

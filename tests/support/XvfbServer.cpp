@@ -26,4 +26,22 @@ bool RequestClose(const std::string& display, const std::string& xid)
 	return sent != 0;
 }
 
+bool SendToAGoneWindow(const std::string& display)
+{
+	::Display* connection = XOpenDisplay(display.c_str());
+	if (connection == nullptr)
+		return false;
+	const ::Window window =
+	    XCreateSimpleWindow(connection, DefaultRootWindow(connection), 0, 0, 1, 1, 0, 0, 0);
+	XDestroyWindow(connection, window);
+	XEvent event = {};
+	event.xclient.type = ClientMessage;
+	event.xclient.window = window;
+	event.xclient.format = 32;
+	XSendEvent(connection, window, False, NoEventMask, &event);
+	XSync(connection, False);
+	XCloseDisplay(connection);
+	return true;
+}
+
 } // namespace qmtest

@@ -27,6 +27,13 @@ namespace qmtest {
 // opened or the event not sent.
 bool RequestClose(const std::string& display, const std::string& xid);
 
+// Sends an event, over a connection of its own, to a window that has just
+// been destroyed, and waits for the server's answer (BadWindow), as SDL's
+// wake-up of its event loop meets a window the display thread destroyed.
+// False when the display cannot be opened. The process survives it only
+// when the error handler in force lets that error pass.
+bool SendToAGoneWindow(const std::string& display);
+
 } // namespace qmtest
 
 namespace {

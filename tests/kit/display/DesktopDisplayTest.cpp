@@ -276,3 +276,20 @@ TEST_F(DesktopDisplayTest, ACloseRequestFromTheWindowManagerIsPostedAsAQuitReque
 }
 
 } // namespace
+
+namespace {
+
+// SDL wakes its event loop by sending an event to one of the windows; one
+// that the display thread destroyed meanwhile makes the server answer
+// BadWindow, which must not end the program as Xlib's default handler
+// would. The display is up (the fixture made it), so its handler is in
+// force for every connection of the process.
+TEST_F(DesktopDisplayTest, AWakeUpAimedAtADestroyedWindowIsNotFatal)
+{
+	ASSERT_TRUE(qmtest::SendToAGoneWindow(fServerName));
+	// Still here, and the display still works.
+	std::string xid = OpenWindow("Quillmere after a lost wake-up", RectF{10, 10, 109, 59});
+	EXPECT_FALSE(xid.empty());
+}
+
+} // namespace
