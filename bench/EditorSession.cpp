@@ -35,9 +35,9 @@ EditorSession::EditorSession(int32 entries) : fHost(NULL), fWindow(NULL)
 	std::vector<PlaylistEntrySpec> specs;
 	specs.reserve(entries);
 	for (int32 n = 0; n < entries; n++) {
-		PlaylistEntrySpec spec = PlaylistEntrySpec::Virtual(EntryName(n), 180 + n % 120);
-		spec.path = "/music/" + spec.name + ".flac";
-		specs.push_back(std::move(spec));
+		PlaylistEntrySpec entry = PlaylistEntrySpec::Virtual(EntryName(n), 180 + n % 120);
+		entry.path = "/music/" + entry.name + ".flac";
+		specs.push_back(std::move(entry));
 	}
 	fHost->AddEntries(specs);
 }

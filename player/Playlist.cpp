@@ -280,16 +280,16 @@ std::vector<int32> Playlist::AddEntries(const std::vector<PlaylistEntrySpec>& sp
 
 	std::vector<std::unique_ptr<PlaylistEntry>> added;
 	added.reserve(specs.size());
-	for (const PlaylistEntrySpec& spec : specs) {
+	for (const PlaylistEntrySpec& wanted : specs) {
 		auto entry = std::make_unique<PlaylistEntry>();
 		entry->id = fNextEntryID++;
-		entry->path = spec.path;
-		entry->name = spec.name;
-		entry->rate = spec.rate;
-		entry->frameCount = spec.frameCount;
-		entry->channels = spec.channels;
-		entry->size = spec.size;
-		entry->isFile = spec.isFile;
+		entry->path = wanted.path;
+		entry->name = wanted.name;
+		entry->rate = wanted.rate;
+		entry->frameCount = wanted.frameCount;
+		entry->channels = wanted.channels;
+		entry->size = wanted.size;
+		entry->isFile = wanted.isFile;
 		ids.push_back(entry->id);
 		added.push_back(std::move(entry));
 	}

@@ -18,19 +18,19 @@ namespace {
 // An entry for a file that was read, named after its file for now.
 PlaylistEntrySpec EntryFor(const ScannedFile& file)
 {
-	PlaylistEntrySpec spec;
-	spec.path = file.path;
-	spec.name = AudioDisplayName(file.path);
-	spec.rate = float(file.info.sampleRate);
+	PlaylistEntrySpec entry;
+	entry.path = file.path;
+	entry.name = AudioDisplayName(file.path);
+	entry.rate = float(file.info.sampleRate);
 	// The host's frame count is 32 bits wide.
-	spec.frameCount =
+	entry.frameCount =
 	    uint32(std::min<int64_t>(file.info.frames, std::numeric_limits<uint32>::max()));
-	spec.channels = file.info.channels;
+	entry.channels = file.info.channels;
 	struct stat status;
 	if (::stat(file.path.c_str(), &status) == 0)
-		spec.size = status.st_size;
-	spec.isFile = true;
-	return spec;
+		entry.size = status.st_size;
+	entry.isFile = true;
+	return entry;
 }
 
 struct Rename
