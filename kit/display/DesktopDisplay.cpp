@@ -324,6 +324,12 @@ std::shared_ptr<DesktopDisplay::Window> DesktopDisplay::_Find(DisplayWindowID id
 	return found != fWindows.end() ? found->second : nullptr;
 }
 
+std::shared_ptr<WindowInput> DesktopDisplay::InputOf(DisplayWindowID id)
+{
+	std::shared_ptr<Window> window = _Find(id);
+	return window != nullptr ? std::shared_ptr<WindowInput>(window, &window->input) : nullptr;
+}
+
 uint32 DesktopDisplay::NativeWindowID(DisplayWindowID id)
 {
 	auto window = _Find(id);
@@ -337,7 +343,7 @@ DisplayWindowID DesktopDisplay::AddWindow(const BMessenger& target, const char* 
 	auto window = std::make_shared<Window>(target);
 	window->info.title = title != nullptr ? title : "";
 	window->info.frame = frame;
-	window->input.SetSize(PixelWidth(frame), PixelHeight(frame));
+	window->input.translator.SetSize(PixelWidth(frame), PixelHeight(frame));
 	{
 		std::lock_guard<std::mutex> lock(fLock);
 		window->id = fNextID++;
@@ -407,8 +413,8 @@ void DesktopDisplay::SetWindowFrame(DisplayWindowID id, RectF frame)
 		window->info.frame = frame;
 	}
 	{
-		std::lock_guard<std::mutex> lock(window->inputLock);
-		window->input.SetSize(PixelWidth(frame), PixelHeight(frame));
+		std::lock_guard<std::mutex> lock(window->input.lock);
+		window->input.translator.SetSize(PixelWidth(frame), PixelHeight(frame));
 	}
 	_Queue([window, frame]() {
 		if (window->sdl == nullptr)
@@ -549,9 +555,10 @@ void DesktopDisplay::_HandleEvent(const SDL_Event& event)
 		break;
 	case SDL_MOUSEMOTION:
 		if (Window* window = _FindNative(event.motion.windowID)) {
-			std::lock_guard<std::mutex> lock(window->inputLock);
-			window->input.SetModifiers(ModifiersFrom(SDL_GetModState()));
-			window->input.MouseMoved(PointF{float(event.motion.x), float(event.motion.y)}, now);
+			std::lock_guard<std::mutex> lock(window->input.lock);
+			window->input.translator.SetModifiers(ModifiersFrom(SDL_GetModState()));
+			window->input.translator.MouseMoved(
+			    PointF{float(event.motion.x), float(event.motion.y)}, now);
 		}
 		break;
 	case SDL_MOUSEBUTTONDOWN:
@@ -560,12 +567,12 @@ void DesktopDisplay::_HandleEvent(const SDL_Event& event)
 			uint32 bit = ButtonBit(event.button.button);
 			if (bit == 0)
 				break;
-			std::lock_guard<std::mutex> lock(window->inputLock);
-			uint32 buttons = window->input.Buttons();
+			std::lock_guard<std::mutex> lock(window->input.lock);
+			uint32 buttons = window->input.translator.Buttons();
 			buttons = event.type == SDL_MOUSEBUTTONDOWN ? buttons | bit : buttons & ~bit;
-			window->input.SetModifiers(ModifiersFrom(SDL_GetModState()));
-			window->input.MouseButtons(PointF{float(event.button.x), float(event.button.y)},
-			                           buttons, now);
+			window->input.translator.SetModifiers(ModifiersFrom(SDL_GetModState()));
+			window->input.translator.MouseButtons(
+			    PointF{float(event.button.x), float(event.button.y)}, buttons, now);
 		}
 		break;
 	case SDL_MOUSEWHEEL:
@@ -577,8 +584,8 @@ void DesktopDisplay::_HandleEvent(const SDL_Event& event)
 			}
 			// SDL counts a turn away from the user as positive; the
 			// platform counts scrolling down as positive.
-			std::lock_guard<std::mutex> lock(window->inputLock);
-			window->input.Wheel(deltaX, -deltaY, now);
+			std::lock_guard<std::mutex> lock(window->input.lock);
+			window->input.translator.Wheel(deltaX, -deltaY, now);
 		}
 		break;
 	case SDL_KEYDOWN:
@@ -615,8 +622,8 @@ void DesktopDisplay::_HandleWindowEvent(Window& window, const SDL_Event& event)
 			}
 		}
 		if (byUser) {
-			std::lock_guard<std::mutex> lock(window.inputLock);
-			window.input.Resized(width, height);
+			std::lock_guard<std::mutex> lock(window.input.lock);
+			window.input.translator.Resized(width, height);
 		}
 		_ShowFrame(window);
 		break;
@@ -636,28 +643,28 @@ void DesktopDisplay::_HandleWindowEvent(Window& window, const SDL_Event& event)
 			frame.bottom = top + height;
 		}
 		if (byUser) {
-			std::lock_guard<std::mutex> lock(window.inputLock);
-			window.input.Moved(left, top);
+			std::lock_guard<std::mutex> lock(window.input.lock);
+			window.input.translator.Moved(left, top);
 		}
 		break;
 	}
 	case SDL_WINDOWEVENT_FOCUS_GAINED:
 	case SDL_WINDOWEVENT_FOCUS_LOST: {
-		std::lock_guard<std::mutex> lock(window.inputLock);
-		window.input.Activated(event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+		std::lock_guard<std::mutex> lock(window.input.lock);
+		window.input.translator.Activated(event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
 		break;
 	}
 	case SDL_WINDOWEVENT_EXPOSED:
 		_ShowFrame(window);
 		break;
 	case SDL_WINDOWEVENT_LEAVE: {
-		std::lock_guard<std::mutex> lock(window.inputLock);
-		window.input.MouseExited(now);
+		std::lock_guard<std::mutex> lock(window.input.lock);
+		window.input.translator.MouseExited(now);
 		break;
 	}
 	case SDL_WINDOWEVENT_CLOSE: {
-		std::lock_guard<std::mutex> lock(window.inputLock);
-		window.input.CloseRequested();
+		std::lock_guard<std::mutex> lock(window.input.lock);
+		window.input.translator.CloseRequested();
 		break;
 	}
 	default:
@@ -669,12 +676,12 @@ void DesktopDisplay::_HandleKey(Window& window, const SDL_Event& event, bool dow
 {
 	bigtime_t now = system_time();
 	const SDL_Keysym& keysym = event.key.keysym;
-	std::lock_guard<std::mutex> lock(window.inputLock);
+	std::lock_guard<std::mutex> lock(window.input.lock);
 	if (IsModifierKey(keysym.sym)) {
-		window.input.ChangeModifiers(ModifiersFrom(keysym.mod), now);
+		window.input.translator.ChangeModifiers(ModifiersFrom(keysym.mod), now);
 		return;
 	}
-	window.input.SetModifiers(ModifiersFrom(keysym.mod));
+	window.input.translator.SetModifiers(ModifiersFrom(keysym.mod));
 	int32 scancode = keysym.scancode;
 	int32 key = KeyCodeForScancode(keysym.scancode);
 
@@ -684,25 +691,25 @@ void DesktopDisplay::_HandleKey(Window& window, const SDL_Event& event, bool dow
 			return;
 		std::pair<std::string, int32> typed = found->second;
 		window.keysDown.erase(found);
-		window.input.KeyUp(typed.first.c_str(), key, typed.second, now);
+		window.input.translator.KeyUp(typed.first.c_str(), key, typed.second, now);
 		return;
 	}
 
 	if (char special = SpecialByte(keysym.sym)) {
 		char bytes[2] = {special, 0};
 		window.keysDown[scancode] = {bytes, special};
-		window.input.KeyDown(bytes, key, special, now);
+		window.input.translator.KeyDown(bytes, key, special, now);
 		return;
 	}
 
 	bool printing = keysym.sym >= 0x20 && keysym.sym < 0x7f;
-	uint32 modifiers = window.input.Modifiers();
+	uint32 modifiers = window.input.translator.Modifiers();
 	if (printing && (modifiers & (B_CONTROL_KEY | B_COMMAND_KEY)) != 0) {
 		// Shortcuts type no text, so SDL sends no text event: the key's
 		// character stands for itself.
 		char bytes[2] = {char(keysym.sym), 0};
 		window.keysDown[scancode] = {bytes, int32(keysym.sym)};
-		window.input.KeyDown(bytes, key, int32(keysym.sym), now);
+		window.input.translator.KeyDown(bytes, key, int32(keysym.sym), now);
 		return;
 	}
 
@@ -716,7 +723,7 @@ void DesktopDisplay::_HandleKey(Window& window, const SDL_Event& event, bool dow
 void DesktopDisplay::_HandleText(Window& window, const char* text)
 {
 	bigtime_t now = system_time();
-	std::lock_guard<std::mutex> lock(window.inputLock);
+	std::lock_guard<std::mutex> lock(window.input.lock);
 	int32 key = 0, rawChar = RawCharForBytes(text);
 	if (window.pendingScancode >= 0) {
 		key = window.pendingKey;
@@ -725,50 +732,10 @@ void DesktopDisplay::_HandleText(Window& window, const char* text)
 		window.keysDown[window.pendingScancode] = {text, rawChar};
 		window.pendingScancode = -1;
 	}
-	window.input.KeyDown(text, key, rawChar, now);
+	window.input.translator.KeyDown(text, key, rawChar, now);
 }
 
 // #pragma mark - injected input
-
-void DesktopDisplay::InjectMouseMove(DisplayWindowID id, PointF where)
-{
-	if (auto window = _Find(id)) {
-		std::lock_guard<std::mutex> lock(window->inputLock);
-		window->input.MouseMoved(where, system_time());
-	}
-}
-
-void DesktopDisplay::InjectMouseButtons(DisplayWindowID id, PointF where, uint32 buttons)
-{
-	if (auto window = _Find(id)) {
-		std::lock_guard<std::mutex> lock(window->inputLock);
-		window->input.MouseButtons(where, buttons, system_time());
-	}
-}
-
-void DesktopDisplay::InjectWheel(DisplayWindowID id, float deltaX, float deltaY)
-{
-	if (auto window = _Find(id)) {
-		std::lock_guard<std::mutex> lock(window->inputLock);
-		window->input.Wheel(deltaX, deltaY, system_time());
-	}
-}
-
-void DesktopDisplay::InjectKey(DisplayWindowID id, const char* bytes, int32 key, uint32 modifiers)
-{
-	if (auto window = _Find(id)) {
-		std::lock_guard<std::mutex> lock(window->inputLock);
-		window->input.KeyPress(bytes, key, modifiers, system_time());
-	}
-}
-
-void DesktopDisplay::InjectModifiers(DisplayWindowID id, uint32 modifiers)
-{
-	if (auto window = _Find(id)) {
-		std::lock_guard<std::mutex> lock(window->inputLock);
-		window->input.ChangeModifiers(modifiers, system_time());
-	}
-}
 
 void DesktopDisplay::InjectResize(DisplayWindowID id, float width, float height)
 {
@@ -790,15 +757,15 @@ void DesktopDisplay::InjectResize(DisplayWindowID id, float width, float height)
 		window->requestedHeight = pixelHeight;
 		SDL_SetWindowSize(window->sdl, pixelWidth, pixelHeight);
 	});
-	std::lock_guard<std::mutex> lock(window->inputLock);
-	window->input.Resized(pixelWidth, pixelHeight);
+	std::lock_guard<std::mutex> lock(window->input.lock);
+	window->input.translator.Resized(pixelWidth, pixelHeight);
 }
 
 void DesktopDisplay::InjectClose(DisplayWindowID id)
 {
 	if (auto window = _Find(id)) {
-		std::lock_guard<std::mutex> lock(window->inputLock);
-		window->input.CloseRequested();
+		std::lock_guard<std::mutex> lock(window->input.lock);
+		window->input.translator.CloseRequested();
 	}
 }
 

@@ -49,11 +49,6 @@ public:
 	void ActivateWindow(DisplayWindowID id) override;
 	void PresentFrame(DisplayWindowID id, const PixelBuffer& frame, RectF dirty) override;
 	PixelBuffer Snapshot(DisplayWindowID id) override;
-	void InjectMouseMove(DisplayWindowID id, PointF where) override;
-	void InjectMouseButtons(DisplayWindowID id, PointF where, uint32 buttons) override;
-	void InjectWheel(DisplayWindowID id, float deltaX, float deltaY) override;
-	void InjectKey(DisplayWindowID id, const char* bytes, int32 key, uint32 modifiers) override;
-	void InjectModifiers(DisplayWindowID id, uint32 modifiers) override;
 	void InjectResize(DisplayWindowID id, float width, float height) override;
 	void InjectClose(DisplayWindowID id) override;
 	bool GetWindowInfo(DisplayWindowID id, DisplayWindowInfo* info) override;
@@ -76,8 +71,7 @@ private:
 		bool framePending = false; // fLock
 		std::atomic<uint32> nativeID{0};
 		SDL_Window* sdl = nullptr; // display thread
-		std::mutex inputLock;
-		InputTranslator input; // inputLock
+		WindowInput input;
 		// Keys held down and what each typed, for their key-up
 		// messages (display thread).
 		std::unordered_map<int32, std::pair<std::string, int32>> keysDown;
@@ -96,6 +90,7 @@ private:
 	void _Queue(std::function<void()> request);
 	void _RunRequests();
 	std::shared_ptr<Window> _Find(DisplayWindowID id);
+	std::shared_ptr<WindowInput> InputOf(DisplayWindowID id) override;
 
 	// Display thread only.
 	void _CreateNative(const std::shared_ptr<Window>& window);

@@ -1,9 +1,12 @@
 #include "display/Display.h"
 
 #include "display/HeadlessDisplay.h"
+#include "display/InputTranslator.h"
 #ifdef QM_HAVE_GRAPHICS
 #include "display/DesktopDisplay.h"
 #endif
+
+#include <OS.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -60,6 +63,48 @@ Display* Display::Current()
 void Display::UseHeadless()
 {
 	sHeadlessRequested.store(true);
+}
+
+// #pragma mark - injected input
+
+void Display::InjectMouseMove(DisplayWindowID id, PointF where)
+{
+	if (std::shared_ptr<WindowInput> input = InputOf(id)) {
+		std::lock_guard<std::mutex> lock(input->lock);
+		input->translator.MouseMoved(where, system_time());
+	}
+}
+
+void Display::InjectMouseButtons(DisplayWindowID id, PointF where, uint32 buttons)
+{
+	if (std::shared_ptr<WindowInput> input = InputOf(id)) {
+		std::lock_guard<std::mutex> lock(input->lock);
+		input->translator.MouseButtons(where, buttons, system_time());
+	}
+}
+
+void Display::InjectWheel(DisplayWindowID id, float deltaX, float deltaY)
+{
+	if (std::shared_ptr<WindowInput> input = InputOf(id)) {
+		std::lock_guard<std::mutex> lock(input->lock);
+		input->translator.Wheel(deltaX, deltaY, system_time());
+	}
+}
+
+void Display::InjectKey(DisplayWindowID id, const char* bytes, int32 key, uint32 modifiers)
+{
+	if (std::shared_ptr<WindowInput> input = InputOf(id)) {
+		std::lock_guard<std::mutex> lock(input->lock);
+		input->translator.KeyPress(bytes, key, modifiers, system_time());
+	}
+}
+
+void Display::InjectModifiers(DisplayWindowID id, uint32 modifiers)
+{
+	if (std::shared_ptr<WindowInput> input = InputOf(id)) {
+		std::lock_guard<std::mutex> lock(input->lock);
+		input->translator.ChangeModifiers(modifiers, system_time());
+	}
 }
 
 } // namespace kit

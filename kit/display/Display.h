@@ -20,9 +20,12 @@
 #include <Messenger.h>
 #include <SupportDefs.h>
 
+#include <memory>
 #include <string>
 
 namespace kit {
+
+struct WindowInput;
 
 typedef int32 DisplayWindowID;
 
@@ -87,18 +90,18 @@ public:
 	// window coordinates. The display keeps the pointer position, the
 	// buttons held and the modifiers, and counts clicks ("clicks" 2 for a
 	// second press within the double-click interval at the same spot).
-	virtual void InjectMouseMove(DisplayWindowID id, PointF where) = 0;
+	void InjectMouseMove(DisplayWindowID id, PointF where);
 	// buttons: the full set held after the change (0 releases all).
-	virtual void InjectMouseButtons(DisplayWindowID id, PointF where, uint32 buttons) = 0;
-	virtual void InjectWheel(DisplayWindowID id, float deltaX, float deltaY) = 0;
+	void InjectMouseButtons(DisplayWindowID id, PointF where, uint32 buttons);
+	void InjectWheel(DisplayWindowID id, float deltaX, float deltaY);
 	// bytes: the UTF-8 bytes or the platform's special-key byte (B_UP_ARROW,
 	// B_RETURN, ...); key: the platform's key code, or 0 to take the one of the
 	// US keyboard key that types the first byte; a key down and a key up.
-	virtual void InjectKey(DisplayWindowID id, const char* bytes, int32 key, uint32 modifiers) = 0;
+	void InjectKey(DisplayWindowID id, const char* bytes, int32 key, uint32 modifiers);
 	// The modifier keys (B_SHIFT_KEY, B_COMMAND_KEY, ...) held from now on,
 	// reported in the window's later mouse messages (a shift-click); the
 	// window gets B_MODIFIERS_CHANGED as when a user presses them.
-	virtual void InjectModifiers(DisplayWindowID id, uint32 modifiers) {}
+	void InjectModifiers(DisplayWindowID id, uint32 modifiers);
 	// The user resizes the window to width x height pixels less one (the new
 	// bounds' right and bottom): the display posts kMsgDisplayResized.
 	virtual void InjectResize(DisplayWindowID id, float width, float height) {}
@@ -107,6 +110,11 @@ public:
 
 	// False when the display has no such window.
 	virtual bool GetWindowInfo(DisplayWindowID id, DisplayWindowInfo* info) { return false; }
+
+protected:
+	// The input of a window, which the injected input goes through; null
+	// when the display has no such window.
+	virtual std::shared_ptr<WindowInput> InputOf(DisplayWindowID id) = 0;
 };
 
 } // namespace kit

@@ -28,12 +28,18 @@ std::shared_ptr<HeadlessDisplay::Window> HeadlessDisplay::_Find(DisplayWindowID 
 	return found != fWindows.end() ? found->second : nullptr;
 }
 
+std::shared_ptr<WindowInput> HeadlessDisplay::InputOf(DisplayWindowID id)
+{
+	std::shared_ptr<Window> window = _Find(id);
+	return window != nullptr ? std::shared_ptr<WindowInput>(window, &window->input) : nullptr;
+}
+
 DisplayWindowID HeadlessDisplay::AddWindow(const BMessenger& target, const char* title, RectF frame)
 {
 	auto window = std::make_shared<Window>(target);
 	window->info.title = title != nullptr ? title : "";
 	window->info.frame = frame;
-	window->input.SetSize(PixelWidth(frame), PixelHeight(frame));
+	window->input.translator.SetSize(PixelWidth(frame), PixelHeight(frame));
 	std::lock_guard<std::mutex> lock(fLock);
 	DisplayWindowID id = fNextID++;
 	fWindows[id] = window;
@@ -75,8 +81,8 @@ void HeadlessDisplay::SetWindowFrame(DisplayWindowID id, RectF frame)
 		window = found->second;
 		window->info.frame = frame;
 	}
-	std::lock_guard<std::mutex> inputLock(window->inputLock);
-	window->input.SetSize(PixelWidth(frame), PixelHeight(frame));
+	std::lock_guard<std::mutex> inputLock(window->input.lock);
+	window->input.translator.SetSize(PixelWidth(frame), PixelHeight(frame));
 }
 
 void HeadlessDisplay::ActivateWindow(DisplayWindowID id)
@@ -103,8 +109,8 @@ void HeadlessDisplay::PresentFrame(DisplayWindowID id, const PixelBuffer& frame,
 	// one, or one after a resize) is copied entire. A small change (a bar
 	// moving) then costs a small copy rather than the whole window's.
 	PixelBuffer& kept = found->second->pixels;
-	if (kept.width != frame.width || kept.height != frame.height || kept.stride != frame.stride
-	    || kept.pixels.size() != frame.pixels.size())
+	if (kept.width != frame.width || kept.height != frame.height || kept.stride != frame.stride ||
+	    kept.pixels.size() != frame.pixels.size())
 		kept = frame;
 	else {
 		const int32 left = std::max<int32>(0, int32(std::floor(dirty.left)));
@@ -114,7 +120,8 @@ void HeadlessDisplay::PresentFrame(DisplayWindowID id, const PixelBuffer& frame,
 		const int32 words = frame.stride / 4;
 		for (int32 y = top; y <= bottom && left <= right; y++) {
 			const size_t start = size_t(y) * words + left;
-			std::copy(frame.pixels.begin() + start, frame.pixels.begin() + start + (right - left + 1),
+			std::copy(frame.pixels.begin() + start,
+			          frame.pixels.begin() + start + (right - left + 1),
 			          kept.pixels.begin() + start);
 		}
 	}
@@ -139,46 +146,6 @@ bool HeadlessDisplay::GetWindowInfo(DisplayWindowID id, DisplayWindowInfo* info)
 	return true;
 }
 
-void HeadlessDisplay::InjectMouseMove(DisplayWindowID id, PointF where)
-{
-	if (auto window = _Find(id)) {
-		std::lock_guard<std::mutex> lock(window->inputLock);
-		window->input.MouseMoved(where, system_time());
-	}
-}
-
-void HeadlessDisplay::InjectMouseButtons(DisplayWindowID id, PointF where, uint32 buttons)
-{
-	if (auto window = _Find(id)) {
-		std::lock_guard<std::mutex> lock(window->inputLock);
-		window->input.MouseButtons(where, buttons, system_time());
-	}
-}
-
-void HeadlessDisplay::InjectWheel(DisplayWindowID id, float deltaX, float deltaY)
-{
-	if (auto window = _Find(id)) {
-		std::lock_guard<std::mutex> lock(window->inputLock);
-		window->input.Wheel(deltaX, deltaY, system_time());
-	}
-}
-
-void HeadlessDisplay::InjectKey(DisplayWindowID id, const char* bytes, int32 key, uint32 modifiers)
-{
-	if (auto window = _Find(id)) {
-		std::lock_guard<std::mutex> lock(window->inputLock);
-		window->input.KeyPress(bytes, key, modifiers, system_time());
-	}
-}
-
-void HeadlessDisplay::InjectModifiers(DisplayWindowID id, uint32 modifiers)
-{
-	if (auto window = _Find(id)) {
-		std::lock_guard<std::mutex> lock(window->inputLock);
-		window->input.ChangeModifiers(modifiers, system_time());
-	}
-}
-
 void HeadlessDisplay::InjectResize(DisplayWindowID id, float width, float height)
 {
 	std::shared_ptr<Window> window;
@@ -192,16 +159,16 @@ void HeadlessDisplay::InjectResize(DisplayWindowID id, float width, float height
 		frame.right = frame.left + std::max(0.0f, std::round(width));
 		frame.bottom = frame.top + std::max(0.0f, std::round(height));
 	}
-	std::lock_guard<std::mutex> lock(window->inputLock);
-	window->input.Resized(int32(std::max(0.0f, std::round(width))) + 1,
-	                      int32(std::max(0.0f, std::round(height))) + 1);
+	std::lock_guard<std::mutex> lock(window->input.lock);
+	window->input.translator.Resized(int32(std::max(0.0f, std::round(width))) + 1,
+	                                 int32(std::max(0.0f, std::round(height))) + 1);
 }
 
 void HeadlessDisplay::InjectClose(DisplayWindowID id)
 {
 	if (auto window = _Find(id)) {
-		std::lock_guard<std::mutex> lock(window->inputLock);
-		window->input.CloseRequested();
+		std::lock_guard<std::mutex> lock(window->input.lock);
+		window->input.translator.CloseRequested();
 	}
 }
 

@@ -36,11 +36,6 @@ public:
 	void ActivateWindow(DisplayWindowID id) override;
 	void PresentFrame(DisplayWindowID id, const PixelBuffer& frame, RectF dirty) override;
 	PixelBuffer Snapshot(DisplayWindowID id) override;
-	void InjectMouseMove(DisplayWindowID id, PointF where) override;
-	void InjectMouseButtons(DisplayWindowID id, PointF where, uint32 buttons) override;
-	void InjectWheel(DisplayWindowID id, float deltaX, float deltaY) override;
-	void InjectKey(DisplayWindowID id, const char* bytes, int32 key, uint32 modifiers) override;
-	void InjectModifiers(DisplayWindowID id, uint32 modifiers) override;
 	void InjectResize(DisplayWindowID id, float width, float height) override;
 	void InjectClose(DisplayWindowID id) override;
 	bool GetWindowInfo(DisplayWindowID id, DisplayWindowInfo* info) override;
@@ -54,11 +49,11 @@ private:
 		explicit Window(const BMessenger& target) : input(target) {}
 		DisplayWindowInfo info;
 		PixelBuffer pixels;
-		std::mutex inputLock;
-		InputTranslator input;
+		WindowInput input;
 	};
 
 	std::shared_ptr<Window> _Find(DisplayWindowID id);
+	std::shared_ptr<WindowInput> InputOf(DisplayWindowID id) override;
 
 	std::mutex fLock;
 	std::map<DisplayWindowID, std::shared_ptr<Window>> fWindows;

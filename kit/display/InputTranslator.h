@@ -25,6 +25,8 @@
 #include <Messenger.h>
 #include <SupportDefs.h>
 
+#include <mutex>
+
 namespace kit {
 
 class InputTranslator
@@ -88,6 +90,16 @@ private:
 	PointF fLastPressWhere;
 	uint32 fLastPressButtons = 0;
 	int32 fClicks = 0;
+};
+
+// A window's translator with the lock that serialises its calls: the
+// display's own thread (real input) and the callers of the Inject methods
+// (injected input) share it.
+struct WindowInput
+{
+	explicit WindowInput(const BMessenger& target) : translator(target) {}
+	std::mutex lock;
+	InputTranslator translator;
 };
 
 } // namespace kit
