@@ -24,8 +24,8 @@ bool MediaLibrary::OpenOutput(std::string* error)
 	if (!fOutput->Open(AudioOutput::Options(), error))
 		return false;
 	AudioOutput* output = fOutput.get();
-	Transport::SetSourceFactory([output](const PlaylistEntry& entry) {
-		return std::unique_ptr<PlaybackSource>(new AudioPlayback(*output, entry.path));
+	Transport::SetSourceFactory([output](const std::string& path) {
+		return std::unique_ptr<PlaybackSource>(new AudioPlayback(*output, path));
 	});
 	return true;
 }
