@@ -367,8 +367,8 @@ bool Editor::_PlacedAsTheHostHas(const std::vector<int32>& placed, int32 firstRo
 	// One run lies in consecutive rows from its first; the rows of several
 	// runs are looked up, since a later run may have moved an earlier one.
 	for (size_t i = 0; i < placed.size(); i++) {
-		const int32 row = firstRow >= 0 ? firstRow + static_cast<int32>(i)
-		                                : rows.FirstRowOf(placed[i]);
+		const int32 row =
+		    firstRow >= 0 ? firstRow + static_cast<int32>(i) : rows.FirstRowOf(placed[i]);
 		if (playlist->IDForItemAt(row) != placed[i])
 			return false;
 	}

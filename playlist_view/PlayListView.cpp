@@ -41,8 +41,7 @@ private:
 PlayListView::PlayListView(BRect frame)
     : BListView(frame, "PlayListView", B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL_SIDES,
                 B_WILL_DRAW | B_NAVIGABLE | B_FRAME_EVENTS),
-      userSelecting(false),
-      quietSelection(false)
+      userSelecting(false), quietSelection(false)
 {
 }
 

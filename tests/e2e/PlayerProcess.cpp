@@ -314,4 +314,3 @@ double PlayerProcess::CpuSeconds() const
 	}
 	return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
-

@@ -160,7 +160,7 @@ TEST_F(PlayListViewTest, OnlyTheUsersSelectionPostsAPlayRequest)
 	const kit::PointF where{row1.left + 5, row1.top + 3};
 	for (int click = 0; click < 2; click++) {
 		kit::Display::Current()->InjectMouseButtons(kit::WindowDisplayID(window), where,
-		                                             B_PRIMARY_MOUSE_BUTTON);
+		                                            B_PRIMARY_MOUSE_BUTTON);
 		kit::Display::Current()->InjectMouseButtons(kit::WindowDisplayID(window), where, 0);
 		ASSERT_TRUE(window->Sync());
 	}
