@@ -1,6 +1,6 @@
-#include "render/FontEngine.h"
+#include "FontEngine.h"
 
-#include "render/Utf8.h"
+#include "Utf8.h"
 
 #include <fontconfig/fontconfig.h>
 
