@@ -600,7 +600,7 @@ void TestHost::Reset()
 
 // #pragma mark - PlaylistPtr
 
-// The handle's counting is the player's (player/PlaylistPtr.cpp); looking
+// The handle's counting is the player's (host/PlaylistPtr.cpp); looking
 // up an ID is each host's own.
 PlaylistPtr::PlaylistPtr(int32 playlistID) : fPlaylist(NULL)
 {

@@ -424,7 +424,7 @@ void Playlist::_SetCurrent(int32 id, bool announce)
 	if (entry == nullptr)
 		return;
 	fCurrentID = id;
-	fTransport->Load(*entry);
+	fTransport->Load(entry->Length(), entry->isFile ? &entry->path : nullptr);
 	if (announce)
 		_NotifyCurrentChanged();
 }

@@ -3,7 +3,7 @@
 // of the entries, and playing them on an audio output (SDL's dummy driver,
 // which takes samples in real time).
 
-#include "media/MediaTestFiles.h"
+#include "MediaTestFiles.h"
 
 #include "AudioOutput.h"
 #include "AudioPlayback.h"

@@ -1,15 +1,12 @@
 // The reference player: quillmere-player [--headless] [--add-ons DIR]
 // [--script FILE] [PATH ...]. See player/README.md.
 
+#include "MediaLibrary.h"
 #include "PlayerApp.h"
 #include "PlayerOptions.h"
 #include "PlaylistRegistry.h"
 
 #include "display/Display.h"
-
-#if QM_PLAYER_HAVE_MEDIA
-#include "MediaLibrary.h"
-#endif
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -43,7 +40,6 @@ int main(int argc, char** argv)
 	if (options.headless)
 		kit::Display::UseHeadless();
 
-#if QM_PLAYER_HAVE_MEDIA
 	// The audio output comes up on this thread before any window exists;
 	// headless runs (tests, scripts) play on the clock.
 	MediaLibrary media;
@@ -52,24 +48,17 @@ int main(int argc, char** argv)
 		if (!media.OpenOutput(&why))
 			std::fprintf(stderr, "quillmere-player: %s; playing on the clock\n", why.c_str());
 	}
-#endif
 	{
 		PlayerApp application(options, input);
-#if QM_PLAYER_HAVE_MEDIA
 		media.AttachTo(application.PlayerConsole());
-#endif
 		application.MakeFirstPlaylist();
 		application.PostMessage(PlayerApp::kMsgStart);
 		application.Run();
 	}
-#if QM_PLAYER_HAVE_MEDIA
 	// A load still going is abandoned after the file it is reading.
 	media.StopLoading();
-#endif
 	PlaylistRegistry::Default().DeleteAll();
-#if QM_PLAYER_HAVE_MEDIA
 	media.CloseOutput();
-#endif
 	if (input != STDIN_FILENO)
 		close(input);
 	return 0;

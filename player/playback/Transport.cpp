@@ -44,16 +44,16 @@ void Transport::SetSourceFactory(SourceFactory factory)
 	sSourceFactory = std::move(factory);
 }
 
-void Transport::Load(const PlaylistEntry& entry)
+void Transport::Load(double length, const std::string* file)
 {
 	std::unique_ptr<PlaybackSource> source;
-	if (entry.isFile && sSourceFactory)
-		source = sSourceFactory(entry);
+	if (file != nullptr && sSourceFactory)
+		source = sSourceFactory(*file);
 	if (!source)
 		source = std::make_unique<PlaybackClock>();
 	source->SetVolume(fVolume);
 	fSource = std::move(source);
-	fLength = entry.Length();
+	fLength = length;
 	if (fState == kPlaybackPlaying)
 		fSource->Start();
 	_Wake();

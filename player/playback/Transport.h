@@ -2,12 +2,12 @@
 #define PLAYER_TRANSPORT_H
 
 #include "PlaybackSource.h"
-#include "PlaylistEntry.h"
 
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 enum PlaybackState
@@ -33,8 +33,9 @@ const char* PlaybackStateName(PlaybackState state);
 class Transport
 {
 public:
-	// Makes the source that plays an entry; NULL lets the clock play it.
-	typedef std::function<std::unique_ptr<PlaybackSource>(const PlaylistEntry&)> SourceFactory;
+	// Makes the source that plays the audio file at a path; NULL lets the
+	// clock play it.
+	typedef std::function<std::unique_ptr<PlaybackSource>(const std::string& path)> SourceFactory;
 
 	Transport(std::recursive_mutex& playlistLock, std::function<void()> entryEnded);
 	~Transport();
@@ -43,9 +44,10 @@ public:
 	// once at start-up, before any playlist plays.
 	static void SetSourceFactory(SourceFactory factory);
 
-	// Loads an entry at position 0, keeping the state: a playing transport
-	// plays the new entry, a paused one stays paused on it.
-	void Load(const PlaylistEntry& entry);
+	// Loads an entry of `length` seconds at position 0, keeping the state: a
+	// playing transport plays the new entry, a paused one stays paused on
+	// it. `file` is the entry's audio file, NULL for a virtual entry.
+	void Load(double length, const std::string* file);
 	// Forgets the loaded entry and stops.
 	void Unload();
 	bool HasEntry() const { return fSource != nullptr; }

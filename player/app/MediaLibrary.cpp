@@ -6,8 +6,13 @@
 #include "PlaylistLoader.h"
 #include "Transport.h"
 
-MediaLibrary::MediaLibrary()
-    : fOutput(std::make_unique<AudioOutput>()), fLoader(std::make_unique<PlaylistLoader>(stderr))
+struct MediaLibrary::Parts
+{
+	std::unique_ptr<AudioOutput> output = std::make_unique<AudioOutput>();
+	std::unique_ptr<PlaylistLoader> loader = std::make_unique<PlaylistLoader>(stderr);
+};
+
+MediaLibrary::MediaLibrary() : fParts(std::make_unique<Parts>())
 {
 }
 
@@ -21,27 +26,27 @@ MediaLibrary::~MediaLibrary()
 
 bool MediaLibrary::OpenOutput(std::string* error)
 {
-	if (!fOutput->Open(AudioOutput::Options(), error))
+	if (!fParts->output->Open(AudioOutput::Options(), error))
 		return false;
-	AudioOutput* output = fOutput.get();
-	Transport::SetSourceFactory([output](const PlaylistEntry& entry) {
-		return std::unique_ptr<PlaybackSource>(new AudioPlayback(*output, entry.path));
+	AudioOutput* output = fParts->output.get();
+	Transport::SetSourceFactory([output](const std::string& path) {
+		return std::unique_ptr<PlaybackSource>(new AudioPlayback(*output, path));
 	});
 	return true;
 }
 
 void MediaLibrary::CloseOutput()
 {
-	if (!fOutput->IsOpen())
+	if (!fParts->output->IsOpen())
 		return;
 	// Playlists still playing fall back to the clock for what they load next.
 	Transport::SetSourceFactory(nullptr);
-	fOutput->Close();
+	fParts->output->Close();
 }
 
 void MediaLibrary::AttachTo(Console& console)
 {
-	PlaylistLoader* loader = fLoader.get();
+	PlaylistLoader* loader = fParts->loader.get();
 	console.SetFileLoader(
 	    [loader](const PlaylistPtr& playlist, const std::string& path, Console::FileLoadDone done) {
 		    loader->Load(playlist, path, std::move(done));
@@ -50,5 +55,5 @@ void MediaLibrary::AttachTo(Console& console)
 
 void MediaLibrary::StopLoading()
 {
-	fLoader->Shutdown();
+	fParts->loader->Shutdown();
 }

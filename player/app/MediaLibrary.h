@@ -4,9 +4,7 @@
 #include <memory>
 #include <string>
 
-class AudioOutput;
 class Console;
-class PlaylistLoader;
 
 // The player's use of the media library: adding files, folders and .m3u
 // playlists to playlists in the background (their headers and tags read with
@@ -38,8 +36,10 @@ public:
 	void StopLoading();
 
 private:
-	std::unique_ptr<AudioOutput> fOutput;
-	std::unique_ptr<PlaylistLoader> fLoader;
+	// The audio output and the loader; a build without the media library
+	// (NoMediaLibrary.cpp) has neither and says so.
+	struct Parts;
+	std::unique_ptr<Parts> fParts;
 };
 
 #endif
