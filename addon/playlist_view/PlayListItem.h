@@ -29,6 +29,14 @@ public:
 
 	// BListItem hooks
 	virtual void DrawItem(BView* owner, BRect frame, bool complete = false);
+	// Every row has the height its own fonts need, whatever font the owner
+	// has when the row is added: the rows of a list are all alike.
+	virtual void Update(BView* owner, const BFont* font);
+
+	// The height of every row: the taller of the plain and the bold 12-point
+	// font, from the top of their tallest glyphs to two pixels below the
+	// baseline, which sits two pixels above the row's bottom edge.
+	static float RowHeight();
 
 private:
 	int32 id;

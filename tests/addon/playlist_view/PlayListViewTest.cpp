@@ -13,6 +13,7 @@
 
 #include <Font.h>
 #include <InterfaceDefs.h>
+#include <ScrollView.h>
 
 #include <gtest/gtest.h>
 
@@ -146,22 +147,30 @@ TEST_F(PlayListViewTest, TypedKeyThroughTheDisplayPlaysTheRow)
 	EXPECT_EQ(PlayRequests(), std::vector<int32>{102});
 }
 
-TEST_F(PlayListViewTest, EachSelectionChangePostsOnePlayRequest)
+TEST_F(PlayListViewTest, OnlyTheUsersSelectionPostsAPlayRequest)
 {
 	Open({"a", "b", "c", "d", "e"});
 	window->Forget();
+	// The program's selection (the window showing the host's current
+	// entry) asks for nothing.
 	window->Locked([&]() { list->Select(3, false); });
-	ASSERT_TRUE(window->Sync());
-	EXPECT_EQ(PlayRequests(), std::vector<int32>{103});
+	EXPECT_TRUE(PlayRequests().empty());
 
-	// Selecting the row that is already selected changes nothing.
-	window->Locked([&]() { list->Select(3, false); });
-	ASSERT_TRUE(window->Sync());
-	EXPECT_EQ(PlayRequests(), std::vector<int32>{103});
+	// A click on a row asks for it once; clicking it again changes nothing.
+	const BRect row1 = window->Locked([&]() { return list->ItemFrame(1); });
+	const kit::PointF where{row1.left + 5, row1.top + 3};
+	for (int click = 0; click < 2; click++) {
+		kit::Display::Current()->InjectMouseButtons(kit::WindowDisplayID(window), where,
+		                                            B_PRIMARY_MOUSE_BUTTON);
+		kit::Display::Current()->InjectMouseButtons(kit::WindowDisplayID(window), where, 0);
+		ASSERT_TRUE(window->Sync());
+	}
+	EXPECT_EQ(PlayRequests(), std::vector<int32>{101});
 
-	window->Locked([&]() { list->Select(1, false); });
+	// So does a key that moves the selection.
+	kit::Display::Current()->InjectKey(kit::WindowDisplayID(window), "\x1f", B_DOWN_ARROW, 0);
 	ASSERT_TRUE(window->Sync());
-	EXPECT_EQ(PlayRequests(), (std::vector<int32>{103, 101}));
+	EXPECT_EQ(PlayRequests(), (std::vector<int32>{101, 102}));
 }
 
 TEST_F(PlayListViewTest, ClearingTheSelectionPostsNothing)
@@ -287,6 +296,12 @@ TEST_F(PlayListViewTest, RowsAreFilledEdgeToEdgeAndLabelledInBlack)
 }
 
 #if QM_WITH_GRAPHICS
+rgb_color PixelColorAt(const kit::PixelBuffer& buffer, int32 x, int32 y)
+{
+	const uint32 pixel = buffer.PixelAt(x, y);
+	return make_color((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF, pixel >> 24);
+}
+
 uint32 Opaque(rgb_color color)
 {
 	return 0xFF000000u | (uint32(color.red) << 16) | (uint32(color.green) << 8) | color.blue;
@@ -344,6 +359,181 @@ TEST_F(PlayListViewTest, RowsOnTheDisplay)
 		EXPECT_GT(dark, 5);
 		EXPECT_GE(leftmost, 4);
 	}
+}
+
+// Names that reach as high and as low as text goes: accented capitals,
+// descenders, Greek, Cyrillic, CJK and symbols.
+const char* const kTallNames[] = {
+    "\xC3\x85ngstr\xC3\xB6m \xC3\x89t\xC3\xA9 \xC3\x9C\x62\x65r", // Ångström Été Über
+    "gypsy jig quippy",
+    "\xE6\xBC\xA2\xE5\xAD\x97\xE3\x81\x8B\xE3\x81\xAA \xED\x95\x9C\xEA\xB5\xAD", // 漢字かな 한국
+    "\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0 \xD0\x99\xD0\xBE\xD0\xB3\xD0\xB0",   // Ёлка Йога
+    "\xCE\x8C\xCE\xBC\xCE\xB7\xCF\x81\xCE\xBF\xCF\x82 \xCF\x88\xCE\xB3",   // Όμηρος ψγ
+    "\xC7\xBA\xC3\x87\xC5\x92 \xE2\x99\xAA \xE2\x98\x85 \xF0\x9F\x8E\xB5", // ǺÇŒ ♪ ★ 🎵
+};
+
+// A window holding a playlist view in a scroll view, as the editor's.
+struct ListWindow
+{
+	RecordingWindow* window = nullptr;
+	PlayListView* list = nullptr;
+
+	explicit ListWindow(int32 rows)
+	{
+		window = new RecordingWindow(BRect(100, 100, 319, 299));
+		list = new PlayListView(BRect(4, 4, 199, 195));
+		window->AddChild(new BScrollView("", list, B_FOLLOW_ALL_SIDES, B_WILL_DRAW, false, true,
+		                                 B_FANCY_BORDER));
+		for (int32 i = 0; i < rows; i++) {
+			std::string label = std::to_string(i) + " " + kTallNames[i % 6];
+			list->AddItem(new PlayListItem(i, label.c_str()));
+		}
+	}
+
+	~ListWindow()
+	{
+		window->Locked([this]() {
+			while (list->CountItems() > 0)
+				delete list->RemoveItem(list->CountItems() - 1);
+		});
+		RecordingWindow::Close(window);
+	}
+
+	kit::PixelBuffer Snapshot()
+	{
+		EXPECT_TRUE(window->Sync());
+		return kit::Display::Current()->Snapshot(kit::WindowDisplayID(window));
+	}
+};
+
+// The pixels where two snapshots differ, by their coordinates.
+std::string DifferingPixels(const kit::PixelBuffer& a, const kit::PixelBuffer& b)
+{
+	if (a.width != b.width || a.height != b.height)
+		return "sizes differ";
+	std::string differing;
+	for (int32 y = 0; y < a.height; y++) {
+		for (int32 x = 0; x < a.width; x++) {
+			if (a.PixelAt(x, y) != b.PixelAt(x, y))
+				differing += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+		}
+	}
+	return differing;
+}
+
+// Rows added before the window first draws and after (when the list's
+// font has become whatever the last row drawn set) are alike, and each is
+// as high as its tallest glyphs need: an accent or a descender never
+// reaches the next row.
+TEST(PlayListRowsTest, EveryRowHasTheSameHeightAndHoldsItsGlyphs)
+{
+	ListWindow shown(3);
+	shown.window->Show();
+	shown.Snapshot();
+	shown.window->Locked([&]() {
+		shown.list->Select(1, false);
+		BFont small(be_plain_font);
+		small.SetSize(9);
+		shown.list->SetFont(&small, B_FONT_ALL);
+	});
+	shown.Snapshot();
+	shown.window->Locked([&]() {
+		for (int32 i = 3; i < 6; i++)
+			shown.list->AddItem(new PlayListItem(i, kTallNames[i]));
+		for (int32 i = 0; i < shown.list->CountItems(); i++) {
+			SCOPED_TRACE(i);
+			EXPECT_EQ(shown.list->ItemAt(i)->Height(), PlayListItem::RowHeight());
+			EXPECT_EQ(shown.list->ItemFrame(i).Height() + 1, PlayListItem::RowHeight());
+		}
+	});
+
+	// Each name alone, selected (bold) and not, between two empty rows: the
+	// rows around it keep the view's colour in every pixel.
+	for (const char* name : kTallNames) {
+		for (bool selected : {false, true}) {
+			SCOPED_TRACE(std::string(name) + (selected ? " selected" : ""));
+			ListWindow one(0);
+			BRect row;
+			rgb_color background;
+			one.window->Locked([&]() {
+				one.list->AddItem(new PlayListItem(0, ""));
+				one.list->AddItem(new PlayListItem(1, name));
+				one.list->AddItem(new PlayListItem(2, ""));
+				if (selected)
+					one.list->Select(1, false);
+				row = one.list->ItemFrame(1);
+				one.list->ConvertToScreen(&row);
+				background = one.list->ViewColor();
+			});
+			one.window->Show();
+			const kit::PixelBuffer frame = one.Snapshot();
+			BRect inWindow = row.OffsetByCopy(-100, -100);
+			int32 dark = 0;
+			int32 outside = 0;
+			std::string where;
+			for (int32 y = int32(inWindow.top) - 15; y <= int32(inWindow.bottom) + 15; y++) {
+				for (int32 x = int32(inWindow.left); x < int32(inWindow.right) - 20; x++) {
+					const rgb_color pixel = PixelColorAt(frame, x, y);
+					if (y >= inWindow.top && y <= inWindow.bottom)
+						dark += pixel.red < 128;
+					else if (pixel != background) {
+						outside++;
+						where += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+					}
+				}
+			}
+			EXPECT_GT(dark, 20);
+			EXPECT_EQ(outside, 0) << "row " << inWindow.top << " to " << inWindow.bottom << ":"
+			                      << where;
+		}
+	}
+}
+
+// Whatever part of the window was redrawn, the pixels are those of a
+// fresh window showing the same rows, selection and scroll position.
+TEST(PlayListRowsTest, PartialRedrawsEqualAFreshWindow)
+{
+	const int32 rows = 60;
+	ListWindow used(rows);
+	used.window->Show();
+	used.Snapshot();
+	struct Step
+	{
+		int32 select;
+		float scrollBy;
+	};
+	const Step steps[] = {{3, 0},    {4, 0},  {2, 0},  {5, 0},  {6, 0},    {30, 0}, {29, 0},
+	                      {-1, -37}, {28, 0}, {-1, 5}, {27, 0}, {-1, 300}, {44, 0}};
+	for (const Step& step : steps) {
+		used.window->Locked([&]() {
+			if (step.select >= 0)
+				used.list->Select(step.select, false);
+			else
+				used.list->ScrollBy(0, step.scrollBy);
+		});
+		// Each change is drawn on its own, as a player's notifications come.
+		used.Snapshot();
+	}
+	BPoint offset;
+	int32 selected = -1;
+	used.window->Locked([&]() {
+		offset = used.list->Bounds().LeftTop();
+		selected = used.list->CurrentSelection(0);
+	});
+	const kit::PixelBuffer usedPixels = used.Snapshot();
+
+	ListWindow fresh(rows);
+	fresh.window->Locked([&]() {
+		fresh.list->SetQuietSelection(true);
+		fresh.list->Select(selected, false);
+		fresh.list->SetQuietSelection(false);
+		fresh.list->ScrollTo(offset);
+	});
+	fresh.window->Show();
+	const kit::PixelBuffer freshPixels = fresh.Snapshot();
+
+	fresh.window->Locked([&]() { EXPECT_EQ(fresh.list->Bounds().LeftTop(), offset); });
+	EXPECT_EQ(DifferingPixels(usedPixels, freshPixels), "");
 }
 #endif
 
