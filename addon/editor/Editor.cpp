@@ -2,6 +2,7 @@
 
 #include "PlayListItem.h"
 #include "PlayListView.h"
+#include "PlaylistLocker.h"
 #include "ProgBar.h"
 #include "VolBar.h"
 
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 static_assert(static_cast<uint32>(kMsgPlaySelectedEntry) == PLAYLIST_CURRENT_CHANGED,
               "the view's play request shares the current-entry code");
@@ -102,12 +104,14 @@ Editor::Editor(PlaylistPtr handle)
 	    _AddButton(panel, r, "scrolltoselection", "View Current", kMsgScrollToSelection);
 
 	// Populate() takes the playlist lock again inside; it is re-entrant.
-	if (_LockPlaylist()) {
-		playlist->AddListener(this);
-		Populate();
-		volBar->Update(playlist->Volume());
-		progBar->SetMaxValue(EntryLength(playlist.Get(), playlist->CurrentID()));
-		playlist->Unlock();
+	{
+		PlaylistLocker locker(playlist);
+		if (locker.IsLocked()) {
+			playlist->AddListener(this);
+			Populate();
+			volBar->Update(playlist->Volume());
+			progBar->SetMaxValue(EntryLength(playlist.Get(), playlist->CurrentID()));
+		}
 	}
 
 	BMessage tick(kMsgTick);
@@ -139,7 +143,8 @@ void Editor::Populate()
 	// frees nor allocates a row per entry; what the list shows and what the
 	// host is asked are the same as with new rows.
 	std::vector<PlayListItem*> items = _TakeAllRows();
-	if (!_LockPlaylist()) {
+	PlaylistLocker locker(playlist);
+	if (!locker.IsLocked()) {
 		for (PlayListItem* item : items)
 			delete item;
 		return;
@@ -147,10 +152,8 @@ void Editor::Populate()
 
 	// The rows are gathered first and handed to the list in one call, so a
 	// long playlist does not grow the list row by row. The current entry is
-	// selected once every row is in; the host is asked exactly as it would
-	// be row by row.
+	// selected once every row is in.
 	const size_t spare = items.size();
-	int32 selected = -1;
 	int32 count = 0;
 	for (;; count++) {
 		const int32 id = playlist->IDForItemAt(count);
@@ -162,8 +165,6 @@ void Editor::Populate()
 			items[count]->SetLabel(name);
 		} else
 			items.push_back(new PlayListItem(id, name));
-		if (count == playlist->CurrentIndex())
-			selected = count;
 	}
 	for (size_t row = count; row < spare; row++)
 		delete items[row];
@@ -176,20 +177,12 @@ void Editor::Populate()
 		batch.AddItem(items[row]);
 	}
 	list->AddList(&batch);
-	if (selected >= 0)
-		list->Select(selected, false);
-
-	playlist->Unlock();
+	_ShowCurrent();
 }
 
 void Editor::MakeEmpty()
 {
 	_DeleteAllRows();
-}
-
-bool Editor::_LockPlaylist()
-{
-	return playlist.Get() != NULL && playlist->Lock();
 }
 
 std::vector<PlayListItem*> Editor::_TakeAllRows()
@@ -275,39 +268,117 @@ void Editor::MessageReceived(BMessage* message)
 
 void Editor::_HandleEntriesAdded(BMessage* message)
 {
-	if (!_LockPlaylist())
+	PlaylistLocker locker(playlist);
+	if (!locker.IsLocked())
 		return;
 
-	// New entries always go to the end of the list; only complete ID and
-	// index pairs count. They are handed to the list in one call, so that
-	// it grows, invalidates and sets its scroll bar once for the batch.
-	// One block for the whole batch: a list grows a block at a time.
+	// Each entry goes where the host put it, at the index the message gives
+	// (clamped to the list's length); only complete ID and index pairs
+	// count. An ID that already has a row is skipped: a refill read after
+	// the host's change has shown it already. Consecutive indexes form a run
+	// that goes into the list in one call, so that an append of many
+	// entries grows the list, invalidates it and sets its scroll bar once.
 	type_code type;
 	int32 values = 0;
 	message->GetInfo("ID", &type, &values);
-	BList batch(values > 0 ? values : 1);
-	rows.Reserve(rows.CountRows() + values);
+	std::vector<int32> runIDs;
+	std::vector<int32> placed;
+	runIDs.reserve(values > 0 ? values : 0);
+	placed.reserve(values > 0 ? values : 0);
+	int32 runIndex = 0;
+	int32 runs = 0;
+	int32 firstRow = 0;
+	bool asAsked = true;
+	auto insertRun = [&]() {
+		const int32 row = _InsertRun(runIndex, runIDs, &placed);
+		asAsked = asAsked && row == runIndex;
+		if (runs++ == 0)
+			firstRow = row;
+		runIDs.clear();
+	};
 	int32 id;
 	int32 index;
 	for (int32 i = 0;
 	     message->FindInt32("ID", i, &id) == B_OK && message->FindInt32("index", i, &index) == B_OK;
 	     i++) {
-		rows.Append(id);
-		batch.AddItem(new PlayListItem(id, playlist->NameForItem(id)));
+		if (rows.Contains(id))
+			continue;
+		if (!runIDs.empty() && index != runIndex + static_cast<int32>(runIDs.size()))
+			insertRun();
+		if (runIDs.empty())
+			runIndex = index;
+		runIDs.push_back(id);
 	}
+	if (!runIDs.empty())
+		insertRun();
+
+	// The host may have changed again since it sent the message, so that an
+	// index no longer names the place of its entry: the list is then read
+	// again as the host has it now. Notifications still queued for changes
+	// that reading already shows find their rows there, or their IDs gone,
+	// and change nothing.
+	if (!asAsked || !_PlacedAsTheHostHas(placed, runs == 1 ? firstRow : -1))
+		Populate();
+	else
+		_ShowCurrent();
+}
+
+int32 Editor::_InsertRun(int32 index, const std::vector<int32>& ids, std::vector<int32>* placed)
+{
+	const int32 count = list->CountItems();
+	const int32 at = std::clamp<int32>(index, 0, count);
+
+	// The run goes in as one block. An ID named twice in it (which no host
+	// sends) gets one row, as two messages would give it.
+	const size_t first = placed->size();
+	if (at == count) {
+		rows.Reserve(count + static_cast<int32>(ids.size()));
+		for (int32 id : ids) {
+			if (rows.Contains(id))
+				continue;
+			rows.Append(id);
+			placed->push_back(id);
+		}
+	} else {
+		std::vector<int32> sorted(ids);
+		std::sort(sorted.begin(), sorted.end());
+		if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end())
+			placed->insert(placed->end(), ids.begin(), ids.end());
+		else {
+			std::unordered_set<int32> seen;
+			for (int32 id : ids) {
+				if (seen.insert(id).second)
+					placed->push_back(id);
+			}
+		}
+		rows.Insert(at, placed->data() + first, static_cast<int32>(placed->size() - first));
+	}
+
+	BList batch(static_cast<int32>(placed->size() - first) + 1);
+	for (size_t i = first; i < placed->size(); i++)
+		batch.AddItem(new PlayListItem((*placed)[i], playlist->NameForItem((*placed)[i])));
 	if (!batch.IsEmpty())
-		list->AddList(&batch);
+		list->AddList(&batch, at);
+	return at;
+}
 
-	const int32 current = playlist->CurrentIndex();
-	if (current >= 0)
-		list->Select(current, false);
-
-	playlist->Unlock();
+bool Editor::_PlacedAsTheHostHas(const std::vector<int32>& placed, int32 firstRow)
+{
+	// One run lies in consecutive rows from its first; the rows of several
+	// runs are looked up, since a later run may have moved an earlier one.
+	for (size_t i = 0; i < placed.size(); i++) {
+		const int32 row =
+		    firstRow >= 0 ? firstRow + static_cast<int32>(i) : rows.FirstRowOf(placed[i]);
+		if (playlist->IDForItemAt(row) != placed[i])
+			return false;
+	}
+	return true;
 }
 
 void Editor::_HandleEntriesRemoved(BMessage* message)
 {
-	if (!_LockPlaylist())
+	PlaylistLocker locker(playlist);
+	if (!locker.IsLocked())
 		return;
 
 	// Each ID takes out the first row carrying it that is still in the
@@ -325,8 +396,6 @@ void Editor::_HandleEntriesRemoved(BMessage* message)
 	const std::vector<int32> doomedRows = rows.RemoveFirstRowsOf(ids);
 	if (!doomedRows.empty())
 		_RemoveRows(doomedRows);
-
-	playlist->Unlock();
 }
 
 void Editor::_RemoveRows(const std::vector<int32>& doomedRows)
@@ -399,7 +468,8 @@ void Editor::_CompactRows(const std::vector<int32>& doomedRows)
 
 void Editor::_HandleCurrentChanged(BMessage* message)
 {
-	if (!_LockPlaylist())
+	PlaylistLocker locker(playlist);
+	if (!locker.IsLocked())
 		return;
 
 	int32 playlistID;
@@ -407,16 +477,11 @@ void Editor::_HandleCurrentChanged(BMessage* message)
 	int32 entry;
 	if (message->FindInt32("Playlist", &playlistID) == B_OK) {
 		// The host's announcement: show its current entry.
-		PlaylistPtr announced(playlistID);
-		if (announced.IsValid()) {
-			const int32 current = announced->CurrentIndex();
-			if (current >= 0)
-				list->Select(current, false);
-		}
+		_ShowCurrent();
 		entry = playlist->CurrentID();
 	} else if (message->FindInt32("ID", &id) == B_OK) {
-		// The view's play request; a request for the entry already playing
-		// (the echo of the selection above) does not restart it.
+		// The user's choice of a row; a request for the entry already
+		// playing does not restart it.
 		if (id != playlist->CurrentID())
 			playlist->PlayFile(id);
 		entry = id;
@@ -424,7 +489,18 @@ void Editor::_HandleCurrentChanged(BMessage* message)
 		entry = playlist->CurrentID();
 
 	_ResetPositionBar(entry);
-	playlist->Unlock();
+}
+
+void Editor::_ShowCurrent()
+{
+	// The current entry is found by its ID: the host's current index counts
+	// entries the list may not show yet, or no longer. Selecting it is the
+	// program's doing, so the list asks nothing of the host for it.
+	const int32 row = rows.FirstRowOf(playlist->CurrentID());
+	if (row >= 0)
+		list->Select(row, false);
+	else
+		list->DeselectAll();
 }
 
 void Editor::_ResetPositionBar(int32 id)
@@ -436,7 +512,8 @@ void Editor::_ResetPositionBar(int32 id)
 
 void Editor::_HandleNamesChanged(BMessage* message)
 {
-	if (!_LockPlaylist())
+	PlaylistLocker locker(playlist);
+	if (!locker.IsLocked())
 		return;
 
 	// For each ID in order, every row whose entry carries it takes the
@@ -448,13 +525,12 @@ void Editor::_HandleNamesChanged(BMessage* message)
 			list->InvalidateItem(row);
 		});
 	}
-
-	playlist->Unlock();
 }
 
 void Editor::_HandleLockedCommand(uint32 what)
 {
-	if (!_LockPlaylist())
+	PlaylistLocker locker(playlist);
+	if (!locker.IsLocked())
 		return;
 
 	switch (what) {
@@ -491,8 +567,6 @@ void Editor::_HandleLockedCommand(uint32 what)
 		playlist->PlayNext();
 		break;
 	}
-
-	playlist->Unlock();
 }
 
 void Editor::_HandleVolumeRequest(BMessage* message)
@@ -500,15 +574,14 @@ void Editor::_HandleVolumeRequest(BMessage* message)
 	float volume;
 	if (message->FindFloat("vol", &volume) != B_OK)
 		return;
-	if (!_LockPlaylist())
+	PlaylistLocker locker(playlist);
+	if (!locker.IsLocked())
 		return;
 
 	// The bar only offers 0 to 2; anything else (a value that is not a
 	// number included) is not passed on to the host.
 	if (volume >= 0 && volume <= 2)
 		playlist->SetVolume(volume);
-
-	playlist->Unlock();
 }
 
 void Editor::_HandlePositionRequest(BMessage* message)
@@ -516,18 +589,18 @@ void Editor::_HandlePositionRequest(BMessage* message)
 	float position;
 	if (message->FindFloat("prog", &position) != B_OK)
 		return;
-	if (!_LockPlaylist())
+	PlaylistLocker locker(playlist);
+	if (!locker.IsLocked())
 		return;
 
 	if (position >= 0 && position <= progBar->MaxValue())
 		playlist->SetPosition(static_cast<double>(position));
-
-	playlist->Unlock();
 }
 
 void Editor::_HandleTick()
 {
-	if (!_LockPlaylist())
+	PlaylistLocker locker(playlist);
+	if (!locker.IsLocked())
 		return;
 
 	const float barVolume = volBar->CurrentValue();
@@ -543,6 +616,4 @@ void Editor::_HandleTick()
 		if (position != barPosition)
 			progBar->Update(static_cast<float>(position - barPosition), NULL, NULL);
 	}
-
-	playlist->Unlock();
 }

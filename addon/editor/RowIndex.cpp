@@ -61,10 +61,10 @@ void RowIndex::Rehash(uint32 size)
 		shift++;
 	const int32 count = CountRows();
 	for (int32 row = 0; row < count; row++)
-		Insert(row);
+		InsertSlot(row);
 }
 
-void RowIndex::Insert(int32 row)
+void RowIndex::InsertSlot(int32 row)
 {
 	uint32 i = SlotFor(ids[row]);
 	while (slots[i] >= 0)
@@ -78,7 +78,42 @@ void RowIndex::Append(int32 id)
 	if (static_cast<uint64>(CountRows() + 1) * 5 > static_cast<uint64>(slots.size()) * 4)
 		Rehash(std::max<uint32>(kMinimumSlots, static_cast<uint32>(slots.size()) * 2));
 	ids.push_back(id);
-	Insert(CountRows() - 1);
+	InsertSlot(CountRows() - 1);
+}
+
+void RowIndex::Insert(int32 at, const int32* newIDs, int32 count)
+{
+	if (count <= 0)
+		return;
+	const int32 oldCount = CountRows();
+	if (at >= oldCount) {
+		Reserve(oldCount + count);
+		for (int32 i = 0; i < count; i++)
+			Append(newIDs[i]);
+		return;
+	}
+	at = std::max<int32>(at, 0);
+
+	// A slot's place depends only on its row's ID, so the rows that move
+	// down keep their slots and only their numbers change.
+	Reserve(oldCount + count);
+	for (int32& slot : slots) {
+		if (slot >= at)
+			slot += count;
+	}
+	ids.insert(ids.begin() + at, newIDs, newIDs + count);
+	for (int32 row = at; row < at + count; row++)
+		InsertSlot(row);
+}
+
+int32 RowIndex::FirstRowOf(int32 id) const
+{
+	int32 first = -1;
+	ForEachRow(id, [&first](int32 row) {
+		if (first < 0 || row < first)
+			first = row;
+	});
+	return first;
 }
 
 void RowIndex::EraseSlot(uint32 hole)

@@ -30,6 +30,14 @@ public:
 
 	// Adds a last row carrying `id`.
 	void Append(int32 id);
+	// Inserts `count` rows carrying `newIDs` before row `at` (at most
+	// CountRows()); the rows from `at` on move down by `count`. Appending
+	// costs as much as Append; inserting higher up renumbers every row below.
+	void Insert(int32 at, const int32* newIDs, int32 count);
+
+	// The first row carrying id; negative when no row does.
+	int32 FirstRowOf(int32 id) const;
+	bool Contains(int32 id) const { return FirstRowOf(id) >= 0; }
 
 	int32 CountRows() const { return static_cast<int32>(ids.size()); }
 	int32 IDAt(int32 row) const { return ids[row]; }
@@ -46,7 +54,7 @@ public:
 private:
 	uint32 SlotFor(int32 id) const;
 	void Rehash(uint32 size);
-	void Insert(int32 row);
+	void InsertSlot(int32 row);
 	void EraseSlot(uint32 slot);
 	void CloseUp(const std::vector<int32>& removedRows);
 

@@ -5,9 +5,11 @@
 
 enum
 {
-	// Posted to the window when a row becomes selected, by the user or by
-	// the program: int32 "ID", the selected entry's ID. The window plays
-	// that entry unless it is already the current one.
+	// Posted to the window when the user selects a row by a click or a
+	// key: int32 "ID", the selected entry's ID. The window plays that entry
+	// unless it is already the current one. A selection the program makes
+	// (the window showing the host's current entry) posts nothing, so that
+	// what it shows can never turn into a request to play something else.
 	kMsgPlaySelectedEntry = 0x706C0007
 };
 
@@ -21,22 +23,27 @@ public:
 	virtual ~PlayListView();
 
 	// Selects the first row whose label starts with key, compared without
-	// regard to case; the search always starts at the top.
+	// regard to case; the search always starts at the top. It stands for
+	// the user's key press, so the selection it makes asks to play.
 	void HotKeySelect(char key);
 
-	// While quiet, selection changes post no play request and do not
-	// scroll. The window uses it to restore a selection that only moved to
-	// another row while it rebuilt the list, which the user never made.
+	// While quiet, selection changes do not scroll. The window uses it to
+	// restore a selection that only moved to another row while it rebuilt
+	// the list, which must not move what the user is looking at.
 	void SetQuietSelection(bool quiet) { quietSelection = quiet; }
 
 	// BView hooks
 	virtual void AttachedToWindow();
+	virtual void MouseDown(BPoint where);
 	virtual void KeyDown(const char* bytes, int32 numBytes);
 
 	// BListView hooks
 	virtual void SelectionChanged();
 
 private:
+	// Whether the selection now changing is the user's: set while a click
+	// or a key is handled.
+	bool userSelecting;
 	bool quietSelection;
 };
 

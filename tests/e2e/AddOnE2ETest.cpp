@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -20,8 +19,7 @@ class AddOnE2ETest : public testing::Test
 protected:
 	void SetUp() override
 	{
-		struct stat status;
-		if (stat((PlayerProcess::AddOnsDir() + "/quillmere.so").c_str(), &status) != 0)
+		if (!PlayerProcess::HasEditorAddOn())
 			GTEST_SKIP() << "this build has no add-ons/quillmere.so";
 		ASSERT_TRUE(fPlayer.StartHeadless(PlayerProcess::AddOnsDir()));
 		ASSERT_EQ("ok", fPlayer.Command("sync"));

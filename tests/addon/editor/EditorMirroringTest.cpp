@@ -80,17 +80,54 @@ BMessage WithIDs(uint32 what, const std::vector<int32>& ids)
 	return message;
 }
 
-TEST_F(EditorMirroringTest, AddedEntriesGoToTheEndInMessageOrder)
+// How the host changes a playlist of e0 e1 e2 (with its notifications
+// muted), the entries-added message the window then gets, and whether the
+// window has to read the whole list again to show it.
+struct AdditionCase
 {
-	Open(2);
-	for (int32 n = 2; n < 5; n++)
-		ids.push_back(playlist->Append(("e" + std::to_string(n)).c_str()));
-	// The host put them at 0, 2 and 1; the list appends them regardless.
-	BMessage added = Added({ids[4], ids[2], ids[3]}, {0, 2, 1});
-	ASSERT_TRUE(editor->Deliver(&added));
+	const char* what;
+	// Host changes: (index, name) inserted one after the other.
+	std::vector<std::pair<int32, const char*>> inserted;
+	// The message: positions in `inserted` and the index sent for each.
+	std::vector<std::pair<int32, int32>> sent;
+	bool refills;
+};
 
-	EXPECT_EQ(editor->Rows(), Expected({0, 1, 4, 2, 3}));
-	ExpectUnlocked();
+const AdditionCase kAdditionCases[] = {
+    {"one at the top", {{0, "x"}}, {{0, 0}}, false},
+    {"one in the middle", {{1, "x"}}, {{0, 1}}, false},
+    {"one at the end", {{3, "x"}}, {{0, 3}}, false},
+    {"a run in the middle", {{1, "x"}, {2, "y"}, {3, "z"}}, {{0, 1}, {1, 2}, {2, 3}}, false},
+    {"two runs, the later above", {{2, "x"}, {0, "y"}}, {{0, 2}, {1, 0}}, false},
+    {"two runs, the later below", {{0, "x"}, {3, "y"}}, {{0, 0}, {1, 3}}, false},
+    // The host inserted again above before the window read the message.
+    {"an index gone stale", {{0, "x"}, {0, "y"}}, {{0, 0}}, true},
+    // The host removed nothing but the message names a place past the end.
+    {"an index past the end", {{3, "x"}}, {{0, 7}}, true},
+};
+
+TEST_F(EditorMirroringTest, AddedEntriesGoWhereTheHostPutThem)
+{
+	for (const AdditionCase& c : kAdditionCases) {
+		SCOPED_TRACE(c.what);
+		Open(3);
+		std::vector<int32> insertedIDs;
+		for (const auto& [index, name] : c.inserted)
+			insertedIDs.push_back(playlist->Insert(index, name));
+		BMessage added(PLAYLIST_ITEMS_ADDED);
+		for (const auto& [which, index] : c.sent) {
+			added.AddInt32("ID", insertedIDs[which]);
+			added.AddInt32("index", index);
+		}
+		const PlaylistCalls calls = editor->Handle(playlist, &added);
+
+		EXPECT_EQ(editor->Rows(), RowsOf(playlist));
+		// Reading the whole list again asks the host for every entry.
+		EXPECT_EQ(calls.idForItemAt > static_cast<int32>(c.sent.size()), c.refills)
+		    << calls.idForItemAt << " entries read";
+		EXPECT_TRUE(calls.playFile.empty());
+		ExpectUnlocked();
+	}
 }
 
 TEST_F(EditorMirroringTest, AddedEntriesNeedCompletePairs)
@@ -212,31 +249,21 @@ const RemovalCase kRemovalCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Removals, EditorRemovalTest, ::testing::ValuesIn(kRemovalCases));
 
-TEST_F(EditorMirroringTest, DuplicateIDsInTheListAreHandledRowByRow)
+TEST_F(EditorMirroringTest, AnAddedIDThatHasARowIsSkipped)
 {
-	// IDs are unique on a host; the list still copes if one is sent twice.
+	// A refill read after the host's change shows the entry already, and a
+	// forged message may name it twice: either way it gets one row.
 	Open(3);
-	BMessage added = Added({ids[1]}, {3});
-	ASSERT_TRUE(editor->Deliver(&added));
-	ASSERT_EQ(editor->Rows().size(), 4u);
+	BMessage again = Added({ids[1]}, {3});
+	ASSERT_TRUE(editor->Deliver(&again));
+	EXPECT_EQ(editor->Rows(), Expected({0, 1, 2}));
 
-	playlist->Rename(ids[1], "twice");
-	BMessage renamed = WithIDs(PLAYLIST_NAMES_CHANGED, {ids[1]});
-	ASSERT_TRUE(editor->Deliver(&renamed));
-	std::vector<ShownRow> rows = editor->Rows();
-	EXPECT_EQ(rows[1], (ShownRow{ids[1], "twice"}));
-	EXPECT_EQ(rows[3], (ShownRow{ids[1], "twice"}));
-
-	// Each mention of the ID takes out one more row, the first one first.
-	BMessage removed = WithIDs(PLAYLIST_ITEMS_REMOVED, {ids[1]});
-	ASSERT_TRUE(editor->Deliver(&removed));
-	rows = editor->Rows();
-	ASSERT_EQ(rows.size(), 3u);
-	EXPECT_EQ(rows[0].id, ids[0]);
-	EXPECT_EQ(rows[1].id, ids[2]);
-	EXPECT_EQ(rows[2].id, ids[1]);
-	ASSERT_TRUE(editor->Deliver(&removed));
-	EXPECT_EQ(editor->Rows(), Expected({0, 2}));
+	const int32 twice = playlist->Append("e3");
+	ids.push_back(twice);
+	BMessage doubled = Added({twice, twice}, {3, 4});
+	ASSERT_TRUE(editor->Deliver(&doubled));
+	EXPECT_EQ(editor->Rows(), Expected({0, 1, 2, 3}));
+	ExpectUnlocked();
 }
 
 TEST_F(EditorMirroringTest, RenameOfAnUnknownIDChangesNothing)

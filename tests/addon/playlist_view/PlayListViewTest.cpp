@@ -147,22 +147,30 @@ TEST_F(PlayListViewTest, TypedKeyThroughTheDisplayPlaysTheRow)
 	EXPECT_EQ(PlayRequests(), std::vector<int32>{102});
 }
 
-TEST_F(PlayListViewTest, EachSelectionChangePostsOnePlayRequest)
+TEST_F(PlayListViewTest, OnlyTheUsersSelectionPostsAPlayRequest)
 {
 	Open({"a", "b", "c", "d", "e"});
 	window->Forget();
+	// The program's selection (the window showing the host's current
+	// entry) asks for nothing.
 	window->Locked([&]() { list->Select(3, false); });
-	ASSERT_TRUE(window->Sync());
-	EXPECT_EQ(PlayRequests(), std::vector<int32>{103});
+	EXPECT_TRUE(PlayRequests().empty());
 
-	// Selecting the row that is already selected changes nothing.
-	window->Locked([&]() { list->Select(3, false); });
-	ASSERT_TRUE(window->Sync());
-	EXPECT_EQ(PlayRequests(), std::vector<int32>{103});
+	// A click on a row asks for it once; clicking it again changes nothing.
+	const BRect row1 = window->Locked([&]() { return list->ItemFrame(1); });
+	const kit::PointF where{row1.left + 5, row1.top + 3};
+	for (int click = 0; click < 2; click++) {
+		kit::Display::Current()->InjectMouseButtons(kit::WindowDisplayID(window), where,
+		                                            B_PRIMARY_MOUSE_BUTTON);
+		kit::Display::Current()->InjectMouseButtons(kit::WindowDisplayID(window), where, 0);
+		ASSERT_TRUE(window->Sync());
+	}
+	EXPECT_EQ(PlayRequests(), std::vector<int32>{101});
 
-	window->Locked([&]() { list->Select(1, false); });
+	// So does a key that moves the selection.
+	kit::Display::Current()->InjectKey(kit::WindowDisplayID(window), "\x1f", B_DOWN_ARROW, 0);
 	ASSERT_TRUE(window->Sync());
-	EXPECT_EQ(PlayRequests(), (std::vector<int32>{103, 101}));
+	EXPECT_EQ(PlayRequests(), (std::vector<int32>{101, 102}));
 }
 
 TEST_F(PlayListViewTest, ClearingTheSelectionPostsNothing)
