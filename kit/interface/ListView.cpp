@@ -7,6 +7,8 @@
 #include <ScrollView.h>
 #include <Window.h>
 
+#include "ViewInvocation.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -692,18 +694,12 @@ uint32 BListView::InvocationCommand() const
 
 status_t BListView::Invoke(BMessage* message)
 {
-	if (message == NULL)
-		message = Message();
-	if (message == NULL)
+	BMessage copy;
+	if (!kit::PrepareInvocation(*this, this, message, &copy))
 		return B_BAD_VALUE;
-	BMessage copy(*message);
-	copy.AddInt64("when", system_time());
-	copy.AddPointer("source", this);
 	for (int32 i = 0, index; (index = CurrentSelection(i)) >= 0; i++)
 		copy.AddInt32("index", index);
-	if (!Messenger().IsValid() && Window() != NULL)
-		return BMessenger(Window()).SendMessage(&copy);
-	return BInvoker::Invoke(&copy);
+	return kit::SendInvocation(*this, this, &copy);
 }
 
 // #pragma mark - BView hooks
