@@ -8,7 +8,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcairo2-dev libpango1.0-dev libfontconfig-dev fonts-dejavu-core
-  libsdl2-dev libsndfile1-dev
+  libsdl2-dev libsndfile1-dev libicu-dev
   xvfb xdotool x11-utils libx11-dev
 )
 
