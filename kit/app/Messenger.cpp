@@ -4,7 +4,7 @@
 #include <Handler.h>
 #include <Looper.h>
 
-#include "app/LooperRegistry.h"
+#include "LooperRegistry.h"
 
 #include <chrono>
 #include <strings.h>

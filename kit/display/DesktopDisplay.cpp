@@ -1,8 +1,8 @@
-#include "display/DesktopDisplay.h"
+#include "DesktopDisplay.h"
 
-#include "display/InputCodes.h"
+#include "InputCodes.h"
 #include "display/KeyMap.h"
-#include "display/X11Errors.h"
+#include "X11Errors.h"
 
 #include <OS.h>
 

@@ -14,7 +14,7 @@
 // between the display thread (real input) and injecting threads.
 
 #include "display/Display.h"
-#include "display/InputTranslator.h"
+#include "InputTranslator.h"
 
 #include <atomic>
 #include <deque>

@@ -1,9 +1,9 @@
 #include "display/Display.h"
 
-#include "display/HeadlessDisplay.h"
-#include "display/InputTranslator.h"
+#include "HeadlessDisplay.h"
+#include "InputTranslator.h"
 #ifdef QM_HAVE_GRAPHICS
-#include "display/DesktopDisplay.h"
+#include "DesktopDisplay.h"
 #endif
 
 #include <OS.h>

@@ -6,7 +6,7 @@
 #include <ScrollView.h>
 #include <Window.h>
 
-#include "interface/WindowPrivate.h"
+#include "WindowPrivate.h"
 #include "render/Canvas.h"
 
 #include <algorithm>

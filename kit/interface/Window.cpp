@@ -7,11 +7,11 @@
 #include <ScrollBar.h>
 #include <View.h>
 
-#include "app/WindowList.h"
+#include "WindowList.h"
 #include "display/Display.h"
-#include "interface/InputState.h"
-#include "interface/WindowData.h"
-#include "interface/WindowPrivate.h"
+#include "InputState.h"
+#include "WindowData.h"
+#include "WindowPrivate.h"
 
 #include <algorithm>
 #include <cstring>

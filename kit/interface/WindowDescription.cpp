@@ -7,7 +7,7 @@
 #include <View.h>
 #include <Window.h>
 
-#include "interface/WindowPrivate.h"
+#include "WindowPrivate.h"
 #include "render/Canvas.h"
 
 #include <cmath>

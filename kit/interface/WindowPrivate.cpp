@@ -1,4 +1,4 @@
-#include "interface/WindowPrivate.h"
+#include "WindowPrivate.h"
 
 #include <AppDefs.h>
 #include <Message.h>
@@ -9,8 +9,8 @@
 #include <Window.h>
 
 #include "display/Display.h"
-#include "interface/InputState.h"
-#include "interface/WindowData.h"
+#include "InputState.h"
+#include "WindowData.h"
 
 #include <algorithm>
 #include <cstring>

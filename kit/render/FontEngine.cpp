@@ -1,6 +1,6 @@
-#include "render/FontEngine.h"
+#include "FontEngine.h"
 
-#include "render/Utf8.h"
+#include "Utf8.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -84,8 +84,8 @@ FontEngine::FontEngine()
 
 FontEngine::Font& FontEngine::_FontFor(const FontSpec& fontSpec)
 {
-	if (fLastFont != nullptr && fontSpec.size == fLastSpec.size && fontSpec.family == fLastSpec.family &&
-	    fontSpec.style == fLastSpec.style)
+	if (fLastFont != nullptr && fontSpec.size == fLastSpec.size &&
+	    fontSpec.family == fLastSpec.family && fontSpec.style == fLastSpec.style)
 		return *fLastFont;
 	Font& font = _FindFont(fontSpec);
 	fLastSpec = fontSpec;
@@ -155,6 +155,12 @@ const FontEngine::Line& FontEngine::_LineFor(Font& font, const std::string& text
 	// The layout's baseline depends on the text when a fallback font with a
 	// taller ascent supplies some of its glyphs.
 	line->baseline = double(pango_layout_get_baseline(line->layout)) / PANGO_SCALE;
+	PangoRectangle ink;
+	pango_layout_get_extents(line->layout, &ink, nullptr);
+	line->inkLeft = double(ink.x) / PANGO_SCALE;
+	line->inkTop = double(ink.y) / PANGO_SCALE - line->baseline;
+	line->inkRight = double(ink.x + ink.width) / PANGO_SCALE;
+	line->inkBottom = double(ink.y + ink.height) / PANGO_SCALE - line->baseline;
 	if (font.lines.size() >= kMaxCachedLines)
 		font.lines.clear();
 	return *font.lines.emplace(text, std::move(line)).first->second;
@@ -179,6 +185,14 @@ FontMetrics FontEngine::Metrics(const FontSpec& fontSpec)
 	return _FontFor(fontSpec).metrics;
 }
 
+namespace {
+
+// How far grid-fitting may move a glyph's outline, in pixels, beyond the ink
+// extents measured without it.
+const double kGridFittingSlack = 2;
+
+} // namespace
+
 void FontEngine::Draw(cairo_t* cairo, const char* utf8, int32 length, PointF baseline,
                       const FontSpec& fontSpec, Rgba color)
 {
@@ -189,10 +203,29 @@ void FontEngine::Draw(cairo_t* cairo, const char* utf8, int32 length, PointF bas
 		return;
 	std::lock_guard<std::mutex> lock(fLock);
 	const Line& line = _LineFor(_FontFor(fontSpec), text);
-	cairo_set_source_rgba(cairo, color.red / 255.0, color.green / 255.0, color.blue / 255.0,
-	                      color.alpha / 255.0);
+	// Cairo skips the clip when it finds the glyphs' extents inside it, but
+	// it measures them without grid-fitting, which may lift an accent a pixel
+	// higher and past the clip. So the glyphs' coverage is drawn into a mask
+	// no larger than their ink and its margin for grid-fitting, within the
+	// clip, and the colour is applied through that mask: no pixel lands
+	// outside the clip, and a text is drawn the same whatever clip it meets.
+	const double left = std::floor(baseline.x + line.inkLeft - kGridFittingSlack);
+	const double top = std::floor(baseline.y + line.inkTop - kGridFittingSlack);
+	const double right = std::ceil(baseline.x + line.inkRight + kGridFittingSlack);
+	const double bottom = std::ceil(baseline.y + line.inkBottom + kGridFittingSlack);
+	cairo_save(cairo);
+	cairo_rectangle(cairo, left, top, right - left, bottom - top);
+	cairo_clip(cairo);
+	cairo_push_group_with_content(cairo, CAIRO_CONTENT_ALPHA);
+	cairo_set_source_rgba(cairo, 0, 0, 0, 1);
 	cairo_move_to(cairo, baseline.x, baseline.y - line.baseline);
 	pango_cairo_show_layout(cairo, line.layout);
+	cairo_pattern_t* coverage = cairo_pop_group(cairo);
+	cairo_set_source_rgba(cairo, color.red / 255.0, color.green / 255.0, color.blue / 255.0,
+	                      color.alpha / 255.0);
+	cairo_mask(cairo, coverage);
+	cairo_pattern_destroy(coverage);
+	cairo_restore(cairo);
 }
 
 float StringWidth(const FontSpec& font, const char* utf8, int32 length)

@@ -32,7 +32,7 @@ public:
 	float StringWidth(const FontSpec& font, const char* utf8, int32 length);
 	FontMetrics Metrics(const FontSpec& font);
 	// Draws the text with its baseline's left end at `baseline` in the
-	// cairo context's user space.
+	// cairo context's user space, within its clip.
 	void Draw(cairo_t* cairo, const char* utf8, int32 length, PointF baseline, const FontSpec& font,
 	          Rgba color);
 
@@ -42,6 +42,9 @@ private:
 	{
 		PangoLayout* layout = nullptr;
 		double baseline = 0; // from the layout's top, in pixels
+		// The glyphs' ink from the baseline's left end, in pixels, without
+		// the grid-fitting of their outlines.
+		double inkLeft = 0, inkTop = 0, inkRight = 0, inkBottom = 0;
 		Line() = default;
 		Line(const Line&) = delete;
 		Line& operator=(const Line&) = delete;

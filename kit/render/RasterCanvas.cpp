@@ -1,6 +1,6 @@
-#include "render/RasterCanvas.h"
+#include "RasterCanvas.h"
 
-#include "render/FontEngine.h"
+#include "FontEngine.h"
 
 #include <algorithm>
 #include <cmath>

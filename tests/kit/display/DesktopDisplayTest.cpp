@@ -3,7 +3,7 @@
 // pointer's clicks, the keyboard and a resize by the user arriving as the
 // platform's messages, at the window coordinates they happened at.
 
-#include "display/DesktopDisplay.h"
+#include "DesktopDisplay.h"
 
 #include "MessageCollector.h"
 #include "XvfbServer.h"

@@ -1,14 +1,17 @@
 // What a window shows on the headless display, probed pixel by pixel:
 // panels in the panel colour, bevelled buttons, the selected row, the
-// status bar's fill in proportion to its value.
+// status bar's fill in proportion to its value, the focus mark.
 
 #include "DemoWindow.h"
 #include "InterfaceTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <Button.h>
+
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -93,6 +96,63 @@ TEST_F(SnapshotTest, TheStatusBarIsFilledInProportionToItsValue)
 	EXPECT_EQ(Pixel(int32(quarter) - 2, y), make_color(50, 150, 255));
 	EXPECT_NE(Pixel(int32(quarter) + 2, y), make_color(50, 150, 255));
 	EXPECT_NE(Pixel(int32(right) - 1, y), make_color(50, 150, 255));
+}
+
+// The focus mark follows the focus: however often Tab moves it on, exactly
+// the focused button shows it, pixel for pixel as when it was the first to
+// get the focus, and none shows it once the window is no longer active.
+TEST(ButtonFocusTest, OnlyTheFocusedButtonShowsTheMark)
+{
+	test::HeadlessDisplay();
+	test::LogWindow* window = new test::LogWindow(BRect(0, 0, 99, 139));
+	std::vector<BButton*> buttons;
+	for (int32 i = 0; i < 4; i++) {
+		BRect frame(10, 10 + 30 * i, 90, 30 + 30 * i);
+		std::string name = "b" + std::to_string(i);
+		buttons.push_back(new BButton(frame, name.c_str(), name.c_str(), new BMessage('bttn')));
+		window->AddChild(buttons.back());
+	}
+	window->Show();
+	ASSERT_TRUE(test::Sync(window));
+
+	const rgb_color mark = ui_color(B_KEYBOARD_NAVIGATION_COLOR);
+	// Which buttons show pixels of the mark's colour.
+	auto marked = [&]() {
+		kit::PixelBuffer frame = kit::Display::Current()->Snapshot(kit::WindowDisplayID(window));
+		std::vector<int32> found;
+		for (int32 i = 0; i < 4; i++) {
+			bool shows = false;
+			for (int32 y = 10 + 30 * i; y <= 30 + 30 * i; y++) {
+				for (int32 x = 10; x <= 90; x++)
+					shows = shows || test::PixelColor(frame, x, y) == mark;
+			}
+			if (shows)
+				found.push_back(i);
+		}
+		return found;
+	};
+	EXPECT_TRUE(marked().empty());
+
+	ASSERT_TRUE(window->Lock());
+	buttons[0]->MakeFocus(true);
+	window->Unlock();
+	ASSERT_TRUE(test::Sync(window));
+	EXPECT_EQ(marked(), std::vector<int32>{0});
+
+	for (int32 press = 1; press <= 6; press++) {
+		SCOPED_TRACE(press);
+		const char tab[] = {B_TAB, 0};
+		test::Key(window, tab);
+		ASSERT_TRUE(test::Sync(window));
+		EXPECT_EQ(marked(), std::vector<int32>{press % 4});
+	}
+
+	ASSERT_TRUE(window->Lock());
+	kit::WindowPrivate::SetActive(window, false);
+	window->Unlock();
+	ASSERT_TRUE(test::Sync(window));
+	EXPECT_TRUE(marked().empty());
+	test::Quit(window);
 }
 
 } // namespace

@@ -183,6 +183,27 @@ TEST_F(RasterCanvasTest, ClipLimitsDrawingAndTheOriginOffsetsIt)
 	EXPECT_EQ(CountPixels(kGreenPixel), 64 * 48);
 }
 
+// Text keeps to the clip as every other drawing does, whatever text was
+// drawn before it with another clip.
+TEST_F(RasterCanvasTest, ClipLimitsText)
+{
+	FontSpec font;
+	const char* text = "\xC3\x9C\xC3\x85\xC3\x89 gj"; // ÜÅÉ gj
+	for (float baseline : {16.0f, 20.0f, 12.0f}) {
+		SCOPED_TRACE(baseline);
+		fCanvas->ClearClip();
+		fCanvas->FillRect(RectF{0, 0, 63, 47}, kWhite);
+		fCanvas->SetClip(RectF{0, 30, 63, 47});
+		fCanvas->DrawString(text, -1, PointF{2, 40}, font, kBlack);
+		fCanvas->SetClip(RectF{0, 8, 63, 47});
+		fCanvas->DrawString(text, -1, PointF{2, baseline}, font, kBlack);
+		for (int32 y = 0; y < 8; y++) {
+			for (int32 x = 0; x < 64; x++)
+				EXPECT_EQ(fBuffer.PixelAt(x, y), kWhitePixel) << x << ", " << y;
+		}
+	}
+}
+
 TEST_F(RasterCanvasTest, EllipsesAndPolygonsFillTheirInside)
 {
 	fCanvas->FillEllipse(RectF{10, 10, 29, 29}, kRed);
