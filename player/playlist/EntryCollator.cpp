@@ -93,8 +93,6 @@ EntryCollator::~EntryCollator()
 
 #else
 
-namespace {
-
 // Without ICU (the 32-bit build) a key is the text with ASCII letters
 // lowered, the order the player had before it collated.
 struct KeyMaker
