@@ -20,6 +20,7 @@
 #include <Messenger.h>
 #include <SupportDefs.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -69,6 +70,15 @@ public:
 	// the first call of Current().
 	static void UseHeadless();
 	virtual bool IsHeadless() const = 0;
+	// Device pixels per unit of the platform's coordinates for the windows
+	// added from now on (1, 2, ...). Frames, input and everything else the
+	// display exchanges with windows stay in the platform's units; only the
+	// pixel buffers presented are this many times larger. QM_SCALE sets it;
+	// otherwise the desktop display takes it from the screen's density and
+	// the headless display keeps 1.
+	int32 Scale() const { return fScale.load(); }
+	// Sets the scale of the windows added from now on (0 or less means 1).
+	void SetScale(int32 scale) { fScale.store(scale > 0 ? scale : 1); }
 
 	// A new window, hidden until ShowWindow. frame is in screen coordinates.
 	virtual DisplayWindowID AddWindow(const BMessenger& target, const char* title, RectF frame) = 0;
@@ -78,7 +88,7 @@ public:
 	virtual void SetWindowFrame(DisplayWindowID id, RectF frame) = 0;
 	virtual void ActivateWindow(DisplayWindowID id) = 0;
 
-	// The window's whole frame; `dirty` (in window coordinates) is what
+	// The window's whole frame; `dirty` (in the frame's pixels) is what
 	// changed since the last frame.
 	virtual void PresentFrame(DisplayWindowID id, const PixelBuffer& frame, RectF dirty) = 0;
 
@@ -111,10 +121,16 @@ public:
 	// False when the display has no such window.
 	virtual bool GetWindowInfo(DisplayWindowID id, DisplayWindowInfo* info) { return false; }
 
+	// The scale QM_SCALE asks for, or 0 when it is not set or not a number.
+	static int32 RequestedScale();
+
 protected:
 	// The input of a window, which the injected input goes through; null
 	// when the display has no such window.
 	virtual std::shared_ptr<WindowInput> InputOf(DisplayWindowID id) = 0;
+
+private:
+	std::atomic<int32> fScale{1};
 };
 
 } // namespace kit

@@ -61,6 +61,10 @@ FontMetrics GetFontMetrics(const FontSpec& font);
 struct PixelBuffer
 {
 	int32 width = 0, height = 0, stride = 0;
+	// Device pixels per unit of the platform's coordinates: a raster canvas
+	// on the buffer draws everything this many times larger, so a window
+	// on a dense screen keeps its size and draws sharply.
+	int32 scale = 1;
 	std::vector<uint32> pixels; // height * stride / 4 words
 	void Resize(int32 newWidth, int32 newHeight);
 	uint32 PixelAt(int32 x, int32 y) const;
