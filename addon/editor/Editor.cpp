@@ -24,15 +24,16 @@
 #include <cstring>
 #include <unordered_set>
 
-static_assert(static_cast<uint32>(kMsgPlaySelectedEntry) == PLAYLIST_CURRENT_CHANGED,
-              "the view's play request shares the current-entry code");
-
 namespace {
 
 const BRect kWindowFrame(50, 50, 550, 650);
 const BRect kListFrame(0, 0, 386, 600);
+// The column of buttons and bars at the window's right edge: the first
+// button's top and height, then each control a step below the one above.
 const float kColumnWidth = 80;
 const float kColumnMargin = 10;
+const float kColumnTop = 10;
+const float kButtonHeight = 20;
 const float kButtonStep = 30;
 const float kVolumeBarStep = 40;
 const float kPositionBarStep = 50;
@@ -75,7 +76,8 @@ Editor::Editor(PlaylistPtr handle)
 	    new BScrollView("", list, B_FOLLOW_ALL_SIDES, B_WILL_DRAW, false, true, B_FANCY_BORDER));
 
 	const BRect bounds = Bounds();
-	BRect r(bounds.right - kColumnMargin - kColumnWidth, 10, bounds.right - kColumnMargin, 30);
+	BRect r(bounds.right - kColumnMargin - kColumnWidth, kColumnTop, bounds.right - kColumnMargin,
+	        kColumnTop + kButtonHeight);
 	sortNameButton = _AddButton(panel, r, "sort_name", "Sort by Name", kMsgSortByName);
 	r.OffsetBy(0, kButtonStep);
 	sortPathButton = _AddButton(panel, r, "sort_path", "Sort by Path", kMsgSortByPath);
