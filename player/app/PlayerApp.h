@@ -59,6 +59,9 @@ private:
 	std::unique_ptr<WindowCommands> fWindowCommands;
 	std::unique_ptr<ConsoleSession> fSession;
 	std::unique_ptr<BMessageRunner> fWindowCheck;
+	// Whether the closing of the last window has ended the player
+	// (application thread).
+	bool fEnding = false;
 };
 
 #endif
