@@ -76,7 +76,7 @@ BView* ViewAt(BView* view, BPoint where)
 		BView* child = view->ChildAt(i);
 		if (child->IsHidden())
 			continue;
-		BPoint local = child->ConvertFromWindow(where);
+		BPoint local = kit::ViewPrivate::ConvertFromWindow(child, where);
 		if (child->Bounds().Contains(local))
 			return ViewAt(child, where);
 	}

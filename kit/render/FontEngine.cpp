@@ -163,9 +163,9 @@ const FontEngine::Line& FontEngine::_LineFor(Font& font, const std::string& text
 	pango_layout_get_extents(line->layout, &ink, nullptr);
 	line->inkLeft = double(ink.x) / PANGO_SCALE;
 	line->inkTop = double(ink.y) / PANGO_SCALE - line->baseline;
-	// In double: the extents of a huge text may reach the ends of int.
-	line->inkRight = (double(ink.x) + double(ink.width)) / PANGO_SCALE;
-	line->inkBottom = (double(ink.y) + double(ink.height)) / PANGO_SCALE - line->baseline;
+	// Pango units overflow int for very long lines: add in double.
+	line->inkRight = (double(ink.x) + ink.width) / PANGO_SCALE;
+	line->inkBottom = (double(ink.y) + ink.height) / PANGO_SCALE - line->baseline;
 	if (font.lines.size() >= kMaxCachedLines)
 		font.lines.clear();
 	return *font.lines.emplace(text, std::move(line)).first->second;
