@@ -120,6 +120,7 @@ void PlayerApp::_Start()
 
 	fSession = std::make_unique<ConsoleSession>(
 	    *fConsole, fInput, stdout, [this](ConsoleSession::End end) { _ConsoleEnded(end); });
+	fSession->SetBeforeReply(fBeforeReply);
 	fSession->Start();
 
 	// On the desktop the player ends, as any desktop program does, when the

@@ -56,6 +56,9 @@ int main(int argc, char** argv)
 	}
 	{
 		PlayerApp application(options, input);
+		// A reply comes after what the player said on standard error while
+		// running its command, as it would without the filter.
+		application.SetBeforeReply([&chatter]() { chatter.Flush(); });
 		media.AttachTo(application.PlayerConsole());
 		application.MakeFirstPlaylist();
 		application.PostMessage(PlayerApp::kMsgStart);
