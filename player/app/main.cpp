@@ -1,6 +1,7 @@
-// The reference player: quillmere-player [--headless] [--add-ons DIR]
-// [--script FILE] [PATH ...]. See player/README.md.
+// The reference player: quillmere-player [--headless] [--verbose]
+// [--add-ons DIR] [--script FILE] [PATH ...]. See player/README.md.
 
+#include "LibraryChatter.h"
 #include "MediaLibrary.h"
 #include "PlayerApp.h"
 #include "PlayerOptions.h"
@@ -27,6 +28,10 @@ int main(int argc, char** argv)
 		std::printf("%s\n", PlayerOptions::Usage());
 		return 0;
 	}
+	// Before any thread starts: the filter is a process of its own.
+	LibraryChatter chatter;
+	if (!options.verbose)
+		chatter.Start();
 
 	int input = STDIN_FILENO;
 	if (!options.script.empty()) {
@@ -34,6 +39,7 @@ int main(int argc, char** argv)
 		if (input < 0) {
 			std::fprintf(stderr, "quillmere-player: cannot open script %s: %s\n",
 			             options.script.c_str(), std::strerror(errno));
+			chatter.Flush();
 			return 1;
 		}
 	}
@@ -50,6 +56,9 @@ int main(int argc, char** argv)
 	}
 	{
 		PlayerApp application(options, input);
+		// A reply comes after what the player said on standard error while
+		// running its command, as it would without the filter.
+		application.SetBeforeReply([&chatter]() { chatter.Flush(); });
 		media.AttachTo(application.PlayerConsole());
 		application.MakeFirstPlaylist();
 		application.PostMessage(PlayerApp::kMsgStart);
@@ -61,5 +70,6 @@ int main(int argc, char** argv)
 	media.CloseOutput();
 	if (input != STDIN_FILENO)
 		close(input);
+	chatter.Flush();
 	return 0;
 }

@@ -53,6 +53,8 @@ void ConsoleSession::_Run()
 		}
 		std::string reply;
 		Console::Outcome outcome = fConsole.Execute(line, &reply);
+		if (fBeforeReply)
+			fBeforeReply();
 		std::fputs(reply.c_str(), fOutput);
 		std::fflush(fOutput);
 		if (outcome == Console::kQuit) {
