@@ -10,6 +10,7 @@
 
 #include <Application.h>
 
+#include <atomic>
 #include <memory>
 
 class BMessageRunner;
@@ -38,6 +39,9 @@ public:
 	// Fills the first playlist from the options' paths, or with the demo.
 	void MakeFirstPlaylist();
 
+	// 0, or 1 once the console's input could not be read to its end.
+	int ExitStatus() const { return fExitStatus.load(); }
+
 	PlayerController& Controller() { return fController; }
 	Console& PlayerConsole() { return *fConsole; }
 
@@ -59,6 +63,7 @@ private:
 	std::unique_ptr<WindowCommands> fWindowCommands;
 	std::unique_ptr<ConsoleSession> fSession;
 	std::unique_ptr<BMessageRunner> fWindowCheck;
+	std::atomic<int> fExitStatus{0};
 };
 
 #endif

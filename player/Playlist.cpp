@@ -1,5 +1,7 @@
 #include "Playlist.h"
 
+#include "OutsideText.h"
+
 #include <FileInfo.h>
 #include <Message.h>
 #include <PlaylistNotifications.h>
@@ -41,7 +43,7 @@ void CopyText(char* destination, size_t size, const std::string& text)
 } // namespace
 
 Playlist::Playlist(int32 id, const std::string& name)
-    : fID(id), fName(name), fRandom(std::random_device()()),
+    : fID(id), fName(EscapedText(name)), fRandom(std::random_device()()),
       fTransport(std::make_unique<Transport>(fLock, [this]() { _EntryEnded(); }))
 {
 }
@@ -284,7 +286,7 @@ std::vector<int32> Playlist::AddEntries(const std::vector<PlaylistEntrySpec>& sp
 		auto entry = std::make_unique<PlaylistEntry>();
 		entry->id = fNextEntryID++;
 		entry->path = wanted.path;
-		entry->name = wanted.name;
+		entry->name = EscapedText(wanted.name);
 		entry->rate = wanted.rate;
 		entry->frameCount = wanted.frameCount;
 		entry->channels = wanted.channels;
@@ -378,7 +380,7 @@ int32 Playlist::RenameEntries(const std::vector<std::pair<int32, std::string>>& 
 		auto found = fIndexByID.find(id);
 		if (found == fIndexByID.end())
 			continue;
-		fEntries[found->second]->name = name;
+		fEntries[found->second]->name = EscapedText(name);
 		message.AddInt32("ID", id);
 		renamed++;
 	}

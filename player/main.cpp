@@ -1,6 +1,7 @@
 // The reference player: quillmere-player [--headless] [--add-ons DIR]
 // [--script FILE] [PATH ...]. See player/README.md.
 
+#include "OutsideText.h"
 #include "PlayerApp.h"
 #include "PlayerOptions.h"
 #include "PlaylistRegistry.h"
@@ -12,6 +13,7 @@
 #endif
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,10 +35,18 @@ int main(int argc, char** argv)
 
 	int input = STDIN_FILENO;
 	if (!options.script.empty()) {
-		input = open(options.script.c_str(), O_RDONLY | O_CLOEXEC);
-		if (input < 0) {
+		input = open(options.script.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+		struct stat status;
+		const char* why = nullptr;
+		if (input < 0)
+			why = std::strerror(errno);
+		else if (fstat(input, &status) != 0)
+			why = std::strerror(errno);
+		else if (S_ISDIR(status.st_mode))
+			why = "is a folder";
+		if (why != nullptr) {
 			std::fprintf(stderr, "quillmere-player: cannot open script %s: %s\n",
-			             options.script.c_str(), std::strerror(errno));
+			             EscapedText(options.script).c_str(), why);
 			return 1;
 		}
 	}
@@ -53,6 +63,7 @@ int main(int argc, char** argv)
 			std::fprintf(stderr, "quillmere-player: %s; playing on the clock\n", why.c_str());
 	}
 #endif
+	int status = 0;
 	{
 		PlayerApp application(options, input);
 #if QM_PLAYER_HAVE_MEDIA
@@ -61,6 +72,7 @@ int main(int argc, char** argv)
 		application.MakeFirstPlaylist();
 		application.PostMessage(PlayerApp::kMsgStart);
 		application.Run();
+		status = application.ExitStatus();
 	}
 #if QM_PLAYER_HAVE_MEDIA
 	// A load still going is abandoned after the file it is reading.
@@ -72,5 +84,5 @@ int main(int argc, char** argv)
 #endif
 	if (input != STDIN_FILENO)
 		close(input);
-	return 0;
+	return status;
 }

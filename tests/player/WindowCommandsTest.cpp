@@ -213,7 +213,11 @@ TEST_F(WindowCommandsTest, BadWindowCommands)
 	    {"key " + w, "error: missing key (usage: key W KEY)\n"},
 	    {"key " + w + " shift", "error: unknown key 'shift'\n"},
 	    {"key " + w + " ab", "error: unknown key 'ab'\n"},
-	    {"resize " + w + " -5 10", "error: a size must lie between 0 and 20000\n"},
+	    {"resize " + w + " -5 10", "error: a size must lie between 0 and 16383\n"},
+	    // Larger than a screen shows: a window of 20,000 square would take 1.6 GB.
+	    {"resize " + w + " 16384 100", "error: a size must lie between 0 and 16383\n"},
+	    {"resize " + w + " 20000 20000", "error: a size must lie between 0 and 16383\n"},
+	    {"resize " + w + " nan 10", "error: bad width 'nan' (usage: resize W WIDTH HEIGHT)\n"},
 	    {"snapshot " + w, "error: missing file (usage: snapshot W FILE)\n"},
 	    {"close 9999", "error: no window 9999\n"},
 	    {"windows now", "error: too many arguments (usage: windows)\n"},
