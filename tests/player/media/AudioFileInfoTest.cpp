@@ -224,12 +224,12 @@ TEST(AudioFileInfo, PipeSwappedInByAThreadNeverBlocks)
 	});
 	std::atomic<int> reads{0}, valid{0};
 	std::thread reader([&]() {
-		for (int i = 0; i < 300; i++) {
+		for (int i = 0; i < 3000; i++) {
 			valid += ReadAudioFileInfo(link, nullptr).valid ? 1 : 0;
 			reads++;
 		}
 	});
-	bool finished = WaitUntil([&] { return reads.load() == 300; });
+	bool finished = WaitUntil([&] { return reads.load() == 3000; });
 	stop = true;
 	flipper.join();
 	if (!finished) {
