@@ -6,7 +6,7 @@
 #include "Editor.h"
 #include "Playlist.h"
 
-#include "interface/WindowPrivate.h"
+#include "WindowPrivate.h"
 
 #include <Message.h>
 #include <OS.h>

@@ -7,7 +7,11 @@ PACKAGES=(
   build-essential cmake pkg-config g++-multilib
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libcairo2-dev libpango1.0-dev libfontconfig-dev fonts-dejavu-core
+  libcairo2-dev libpango1.0-dev libfontconfig-dev
+  # Text in every script through fontconfig's fallback: DejaVu for Latin,
+  # Greek and Cyrillic, WenQuanYi Micro Hei for Chinese, Japanese and Korean,
+  # Symbola for symbols and emoji (the smallest packages that cover them).
+  fonts-dejavu-core fonts-wqy-microhei fonts-symbola
   libsdl2-dev libsndfile1-dev
   xvfb xdotool x11-utils libx11-dev
 )

@@ -3,7 +3,7 @@
 #include <Application.h>
 #include <Messenger.h>
 
-#include "app/LooperRegistry.h"
+#include "LooperRegistry.h"
 
 #include <cstdio>
 #include <cstring>

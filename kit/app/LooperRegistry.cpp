@@ -1,4 +1,4 @@
-#include "app/LooperRegistry.h"
+#include "LooperRegistry.h"
 
 #include <Handler.h>
 #include <Looper.h>

@@ -15,7 +15,7 @@
 //
 // Threads: every method may be called from any thread.
 
-#include "support/LockState.h"
+#include "LockState.h"
 
 #include <Message.h>
 #include <Messenger.h>

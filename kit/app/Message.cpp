@@ -5,7 +5,7 @@
 #include <Messenger.h>
 #include <String.h>
 
-#include "app/LooperRegistry.h"
+#include "LooperRegistry.h"
 
 #include <cinttypes>
 #include <cstdio>

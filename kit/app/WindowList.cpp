@@ -1,4 +1,4 @@
-#include "app/WindowList.h"
+#include "WindowList.h"
 
 #include <mutex>
 #include <utility>

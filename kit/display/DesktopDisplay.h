@@ -13,8 +13,8 @@
 // presented pixels; each window's input lock serialises its translator
 // between the display thread (real input) and injecting threads.
 
+#include "InputTranslator.h"
 #include "display/Display.h"
-#include "display/InputTranslator.h"
 
 #include <atomic>
 #include <deque>
@@ -66,6 +66,10 @@ private:
 	{
 		explicit Window(const BMessenger& target) : input(target) {}
 		DisplayWindowID id = 0;
+		// Device pixels a unit, fixed when the window is added: SDL's
+		// sizes, positions and input are in device pixels, the rest in
+		// units.
+		int32 scale = 1;
 		DisplayWindowInfo info;    // fLock
 		PixelBuffer presented;     // fLock: the last frame handed in
 		bool framePending = false; // fLock

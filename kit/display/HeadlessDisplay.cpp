@@ -1,4 +1,4 @@
-#include "display/HeadlessDisplay.h"
+#include "HeadlessDisplay.h"
 
 #include <OS.h>
 

@@ -12,7 +12,7 @@
 // threads reaches the window in one order.
 
 #include "display/Display.h"
-#include "display/InputTranslator.h"
+#include "InputTranslator.h"
 
 #include <map>
 #include <memory>

@@ -30,12 +30,22 @@ void BControl::AttachedToWindow()
 
 void BControl::MakeFocus(bool focus)
 {
-	if (focus == IsFocus())
+	// A control that loses the focus because another view took it hears of
+	// it with the focus already moved; it is redrawn all the same, so that
+	// its focus mark goes.
+	if (focus && IsFocus())
 		return;
 	fFocusChanging = true;
 	BView::MakeFocus(focus);
 	Invalidate();
 	fFocusChanging = false;
+}
+
+void BControl::WindowActivated(bool active)
+{
+	// The focus mark shows only while the window is active.
+	if (IsFocus())
+		Invalidate();
 }
 
 void BControl::KeyDown(const char* bytes, int32 numBytes)

@@ -13,7 +13,6 @@
 
 #include <cairo.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -74,8 +73,7 @@ protected:
 	{
 		if (!sSkipReason.empty())
 			GTEST_SKIP() << sSkipReason;
-		struct stat status;
-		if (stat((PlayerProcess::AddOnsDir() + "/quillmere.so").c_str(), &status) != 0)
+		if (!PlayerProcess::HasEditorAddOn())
 			GTEST_SKIP() << "this build has no add-ons/quillmere.so";
 		ASSERT_TRUE(player.StartOnDesktop(PlayerProcess::AddOnsDir()));
 		fStarted = true;

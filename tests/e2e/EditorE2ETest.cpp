@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <string>
 #include <vector>
 
@@ -21,8 +19,7 @@ class EditorE2ETest : public testing::Test
 protected:
 	void SetUp() override
 	{
-		struct stat status;
-		if (stat((PlayerProcess::AddOnsDir() + "/quillmere.so").c_str(), &status) != 0)
+		if (!PlayerProcess::HasEditorAddOn())
 			GTEST_SKIP() << "this build has no add-ons/quillmere.so";
 		ASSERT_TRUE(player.StartHeadless(PlayerProcess::AddOnsDir()));
 		ASSERT_EQ("ok", player.Command("sync"));
@@ -80,17 +77,16 @@ TEST_F(EditorE2ETest, TheWindowReadsAsThePlaylistAfterEveryChange)
 	}
 }
 
-TEST_F(EditorE2ETest, AnInsertedEntryIsAddedAtTheEndUntilTheNextRefill)
+TEST_F(EditorE2ETest, InsertedEntriesShowWhereTheHostPutThem)
 {
-	Run("insert 1 0 5 Inserted First");
-	std::vector<Row> rows = Window();
-	ASSERT_EQ(13u, rows.size());
-	EXPECT_EQ("Inserted First", rows.back().text);
-	EXPECT_EQ("Inserted First", Playlist().front().text);
-
-	// A reorder reads the whole list again.
-	Run("sort 1");
-	EXPECT_EQ(Window(), Playlist());
+	for (const char* command : {"insert 1 0 5 Inserted First", "insert 1 6 5 Inserted Middle",
+	                            "insert 1 14 5 Inserted Last"}) {
+		SCOPED_TRACE(command);
+		Run(command);
+		EXPECT_EQ(Window(), Playlist());
+	}
+	EXPECT_EQ("Inserted First", Window().front().text);
+	EXPECT_EQ("Inserted Last", Window().back().text);
 }
 
 TEST_F(EditorE2ETest, LettersJumpToAnEntryAndPlayIt)

@@ -8,7 +8,7 @@
 #include "ConsoleReplies.h"
 #include "PlayerProcess.h"
 
-#include "media/MediaTestFiles.h"
+#include "MediaTestFiles.h"
 
 #include <sndfile.h>
 

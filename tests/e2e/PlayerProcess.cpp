@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -68,6 +70,12 @@ std::string PlayerProcess::PlayerPath()
 std::string PlayerProcess::AddOnsDir()
 {
 	return BuildDir() + "/add-ons";
+}
+
+bool PlayerProcess::HasEditorAddOn()
+{
+	struct stat status;
+	return stat((AddOnsDir() + "/quillmere.so").c_str(), &status) == 0;
 }
 
 std::string PlayerProcess::TestAddOnsDir(const char* which)
@@ -292,4 +300,25 @@ bool PlayerProcess::_Pump(std::chrono::milliseconds timeout)
 	}
 	fBuffer.append(chunk, size_t(got));
 	return true;
+}
+
+double PlayerProcess::CpuSeconds() const
+{
+	// Fields 14 and 15 of /proc/PID/stat, in clock ticks; the command name
+	// before them is in parentheses and may hold spaces.
+	std::ifstream stat("/proc/" + std::to_string(fPid) + "/stat");
+	std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+	const size_t close = text.rfind(')');
+	if (close == std::string::npos)
+		return -1;
+	std::istringstream fields(text.substr(close + 2));
+	std::string field;
+	unsigned long long user = 0, system = 0;
+	for (int i = 3; i <= 15 && fields >> field; i++) {
+		if (i == 14)
+			user = std::stoull(field);
+		if (i == 15)
+			system = std::stoull(field);
+	}
+	return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }

@@ -26,6 +26,9 @@ public:
 	static std::string PlayerPath();
 	// The build's add-ons folder, with the Quillmere add-on.
 	static std::string AddOnsDir();
+	// Whether the build made the add-on (the tests of the editor in the
+	// player skip when it did not).
+	static bool HasEditorAddOn();
 	// A folder with the test add-on that reports its life on standard error.
 	static std::string TestAddOnsDir(const char* which = "good");
 
@@ -53,6 +56,12 @@ public:
 	std::string Command(const std::string& line);
 	void Send(const std::string& line);
 	std::string ReadReply();
+
+	// The player's process ID while it runs.
+	pid_t Pid() const { return fPid; }
+	// The processor time the player has used so far, user and system, in
+	// seconds; negative when it cannot be read.
+	double CpuSeconds() const;
 
 	// Closes the player's standard input.
 	void CloseInput();

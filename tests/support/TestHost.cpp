@@ -161,6 +161,31 @@ void TestPlaylist::SetNotifying(bool notifying)
 	fNotifying = notifying;
 }
 
+void TestPlaylist::SetHolding(bool holding)
+{
+	HostLock guard(fLock, fDepth);
+	fHolding = holding;
+}
+
+int32 TestPlaylist::ReleaseHeld(int32 count)
+{
+	HostLock guard(fLock, fDepth);
+	const int32 held = static_cast<int32>(fHeld.size());
+	const int32 sent = count < 0 ? held : std::min(count, held);
+	for (int32 i = 0; i < sent; i++) {
+		for (BMessenger& listener : fListeners)
+			listener.SendMessage(&fHeld[i]);
+	}
+	fHeld.erase(fHeld.begin(), fHeld.begin() + sent);
+	return sent;
+}
+
+int32 TestPlaylist::CountHeld()
+{
+	HostLock guard(fLock, fDepth);
+	return static_cast<int32>(fHeld.size());
+}
+
 void TestPlaylist::SetLockFails(bool fails)
 {
 	fLockFails = fails;
@@ -226,6 +251,10 @@ void TestPlaylist::_Notify(const BMessage& message)
 {
 	if (!fNotifying)
 		return;
+	if (fHolding) {
+		fHeld.push_back(message);
+		return;
+	}
 	// A listener that is gone makes SendMessage fail; that is how a host
 	// tolerates windows that quit without unregistering.
 	for (BMessenger& listener : fListeners)
@@ -571,7 +600,7 @@ void TestHost::Reset()
 
 // #pragma mark - PlaylistPtr
 
-// The handle's counting is the player's (player/PlaylistPtr.cpp); looking
+// The handle's counting is the player's (host/PlaylistPtr.cpp); looking
 // up an ID is each host's own.
 PlaylistPtr::PlaylistPtr(int32 playlistID) : fPlaylist(NULL)
 {

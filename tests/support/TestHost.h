@@ -86,6 +86,13 @@ public:
 
 	// Stops or resumes notifications, for tests that send their own.
 	void SetNotifying(bool notifying);
+	// While holding, notifications wait in a queue instead of being sent,
+	// as if the host had gone on changing the playlist before they arrived.
+	void SetHolding(bool holding);
+	// Sends the first `count` notifications held back (all of them when
+	// count is negative), in order; returns how many it sent.
+	int32 ReleaseHeld(int32 count = -1);
+	int32 CountHeld();
 	// Makes Lock() fail (as for a deleted playlist) while set.
 	void SetLockFails(bool fails);
 
@@ -156,6 +163,8 @@ private:
 	float fVolume = 1;
 	bool fPlaying = false;
 	std::vector<BMessenger> fListeners;
+	bool fHolding = false;
+	std::vector<BMessage> fHeld;
 
 	mutable std::mutex fRecordLock;
 	PlaylistCalls fCalls;

@@ -1,0 +1,77 @@
+// The reference player: quillmere-player [--headless] [--add-ons DIR]
+// [--script FILE] [PATH ...]. See player/README.md.
+
+#include "MediaLibrary.h"
+#include "OutsideText.h"
+#include "PlayerApp.h"
+#include "PlayerOptions.h"
+#include "PlaylistRegistry.h"
+
+#include "display/Display.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char** argv)
+{
+	PlayerOptions options;
+	std::string error;
+	if (!options.Parse(argc, argv, &error)) {
+		std::fprintf(stderr, "quillmere-player: %s\n%s\n", error.c_str(), PlayerOptions::Usage());
+		return 2;
+	}
+	if (options.help) {
+		std::printf("%s\n", PlayerOptions::Usage());
+		return 0;
+	}
+
+	int input = STDIN_FILENO;
+	if (!options.script.empty()) {
+		input = open(options.script.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+		struct stat status;
+		const char* why = nullptr;
+		if (input < 0)
+			why = std::strerror(errno);
+		else if (fstat(input, &status) != 0)
+			why = std::strerror(errno);
+		else if (S_ISDIR(status.st_mode))
+			why = "is a folder";
+		if (why != nullptr) {
+			std::fprintf(stderr, "quillmere-player: cannot open script %s: %s\n",
+			             EscapedText(options.script).c_str(), why);
+			return 1;
+		}
+	}
+	if (options.headless)
+		kit::Display::UseHeadless();
+
+	// The audio output comes up on this thread before any window exists;
+	// headless runs (tests, scripts) play on the clock.
+	MediaLibrary media;
+	if (!options.headless) {
+		std::string why;
+		if (!media.OpenOutput(&why))
+			std::fprintf(stderr, "quillmere-player: %s; playing on the clock\n", why.c_str());
+	}
+	int status = 0;
+	{
+		PlayerApp application(options, input);
+		media.AttachTo(application.PlayerConsole());
+		application.MakeFirstPlaylist();
+		application.PostMessage(PlayerApp::kMsgStart);
+		application.Run();
+		status = application.ExitStatus();
+	}
+	// A load still going is abandoned after the file it is reading.
+	media.StopLoading();
+	PlaylistRegistry::Default().DeleteAll();
+	media.CloseOutput();
+	if (input != STDIN_FILENO)
+		close(input);
+	return status;
+}
