@@ -199,7 +199,7 @@ TEST(AudioPaths, HostilePlaylistLines)
 	     {"two.wav"},
 	     {"a name cannot contain a NUL byte", "a name cannot contain a NUL byte"}},
 	    {"utf16.m3u",
-	     std::string("\xFF\xFEo\0n\0e\0.\0w\0a\0v\0\n\0", 20),
+	     std::string("\xFF\xFEo\0n\0e\0.\0w\0a\0v\0\n\0", 18),
 	     {},
 	     {"written in UTF-16"}},
 	    // Playlists listing each other: not read again, reported once.
