@@ -248,8 +248,9 @@ TEST_F(WindowCommandsTest, SnapshotWritesAPng)
 	EXPECT_EQ(0x89, signature[0]);
 	EXPECT_EQ('P', signature[1]);
 	unlink(path.c_str());
-	EXPECT_EQ(0u,
-	          Run("snapshot " + w + " /nonexistent/folder/x.png").rfind("error: cannot write ", 0));
+	// The file once, then the reason.
+	EXPECT_EQ("error: cannot write /nonexistent/folder/x.png: No such file or directory\n",
+	          Run("snapshot " + w + " /nonexistent/folder/x.png"));
 #else
 	EXPECT_EQ("error: snapshots need the graphics libraries, which this build lacks\n", reply);
 #endif
