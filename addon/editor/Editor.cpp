@@ -24,15 +24,16 @@
 #include <cstring>
 #include <unordered_set>
 
-static_assert(static_cast<uint32>(kMsgPlaySelectedEntry) == PLAYLIST_CURRENT_CHANGED,
-              "the view's play request shares the current-entry code");
-
 namespace {
 
 const BRect kWindowFrame(50, 50, 550, 650);
 const BRect kListFrame(0, 0, 386, 600);
+// The column of buttons and bars at the window's right edge: the first
+// button's top and height, then each control a step below the one above.
 const float kColumnWidth = 80;
 const float kColumnMargin = 10;
+const float kColumnTop = 10;
+const float kButtonHeight = 20;
 const float kButtonStep = 30;
 const float kVolumeBarStep = 40;
 const float kPositionBarStep = 50;
@@ -75,7 +76,8 @@ Editor::Editor(PlaylistPtr handle)
 	    new BScrollView("", list, B_FOLLOW_ALL_SIDES, B_WILL_DRAW, false, true, B_FANCY_BORDER));
 
 	const BRect bounds = Bounds();
-	BRect r(bounds.right - kColumnMargin - kColumnWidth, 10, bounds.right - kColumnMargin, 30);
+	BRect r(bounds.right - kColumnMargin - kColumnWidth, kColumnTop, bounds.right - kColumnMargin,
+	        kColumnTop + kButtonHeight);
 	sortNameButton = _AddButton(panel, r, "sort_name", "Sort by Name", kMsgSortByName);
 	r.OffsetBy(0, kButtonStep);
 	sortPathButton = _AddButton(panel, r, "sort_path", "Sort by Path", kMsgSortByPath);
@@ -274,105 +276,91 @@ void Editor::_HandleEntriesAdded(BMessage* message)
 
 	// Each entry goes where the host put it, at the index the message gives
 	// (clamped to the list's length); only complete ID and index pairs
-	// count. An ID that already has a row is skipped: a refill read after
-	// the host's change has shown it already. Consecutive indexes form a run
-	// that goes into the list in one call, so that an append of many
-	// entries grows the list, invalidates it and sets its scroll bar once.
+	// count. Consecutive indexes form a run that goes into the list in one
+	// call, so that an append of many entries grows the list, invalidates it
+	// and sets its scroll bar once.
 	type_code type;
 	int32 values = 0;
 	message->GetInfo("ID", &type, &values);
 	std::vector<int32> runIDs;
-	std::vector<int32> placed;
 	runIDs.reserve(values > 0 ? values : 0);
-	placed.reserve(values > 0 ? values : 0);
+	std::vector<int32> runEnds;
 	int32 runIndex = 0;
-	int32 runs = 0;
-	int32 firstRow = 0;
-	bool asAsked = true;
-	auto insertRun = [&]() {
-		const int32 row = _InsertRun(runIndex, runIDs, &placed);
-		asAsked = asAsked && row == runIndex;
-		if (runs++ == 0)
-			firstRow = row;
-		runIDs.clear();
-	};
+	bool placedRight = true;
 	int32 id;
 	int32 index;
 	for (int32 i = 0;
 	     message->FindInt32("ID", i, &id) == B_OK && message->FindInt32("index", i, &index) == B_OK;
 	     i++) {
-		if (rows.Contains(id))
-			continue;
-		if (!runIDs.empty() && index != runIndex + static_cast<int32>(runIDs.size()))
-			insertRun();
+		if (!runIDs.empty() && index != runIndex + static_cast<int32>(runIDs.size())) {
+			placedRight = _InsertRun(runIndex, runIDs, &runEnds) && placedRight;
+			runIDs.clear();
+		}
 		if (runIDs.empty())
 			runIndex = index;
 		runIDs.push_back(id);
 	}
 	if (!runIDs.empty())
-		insertRun();
+		placedRight = _InsertRun(runIndex, runIDs, &runEnds) && placedRight;
 
 	// The host may have changed again since it sent the message, so that an
 	// index no longer names the place of its entry: the list is then read
 	// again as the host has it now. Notifications still queued for changes
 	// that reading already shows find their rows there, or their IDs gone,
 	// and change nothing.
-	if (!asAsked || !_PlacedAsTheHostHas(placed, runs == 1 ? firstRow : -1))
+	//
+	// The window's rows follow the host's changes in the order the host
+	// made them, so a run lands in its place unless the list had been read
+	// again after the message was sent: the run's entries are then gone
+	// from the host, and its first row shows it. Its last row also shows a
+	// host that has moved entries in or out of the run's place since. A run
+	// inserted above another in the same message moves it down, in the list
+	// and the host alike, so the rows are looked up by ID once all are in.
+	for (size_t i = 0; placedRight && i < runEnds.size(); i++)
+		placedRight = playlist->IDForItemAt(rows.FirstRowOf(runEnds[i])) == runEnds[i];
+	if (!placedRight)
 		Populate();
 	else
 		_ShowCurrent();
 }
 
-int32 Editor::_InsertRun(int32 index, const std::vector<int32>& ids, std::vector<int32>* placed)
+bool Editor::_InsertRun(int32 index, const std::vector<int32>& ids, std::vector<int32>* ends)
 {
 	const int32 count = list->CountItems();
 	const int32 at = std::clamp<int32>(index, 0, count);
 
-	// The run goes in as one block. An ID named twice in it (which no host
-	// sends) gets one row, as two messages would give it.
-	const size_t first = placed->size();
+	// An ID that already has a row is skipped: a refill read after the
+	// host's change has shown it already. One named twice in the run (which
+	// no host sends) gets one row, as two messages would give it.
+	std::vector<int32> placed;
+	placed.reserve(ids.size());
 	if (at == count) {
 		rows.Reserve(count + static_cast<int32>(ids.size()));
 		for (int32 id : ids) {
 			if (rows.Contains(id))
 				continue;
 			rows.Append(id);
-			placed->push_back(id);
+			placed.push_back(id);
 		}
 	} else {
-		std::vector<int32> sorted(ids);
-		std::sort(sorted.begin(), sorted.end());
-		if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end())
-			placed->insert(placed->end(), ids.begin(), ids.end());
-		else {
-			std::unordered_set<int32> seen;
-			for (int32 id : ids) {
-				if (seen.insert(id).second)
-					placed->push_back(id);
-			}
+		std::unordered_set<int32> seen;
+		for (int32 id : ids) {
+			if (!rows.Contains(id) && seen.insert(id).second)
+				placed.push_back(id);
 		}
-		rows.Insert(at, placed->data() + first, static_cast<int32>(placed->size() - first));
+		rows.Insert(at, placed.data(), static_cast<int32>(placed.size()));
 	}
+	if (placed.empty())
+		return true;
 
-	BList batch(static_cast<int32>(placed->size() - first) + 1);
-	for (size_t i = first; i < placed->size(); i++)
-		batch.AddItem(new PlayListItem((*placed)[i], playlist->NameForItem((*placed)[i])));
-	if (!batch.IsEmpty())
-		list->AddList(&batch, at);
-	return at;
-}
+	BList batch(static_cast<int32>(placed.size()));
+	for (int32 id : placed)
+		batch.AddItem(new PlayListItem(id, playlist->NameForItem(id)));
+	list->AddList(&batch, at);
 
-bool Editor::_PlacedAsTheHostHas(const std::vector<int32>& placed, int32 firstRow)
-{
-	// One run lies in consecutive rows from its first; the rows of several
-	// runs are looked up, since a later run may have moved an earlier one.
-	for (size_t i = 0; i < placed.size(); i++) {
-		const int32 row =
-		    firstRow >= 0 ? firstRow + static_cast<int32>(i) : rows.FirstRowOf(placed[i]);
-		if (playlist->IDForItemAt(row) != placed[i])
-			return false;
-	}
-	return true;
+	ends->push_back(placed.front());
+	ends->push_back(placed.back());
+	return at == index;
 }
 
 void Editor::_HandleEntriesRemoved(BMessage* message)

@@ -69,12 +69,10 @@ private:
 	// Selects the row of the host's current entry, or nothing when no row
 	// carries it.
 	void _ShowCurrent();
-	// Inserts rows for ids before row index (clamped to the list), adds the
-	// IDs that got a row to placed, and returns the row the run starts at.
-	int32 _InsertRun(int32 index, const std::vector<int32>& ids, std::vector<int32>* placed);
-	// Whether the host has the placed entries at their rows now; firstRow
-	// is where they start when they lie together, negative otherwise.
-	bool _PlacedAsTheHostHas(const std::vector<int32>& placed, int32 firstRow);
+	// Inserts rows for the IDs that have none before row index, clamped to
+	// the list, and adds the first and last of them to ends; false when the
+	// index had to be clamped.
+	bool _InsertRun(int32 index, const std::vector<int32>& ids, std::vector<int32>* ends);
 	void _RemoveRows(const std::vector<int32>& rows);
 	void _RemoveFewRows(const std::vector<int32>& rows);
 	void _CompactRows(const std::vector<int32>& rows);

@@ -1,6 +1,8 @@
 #ifndef PLAYLIST_VIEW_PLAY_LIST_VIEW_H
 #define PLAYLIST_VIEW_PLAY_LIST_VIEW_H
 
+#include <PlaylistNotifications.h>
+
 #include <ListView.h>
 
 enum
@@ -10,7 +12,9 @@ enum
 	// unless it is already the current one. A selection the program makes
 	// (the window showing the host's current entry) posts nothing, so that
 	// what it shows can never turn into a request to play something else.
-	kMsgPlaySelectedEntry = 0x706C0007
+	// It shares the code of the host's current-entry notification, so that
+	// the window's one handler of that code answers both.
+	kMsgPlaySelectedEntry = PLAYLIST_CURRENT_CHANGED
 };
 
 // The editor window's list of playlist entries (PlayListItem rows).

@@ -122,9 +122,9 @@ TEST_F(EditorMirroringTest, AddedEntriesGoWhereTheHostPutThem)
 		const PlaylistCalls calls = editor->Handle(playlist, &added);
 
 		EXPECT_EQ(editor->Rows(), RowsOf(playlist));
-		// Reading the whole list again asks the host for every entry.
-		EXPECT_EQ(calls.idForItemAt > static_cast<int32>(c.sent.size()), c.refills)
-		    << calls.idForItemAt << " entries read";
+		// Reading the whole list again asks the host for every entry's name.
+		EXPECT_EQ(calls.nameForItem > static_cast<int32>(c.sent.size()), c.refills)
+		    << calls.nameForItem << " names read";
 		EXPECT_TRUE(calls.playFile.empty());
 		ExpectUnlocked();
 	}
