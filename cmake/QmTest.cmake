@@ -19,7 +19,10 @@ endfunction()
 # An audio output for every test, sound card or not: ALSA's null device as
 # the default one, named by ALSA_CONFIG_PATH, lets SDL open a real output (its
 # ALSA driver, callbacks, conversion) that discards what it is given. Audio
-# paths are then tested on every machine, not only the clock.
+# paths are then tested on every machine, not only the clock. The null
+# device takes samples as fast as they come, so a test playing on it keeps a
+# core busy: such tests hold the resource lock "audio-output", and so does
+# the desktop test, whose real input and redraws are timed.
 set(QM_TEST_ALSA_CONFIG ${CMAKE_BINARY_DIR}/test-alsa-null.conf)
 file(WRITE ${QM_TEST_ALSA_CONFIG} "pcm.!default { type null }\n")
 
