@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Quillmere builds, tests and runs with.
 # This is the one list of system packages; it does nothing when all are present.
+#   bash scripts/packages.sh        what the build, the tests and the player need
+#   bash scripts/packages.sh bench  and what scripts/bench.sh compares with
 set -euo pipefail
 
 PACKAGES=(
@@ -12,9 +14,15 @@ PACKAGES=(
   # Greek and Cyrillic, WenQuanYi Micro Hei for Chinese, Japanese and Korean,
   # Symbola for symbols and emoji (the smallest packages that cover them).
   fonts-dejavu-core fonts-wqy-microhei fonts-symbola
-  libsdl2-dev libsndfile1-dev
+  libsdl2-dev libsndfile1-dev libicu-dev
   xvfb xdotool x11-utils libx11-dev
 )
+# Only for the benchmarks: Qt 5's list view, which bin/quillmere-qt-bench
+# runs the editor benchmarks' work on.
+BENCH_PACKAGES=(
+  qtbase5-dev
+)
+[ "${1:-}" = bench ] && PACKAGES+=("${BENCH_PACKAGES[@]}")
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -509,7 +509,7 @@ void Editor::_HandleNamesChanged(BMessage* message)
 	int32 id;
 	for (int32 i = 0; message->FindInt32("ID", i, &id) == B_OK; i++) {
 		rows.ForEachRow(id, [&](int32 row) {
-			static_cast<PlayListItem*>(list->ItemAt(row))->SetLabel(playlist->NameForItem(id));
+			list->SetRowLabel(row, playlist->NameForItem(id));
 			list->InvalidateItem(row);
 		});
 	}

@@ -6,6 +6,7 @@
 #include <Window.h>
 
 #include <ctype.h>
+#include <string.h>
 
 namespace {
 
@@ -41,7 +42,7 @@ private:
 PlayListView::PlayListView(BRect frame)
     : BListView(frame, "PlayListView", B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL_SIDES,
                 B_WILL_DRAW | B_NAVIGABLE | B_FRAME_EVENTS),
-      userSelecting(false), quietSelection(false)
+      userSelecting(false), quietSelection(false), firstBytesValid(false)
 {
 }
 
@@ -71,22 +72,104 @@ void PlayListView::KeyDown(const char* bytes, int32 numBytes)
 void PlayListView::HotKeySelect(char key)
 {
 	UserSelection user(userSelecting);
-	// Which first bytes match the key, decided once for all 256 of them, so
-	// that the walk over 100,000 rows compares bytes and calls nothing.
-	const unsigned char wanted = UpperCase(static_cast<unsigned char>(key));
-	bool matches[256];
-	for (int byte = 0; byte < 256; byte++)
-		matches[byte] = UpperCase(static_cast<unsigned char>(byte)) == wanted;
+	const unsigned char wanted = static_cast<unsigned char>(key);
+	const unsigned char upper = UpperCase(wanted);
+	const unsigned char lower = upper < 0x80 ? static_cast<unsigned char>(tolower(upper)) : upper;
+	if (!firstBytesValid || static_cast<int32>(firstBytes.size()) != CountItems())
+		_MakeFirstBytes();
+	int32 index = _FindFirstByte(upper, lower);
+	// A row changed by a call the view does not see (a row object
+	// relabelled directly) makes the table stale: it is made again.
+	if (index >= 0 &&
+	    UpperCase(static_cast<const PlayListItem*>(ItemAt(index))->FirstByte()) != upper) {
+		_MakeFirstBytes();
+		index = _FindFirstByte(upper, lower);
+	}
+	if (index >= 0)
+		Select(index, false);
+}
 
+void PlayListView::SetRowLabel(int32 index, const char* label)
+{
+	PlayListItem* item = static_cast<PlayListItem*>(ItemAt(index));
+	if (item == NULL)
+		return;
+	item->SetLabel(label);
+	if (firstBytesValid && index < static_cast<int32>(firstBytes.size()))
+		firstBytes[index] = item->FirstByte();
+}
+
+void PlayListView::_MakeFirstBytes()
+{
 	const BListItem** items = Items();
 	const int32 count = CountItems();
-	for (int32 index = 0; index < count; index++) {
-		const PlayListItem* item = static_cast<const PlayListItem*>(items[index]);
-		if (matches[static_cast<unsigned char>(item->FirstByte())]) {
-			Select(index, false);
-			return;
-		}
+	firstBytes.resize(count);
+	for (int32 index = 0; index < count; index++)
+		firstBytes[index] = static_cast<const PlayListItem*>(items[index])->FirstByte();
+	firstBytesValid = true;
+}
+
+int32 PlayListView::_FindFirstByte(unsigned char a, unsigned char b) const
+{
+	const char* bytes = firstBytes.data();
+	const size_t count = firstBytes.size();
+	const void* first = count > 0 ? memchr(bytes, a, count) : NULL;
+	// The other case only before the first match of this one.
+	const size_t end = first != NULL ? static_cast<const char*>(first) - bytes : count;
+	if (b != a && end > 0) {
+		const void* other = memchr(bytes, b, end);
+		if (other != NULL)
+			first = other;
 	}
+	return first != NULL ? static_cast<int32>(static_cast<const char*>(first) - bytes) : -1;
+}
+
+bool PlayListView::AddItem(BListItem* item)
+{
+	firstBytesValid = false;
+	return BListView::AddItem(item);
+}
+
+bool PlayListView::AddItem(BListItem* item, int32 index)
+{
+	firstBytesValid = false;
+	return BListView::AddItem(item, index);
+}
+
+bool PlayListView::AddList(BList* newItems)
+{
+	firstBytesValid = false;
+	return BListView::AddList(newItems);
+}
+
+bool PlayListView::AddList(BList* newItems, int32 index)
+{
+	firstBytesValid = false;
+	return BListView::AddList(newItems, index);
+}
+
+bool PlayListView::RemoveItem(BListItem* item)
+{
+	firstBytesValid = false;
+	return BListView::RemoveItem(item);
+}
+
+BListItem* PlayListView::RemoveItem(int32 index)
+{
+	firstBytesValid = false;
+	return BListView::RemoveItem(index);
+}
+
+bool PlayListView::RemoveItems(int32 index, int32 count)
+{
+	firstBytesValid = false;
+	return BListView::RemoveItems(index, count);
+}
+
+void PlayListView::MakeEmpty()
+{
+	firstBytesValid = false;
+	BListView::MakeEmpty();
 }
 
 void PlayListView::SelectionChanged()

@@ -5,6 +5,8 @@
 
 #include <ListView.h>
 
+#include <vector>
+
 enum
 {
 	// Posted to the window when the user selects a row by a click or a
@@ -30,6 +32,9 @@ public:
 	// regard to case; the search always starts at the top. It stands for
 	// the user's key press, so the selection it makes asks to play.
 	void HotKeySelect(char key);
+	// Gives the row at index a new label; the way to relabel a row that is
+	// in the list, so that the letter keys see the new label.
+	void SetRowLabel(int32 index, const char* label);
 
 	// While quiet, selection changes do not scroll. The window uses it to
 	// restore a selection that only moved to another row while it rebuilt
@@ -43,12 +48,32 @@ public:
 
 	// BListView hooks
 	virtual void SelectionChanged();
+	// The rows change: the letter keys' table is made again when next used.
+	virtual bool AddItem(BListItem* item);
+	virtual bool AddItem(BListItem* item, int32 index);
+	virtual bool AddList(BList* newItems);
+	virtual bool AddList(BList* newItems, int32 index);
+	virtual bool RemoveItem(BListItem* item);
+	virtual BListItem* RemoveItem(int32 index);
+	virtual bool RemoveItems(int32 index, int32 count);
+	virtual void MakeEmpty();
 
 private:
+	// Fills firstBytes from the rows.
+	void _MakeFirstBytes();
+	// The first row from 0 on whose first byte is one of the two, or -1.
+	int32 _FindFirstByte(unsigned char a, unsigned char b) const;
+
 	// Whether the selection now changing is the user's: set while a click
 	// or a key is handled.
 	bool userSelecting;
 	bool quietSelection;
+	// Every row's first label byte in row order, so that a letter key scans
+	// one byte a row in one block (about 100 KB for 100,000 rows) instead of
+	// reaching every row object. Made on the first key after the rows
+	// changed; a relabelled row (SetRowLabel) updates its byte.
+	std::vector<char> firstBytes;
+	bool firstBytesValid;
 };
 
 #endif

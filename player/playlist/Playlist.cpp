@@ -9,31 +9,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <unordered_set>
 
 namespace {
-
-bool NameLess(const PlaylistEntry& a, const PlaylistEntry& b)
-{
-	const std::string& x = a.name;
-	const std::string& y = b.name;
-	size_t length = std::min(x.size(), y.size());
-	for (size_t i = 0; i < length; i++) {
-		int cx = std::tolower(static_cast<unsigned char>(x[i]));
-		int cy = std::tolower(static_cast<unsigned char>(y[i]));
-		if (cx != cy)
-			return cx < cy;
-	}
-	return x.size() < y.size();
-}
-
-bool PathLess(const PlaylistEntry& a, const PlaylistEntry& b)
-{
-	return a.path < b.path;
-}
 
 void CopyText(char* destination, size_t size, const std::string& text)
 {
@@ -41,6 +20,18 @@ void CopyText(char* destination, size_t size, const std::string& text)
 }
 
 } // namespace
+
+class Playlist::Hold
+{
+public:
+	explicit Hold(Playlist* playlist) : fPlaylist(playlist) { fPlaylist->_Acquire(); }
+	~Hold() { fPlaylist->_Release(); }
+	Hold(const Hold&) = delete;
+	Hold& operator=(const Hold&) = delete;
+
+private:
+	Playlist* fPlaylist;
+};
 
 Playlist::Playlist(int32 id, const std::string& name)
     : fID(id), fName(EscapedText(name)), fRandom(std::random_device()()),
@@ -56,11 +47,12 @@ Playlist::~Playlist()
 void Playlist::MarkDeleted()
 {
 	{
-		std::lock_guard<std::recursive_mutex> lock(fLock);
+		Hold hold(this);
 		if (fDeleted)
 			return;
 		fDeleted = true;
 		fTransport->Unload();
+		std::lock_guard<std::mutex> sending(fSendLock);
 		fListeners = ListenerList();
 	}
 	// The transport thread needs the lock to see that it has to end.
@@ -76,12 +68,13 @@ bool Playlist::Lock()
 		fLock.unlock();
 		return false;
 	}
+	fHolds++;
 	return true;
 }
 
 void Playlist::Unlock()
 {
-	fLock.unlock();
+	_Release();
 }
 
 bool Playlist::IsValid()
@@ -91,9 +84,16 @@ bool Playlist::IsValid()
 
 void Playlist::AddListener(BHandler* handler)
 {
-	std::lock_guard<std::recursive_mutex> lock(fLock);
+	Hold hold(this);
+	std::lock_guard<std::mutex> sending(fSendLock);
 	if (!fDeleted)
 		fListeners.Add(handler);
+}
+
+int32 Playlist::CountListeners()
+{
+	std::lock_guard<std::mutex> sending(fSendLock);
+	return fListeners.Count();
 }
 
 int32 Playlist::CountItems()
@@ -180,17 +180,17 @@ void Playlist::PlayPrevious(bool wrap)
 
 void Playlist::Sort()
 {
-	_ReorderBy(NameLess);
+	_ReorderBy(EntryCollator::kNameKey);
 }
 
 void Playlist::SortByPath()
 {
-	_ReorderBy(PathLess);
+	_ReorderBy(EntryCollator::kPathKey);
 }
 
 void Playlist::Shuffle()
 {
-	std::lock_guard<std::recursive_mutex> lock(fLock);
+	Hold hold(this);
 	if (fDeleted)
 		return;
 	std::shuffle(fEntries.begin(), fEntries.end(), fRandom);
@@ -206,11 +206,15 @@ void Playlist::Remove(int32 id)
 
 void Playlist::MakeEmpty()
 {
-	std::lock_guard<std::recursive_mutex> lock(fLock);
+	Hold hold(this);
 	if (fDeleted)
 		return;
+	// Freed once the lock is released.
+	for (std::unique_ptr<PlaylistEntry>& entry : fEntries)
+		fRemoved.push_back(std::move(entry));
 	fEntries.clear();
 	fIndexByID.clear();
+	fFirstTableID = fNextEntryID;
 	fCurrentID = -1;
 	fTransport->Unload();
 	BMessage message(PLAYLIST_EMPTIED);
@@ -273,7 +277,7 @@ void Playlist::ReleaseReference()
 
 std::vector<int32> Playlist::AddEntries(const std::vector<PlaylistEntrySpec>& specs, int32 index)
 {
-	std::lock_guard<std::recursive_mutex> lock(fLock);
+	Hold hold(this);
 	std::vector<int32> ids;
 	if (fDeleted || specs.empty())
 		return ids;
@@ -294,6 +298,7 @@ std::vector<int32> Playlist::AddEntries(const std::vector<PlaylistEntrySpec>& sp
 		entry->isFile = wanted.isFile;
 		ids.push_back(entry->id);
 		added.push_back(std::move(entry));
+		fIndexByID.push_back(-1);
 	}
 	fEntries.insert(fEntries.begin() + index, std::make_move_iterator(added.begin()),
 	                std::make_move_iterator(added.end()));
@@ -315,46 +320,55 @@ std::vector<int32> Playlist::AddEntries(const std::vector<PlaylistEntrySpec>& sp
 
 int32 Playlist::RemoveEntries(const std::vector<int32>& ids)
 {
-	std::lock_guard<std::recursive_mutex> lock(fLock);
+	Hold hold(this);
 	if (fDeleted)
 		return 0;
 
-	std::unordered_set<int32> doomed;
+	// The entries to remove, marked by index; an ID listed twice counts once.
+	std::vector<bool> doomed(fEntries.size());
 	BMessage message(PLAYLIST_ITEMS_REMOVED);
 	size_t first = fEntries.size();
+	int32 count = 0;
 	for (int32 id : ids) {
-		auto found = fIndexByID.find(id);
-		if (found == fIndexByID.end() || !doomed.insert(id).second)
+		const int32 index = IndexOf(id);
+		if (index < 0 || doomed[index])
 			continue;
+		doomed[index] = true;
 		message.AddInt32("ID", id);
-		first = std::min(first, size_t(found->second));
+		first = std::min(first, size_t(index));
+		count++;
 	}
-	if (doomed.empty())
+	if (count == 0)
 		return 0;
 
 	// The entry after the current one takes its place, or the one before
 	// it when nothing follows.
 	int32 successor = fCurrentID;
-	if (doomed.count(fCurrentID) != 0) {
+	const int32 current = CurrentIndex();
+	if (current >= 0 && doomed[current]) {
 		successor = -1;
-		int32 current = IndexOf(fCurrentID);
 		for (int32 i = current + 1; i < CountItems() && successor < 0; i++) {
-			if (doomed.count(fEntries[i]->id) == 0)
+			if (!doomed[i])
 				successor = fEntries[i]->id;
 		}
 		for (int32 i = current - 1; i >= 0 && successor < 0; i--) {
-			if (doomed.count(fEntries[i]->id) == 0)
+			if (!doomed[i])
 				successor = fEntries[i]->id;
 		}
 	}
 
-	auto kept = std::remove_if(fEntries.begin() + first, fEntries.end(),
-	                           [&doomed](const std::unique_ptr<PlaylistEntry>& entry) {
-		                           return doomed.count(entry->id) != 0;
-	                           });
-	fEntries.erase(kept, fEntries.end());
-	for (int32 id : doomed)
-		fIndexByID.erase(id);
+	// One pass keeps the others in order; the removed ones are freed once
+	// the lock is released.
+	size_t kept = first;
+	for (size_t i = first; i < fEntries.size(); i++) {
+		if (doomed[i]) {
+			fIndexByID[_SlotOf(fEntries[i]->id)] = -1;
+			fRemoved.push_back(std::move(fEntries[i]));
+		} else {
+			fEntries[kept++] = std::move(fEntries[i]);
+		}
+	}
+	fEntries.resize(kept);
 	_ReindexFrom(first);
 	_Notify(&message);
 
@@ -366,21 +380,23 @@ int32 Playlist::RemoveEntries(const std::vector<int32>& ids)
 			fTransport->Unload();
 		}
 	}
-	return int32(doomed.size());
+	return count;
 }
 
 int32 Playlist::RenameEntries(const std::vector<std::pair<int32, std::string>>& names)
 {
-	std::lock_guard<std::recursive_mutex> lock(fLock);
+	Hold hold(this);
 	if (fDeleted)
 		return 0;
 	BMessage message(PLAYLIST_NAMES_CHANGED);
 	int32 renamed = 0;
 	for (const auto& [id, name] : names) {
-		auto found = fIndexByID.find(id);
-		if (found == fIndexByID.end())
+		const int32 index = IndexOf(id);
+		if (index < 0)
 			continue;
-		fEntries[found->second]->name = EscapedText(name);
+		PlaylistEntry& entry = *fEntries[index];
+		entry.name = EscapedText(name);
+		entry.nameKey.clear();
 		message.AddInt32("ID", id);
 		renamed++;
 	}
@@ -408,14 +424,46 @@ int32 Playlist::IndexOf(int32 id) const
 	// for that ID's name: the entry just reached answers without a lookup.
 	if (fLastIndex >= 0 && size_t(fLastIndex) < fEntries.size() && fEntries[fLastIndex]->id == id)
 		return fLastIndex;
-	auto found = fIndexByID.find(id);
-	return found != fIndexByID.end() ? found->second : -1;
+	const int32 slot = _SlotOf(id);
+	return slot >= 0 ? fIndexByID[slot] : -1;
+}
+
+int32 Playlist::_SlotOf(int32 id) const
+{
+	const int64 slot = int64(id) - fFirstTableID;
+	return slot >= 0 && slot < int64(fIndexByID.size()) ? int32(slot) : -1;
 }
 
 void Playlist::_ReindexFrom(size_t first)
 {
 	for (size_t i = first; i < fEntries.size(); i++)
-		fIndexByID[fEntries[i]->id] = int32(i);
+		fIndexByID[_SlotOf(fEntries[i]->id)] = int32(i);
+}
+
+void Playlist::_Acquire()
+{
+	fLock.lock();
+	fHolds++;
+}
+
+void Playlist::_Release()
+{
+	if (--fHolds > 0 || (fPending.empty() && fRemoved.empty())) {
+		fLock.unlock();
+		return;
+	}
+	std::vector<std::unique_ptr<BMessage>> pending;
+	pending.swap(fPending);
+	std::vector<std::unique_ptr<PlaylistEntry>> removed;
+	removed.swap(fRemoved);
+	// Taken before the playlist lock is released: whoever takes that next
+	// and announces something sends it after these.
+	std::unique_lock<std::mutex> sending(fSendLock);
+	fLock.unlock();
+	for (const std::unique_ptr<BMessage>& message : pending)
+		fListeners.Send(message.get());
+	sending.unlock();
+	// The removed entries are freed here, with no lock held.
 }
 
 // Makes the entry current and loads it, keeping the transport's state (a
@@ -431,14 +479,31 @@ void Playlist::_SetCurrent(int32 id, bool announce)
 		_NotifyCurrentChanged();
 }
 
-void Playlist::_ReorderBy(bool (*less)(const PlaylistEntry&, const PlaylistEntry&))
+void Playlist::_ReorderBy(EntryCollator::KeyKind kind)
 {
-	std::lock_guard<std::recursive_mutex> lock(fLock);
+	Hold hold(this);
 	if (fDeleted)
 		return;
-	std::stable_sort(fEntries.begin(), fEntries.end(),
-	                 [less](const std::unique_ptr<PlaylistEntry>& a,
-	                        const std::unique_ptr<PlaylistEntry>& b) { return less(*a, *b); });
+
+	// The keys that entries do not have yet, made in one batch.
+	const bool byName = kind == EntryCollator::kNameKey;
+	std::vector<std::pair<const std::string*, std::string*>> missing;
+	for (const std::unique_ptr<PlaylistEntry>& entry : fEntries) {
+		std::string& key = byName ? entry->nameKey : entry->pathKey;
+		if (key.empty())
+			missing.emplace_back(byName ? &entry->name : &entry->path, &key);
+	}
+	EntryCollator::ForUser().MakeKeys(kind, missing);
+
+	std::vector<const std::string*> keys(fEntries.size());
+	for (size_t i = 0; i < fEntries.size(); i++)
+		keys[i] = byName ? &fEntries[i]->nameKey : &fEntries[i]->pathKey;
+	const std::vector<uint32> order = EntryCollator::Order(keys);
+
+	std::vector<std::unique_ptr<PlaylistEntry>> sorted(fEntries.size());
+	for (size_t i = 0; i < order.size(); i++)
+		sorted[i] = std::move(fEntries[order[i]]);
+	fEntries.swap(sorted);
 	_ReindexFrom(0);
 	BMessage message(PLAYLIST_REORDERED);
 	_Notify(&message);
@@ -458,8 +523,15 @@ void Playlist::_EntryEnded()
 
 void Playlist::_Notify(BMessage* message)
 {
-	if (!fDeleted)
-		fListeners.Send(message);
+	if (fDeleted)
+		return;
+	if (fHolds > 0) {
+		fPending.push_back(std::make_unique<BMessage>(*message));
+		return;
+	}
+	// The transport thread, which holds the lock without counting it.
+	std::lock_guard<std::mutex> sending(fSendLock);
+	fListeners.Send(message);
 }
 
 void Playlist::_NotifyCurrentChanged()

@@ -1,10 +1,12 @@
 #ifndef PLAYER_PLAYLIST_H
 #define PLAYER_PLAYLIST_H
 
+#include "EntryCollator.h"
 #include "ListenerList.h"
 #include "PlaylistEntry.h"
 #include "Transport.h"
 
+#include <Message.h>
 #include <PrivatePlaylist.h>
 
 #include <atomic>
@@ -12,7 +14,6 @@
 #include <mutex>
 #include <random>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,13 @@
 // The transport thread takes the lock to start the next entry when one
 // ends. The object is deleted by the last ReleaseReference(), which must
 // not be made with the lock held.
+//
+// Notifications made while the lock is held through Lock() or a batch
+// operation are sent when the outermost hold ends, after the lock is
+// released: a listener woken by one then finds the playlist free instead
+// of waking only to wait for the lock. Entries removed meanwhile are freed
+// then too, with no lock held. A send lock, taken before the playlist lock
+// is released, keeps the notifications in the order they were made.
 class Playlist : public PrivatePlaylist
 {
 public:
@@ -89,17 +97,25 @@ public:
 	const PlaylistEntry* EntryFor(int32 id) const;
 	int32 IndexOf(int32 id) const;
 	PlaybackState State() const { return fTransport->State(); }
-	int32 CountListeners() const { return fListeners.Count(); }
+	int32 CountListeners();
 
 	// Makes Shuffle() repeatable, for tests.
 	void SetShuffleSeed(uint32 seed) { fRandom.seed(seed); }
 
 private:
+	// Holds the lock for a batch operation as Lock() does (Release as
+	// Unlock()), so that its notifications wait for the outermost hold.
+	class Hold;
+
 	~Playlist() override;
 
+	void _Acquire();
+	void _Release();
+	// The slot of an ID in fIndexByID; -1 when the table has none.
+	int32 _SlotOf(int32 id) const;
 	void _ReindexFrom(size_t first);
 	void _SetCurrent(int32 id, bool announce);
-	void _ReorderBy(bool (*less)(const PlaylistEntry&, const PlaylistEntry&));
+	void _ReorderBy(EntryCollator::KeyKind kind);
 	void _EntryEnded();
 	void _Notify(BMessage* message);
 	void _NotifyCurrentChanged();
@@ -108,11 +124,24 @@ private:
 	std::string fName;
 
 	std::recursive_mutex fLock;
+	// How deep the lock is held through Lock() and batch operations (the
+	// transport thread's holds are not counted); changed with the lock held.
+	int32 fHolds = 0;
+	// What those holds announced and removed, sent and freed when the
+	// outermost one ends.
+	std::vector<std::unique_ptr<BMessage>> fPending;
+	std::vector<std::unique_ptr<PlaylistEntry>> fRemoved;
+	// Orders the sends of notifications and guards fListeners.
+	std::mutex fSendLock;
 	std::atomic<bool> fDeleted{false};
 	std::atomic<int32> fReferences{0};
 
 	std::vector<std::unique_ptr<PlaylistEntry>> fEntries;
-	std::unordered_map<int32, int32> fIndexByID;
+	// Each entry's index by ID, a slot per ID from fFirstTableID on (IDs
+	// are handed out in order and never reused), -1 for an ID that is gone:
+	// four bytes per ID handed out since the playlist was last emptied.
+	std::vector<int32> fIndexByID;
+	int32 fFirstTableID = 1;
 	// The index EntryAt() reached last, tried first by IndexOf().
 	mutable int32 fLastIndex = -1;
 	int32 fNextEntryID = 1;

@@ -18,6 +18,10 @@ struct PlaylistEntry
 	int32 channels = 2;
 	int64 size = 0; // bytes on disk; 0 for virtual entries
 	bool isFile = false;
+	// The collation keys of the name and the path (EntryCollator), made by
+	// the first sort that needs them; a rename clears the name's.
+	std::string nameKey;
+	std::string pathKey;
 
 	double Length() const { return rate > 0 ? frameCount / double(rate) : 0.0; }
 };

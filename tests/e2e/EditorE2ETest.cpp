@@ -144,7 +144,7 @@ TEST_F(EditorE2ETest, EveryButtonMakesItsCall)
 	EXPECT_EQ(Window(), Playlist());
 	Click(10); // Sort by Name
 	EXPECT_EQ(Window(), Playlist());
-	EXPECT_EQ("1999 Again", Playlist().front().text);
+	EXPECT_EQ("4 AM Static", Playlist().front().text); // numbers by value
 
 	Click(100); // Remove: the current entry
 	std::vector<Row> rows = Playlist();

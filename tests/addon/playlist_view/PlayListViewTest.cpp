@@ -6,9 +6,9 @@
 #include "PlayListItem.h"
 #include "PlayListView.h"
 
+#include "WindowPrivate.h"
 #include "display/Display.h"
 #include "interface/WindowDescription.h"
-#include "WindowPrivate.h"
 #include "render/Canvas.h"
 
 #include <Font.h>
@@ -133,6 +133,49 @@ TEST_F(PlayListViewTest, HotKeySelectNeverMatchesAnEmptyLabelWithALetter)
 		list->HotKeySelect('y');
 		EXPECT_EQ(list->CurrentSelection(0), -1);
 	});
+}
+
+// The letter keys search a table of the rows' first bytes: every way the
+// rows change between two keys shows in the next search.
+TEST_F(PlayListViewTest, HotKeySelectFollowsEveryChangeOfTheRows)
+{
+	Open({"alpha", "beta", "Bravo", "gamma"});
+	struct Step
+	{
+		const char* what;
+		void (*change)(PlayListView* list);
+		char key;
+		int32 expected;
+	};
+	const Step kSteps[] = {
+	    {"first search", [](PlayListView*) {}, 'b', 1},
+	    {"capital letters match too", [](PlayListView*) {}, 'G', 3},
+	    {"a row relabelled through the view",
+	     [](PlayListView* list) { list->SetRowLabel(0, "Bongo"); }, 'b', 0},
+	    {"a row added at the top",
+	     [](PlayListView* list) { list->AddItem(new PlayListItem(200, "Zulu"), 0); }, 'z', 0},
+	    {"a row removed", [](PlayListView* list) { delete list->RemoveItem(int32(0)); }, 'b', 0},
+	    {"a list added in the middle",
+	     [](PlayListView* list) {
+		     BList more;
+		     more.AddItem(new PlayListItem(201, "delta"));
+		     list->AddList(&more, 1);
+	     },
+	     'd', 1},
+	    {"a row relabelled behind the view's back",
+	     [](PlayListView* list) { static_cast<PlayListItem*>(list->ItemAt(0))->SetLabel("Omega"); },
+	     'b', 2},
+	    {"no row matches", [](PlayListView*) {}, 'q', -1},
+	};
+	for (const Step& step : kSteps) {
+		SCOPED_TRACE(step.what);
+		window->Locked([&]() {
+			list->DeselectAll();
+			step.change(list);
+			list->HotKeySelect(step.key);
+			EXPECT_EQ(list->CurrentSelection(0), step.expected);
+		});
+	}
 }
 
 TEST_F(PlayListViewTest, TypedKeyThroughTheDisplayPlaysTheRow)
