@@ -44,6 +44,11 @@ Playlist::~Playlist()
 	fTransport->Shutdown();
 }
 
+void Playlist::SetName(const std::string& name)
+{
+	fName = EscapedText(name);
+}
+
 void Playlist::MarkDeleted()
 {
 	{
