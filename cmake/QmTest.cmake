@@ -39,5 +39,5 @@ function(qm_test_properties name)
     # What the thread sanitizer cannot see inside fontconfig and cairo; each
     # entry of the file says why.
     ENVIRONMENT_MODIFICATION
-      "TSAN_OPTIONS=string_append::suppressions=${PROJECT_SOURCE_DIR}/tests/kit/render/tsan.supp")
+      "TSAN_OPTIONS=string_append::suppressions=${QM_SANITIZER_SUPPRESSIONS}/tsan.supp")
 endfunction()

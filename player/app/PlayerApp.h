@@ -11,6 +11,7 @@
 #include <Application.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class BMessageRunner;
@@ -35,6 +36,12 @@ public:
 	// script); the application does not close it.
 	PlayerApp(const PlayerOptions& options, int inputFd);
 	~PlayerApp() override;
+
+	// Called before each console reply (set before the application runs).
+	void SetBeforeReply(std::function<void()> beforeReply)
+	{
+		fBeforeReply = std::move(beforeReply);
+	}
 
 	// Fills the first playlist from the options' paths, or with the demo.
 	void MakeFirstPlaylist();
@@ -63,6 +70,10 @@ private:
 	std::unique_ptr<WindowCommands> fWindowCommands;
 	std::unique_ptr<ConsoleSession> fSession;
 	std::unique_ptr<BMessageRunner> fWindowCheck;
+	std::function<void()> fBeforeReply;
+	// Whether the closing of the last window has ended the player
+	// (application thread).
+	bool fEnding = false;
 	std::atomic<int> fExitStatus{0};
 };
 

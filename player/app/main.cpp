@@ -1,6 +1,7 @@
-// The reference player: quillmere-player [--headless] [--add-ons DIR]
-// [--script FILE] [PATH ...]. See player/README.md.
+// The reference player: quillmere-player [--headless] [--verbose]
+// [--add-ons DIR] [--script FILE] [PATH ...]. See player/README.md.
 
+#include "LibraryChatter.h"
 #include "MediaLibrary.h"
 #include "OutsideText.h"
 #include "PlayerApp.h"
@@ -29,6 +30,10 @@ int main(int argc, char** argv)
 		std::printf("%s\n", PlayerOptions::Usage());
 		return 0;
 	}
+	// Before any thread starts: the filter is a process of its own.
+	LibraryChatter chatter;
+	if (!options.verbose)
+		chatter.Start();
 
 	int input = STDIN_FILENO;
 	if (!options.script.empty()) {
@@ -44,6 +49,7 @@ int main(int argc, char** argv)
 		if (why != nullptr) {
 			std::fprintf(stderr, "quillmere-player: cannot open script %s: %s\n",
 			             EscapedText(options.script).c_str(), why);
+			chatter.Flush();
 			return 1;
 		}
 	}
@@ -61,6 +67,9 @@ int main(int argc, char** argv)
 	int status = 0;
 	{
 		PlayerApp application(options, input);
+		// A reply comes after what the player said on standard error while
+		// running its command, as it would without the filter.
+		application.SetBeforeReply([&chatter]() { chatter.Flush(); });
 		media.AttachTo(application.PlayerConsole());
 		application.MakeFirstPlaylist();
 		application.PostMessage(PlayerApp::kMsgStart);
@@ -73,5 +82,6 @@ int main(int argc, char** argv)
 	media.CloseOutput();
 	if (input != STDIN_FILENO)
 		close(input);
+	chatter.Flush();
 	return status;
 }

@@ -75,11 +75,6 @@ std::string Format(const char* format, double value)
 	return text;
 }
 
-bool NoMoreArguments(ConsoleLine& line)
-{
-	return line.AtEnd() || line.Fail("too many arguments");
-}
-
 // How long `sync` waits for one looper before it reports it as stuck.
 const bigtime_t kSyncTimeout = 20000000;
 

@@ -54,6 +54,8 @@ void ConsoleSession::_Run()
 		}
 		std::string reply;
 		Console::Outcome outcome = fConsole.Execute(line, &reply);
+		if (fBeforeReply)
+			fBeforeReply();
 		std::fwrite(reply.data(), 1, reply.size(), fOutput);
 		std::fflush(fOutput);
 		if (outcome == Console::kQuit) {

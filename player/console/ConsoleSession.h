@@ -37,6 +37,14 @@ public:
 	ConsoleSession(Console& console, int fd, FILE* output, std::function<void(End)> ended);
 	~ConsoleSession();
 
+	// Called on the session's thread before each reply is written (before
+	// Start): the player makes sure there that what it wrote to standard
+	// error while running the command is out before the reply.
+	void SetBeforeReply(std::function<void()> beforeReply)
+	{
+		fBeforeReply = std::move(beforeReply);
+	}
+
 	void Start();
 	void Stop();
 	// Why the input ended with kInputError, one line; valid once ended.
@@ -53,6 +61,7 @@ private:
 	int fInput;
 	FILE* fOutput;
 	std::function<void(End)> fEnded;
+	std::function<void()> fBeforeReply;
 	std::thread fThread;
 	int fStopPipe[2] = {-1, -1};
 	std::string fBuffer;

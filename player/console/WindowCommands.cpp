@@ -25,11 +25,6 @@ std::string Number(float value)
 	return text;
 }
 
-bool NoMoreArguments(ConsoleLine& line)
-{
-	return line.AtEnd() || line.Fail("too many arguments");
-}
-
 // Optional BUTTONS argument: the buttons held (1 primary, 2 secondary, 4
 // tertiary); the primary button when absent.
 bool ReadButtons(ConsoleLine& line, uint32* buttons)

@@ -1,5 +1,6 @@
 #include "AudioFileInfo.h"
 
+#include "ErrorText.h"
 #include "SndfileLock.h"
 
 #include <sndfile.h>
@@ -29,12 +30,6 @@ std::string FormatName(int format)
 	    formatInfo.name == nullptr)
 		return std::string();
 	return formatInfo.name;
-}
-
-void SetError(std::string* error, const std::string& text)
-{
-	if (error != nullptr)
-		*error = text;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "AudioFileInfo.h"
 #include "AudioVolume.h"
+#include "ErrorText.h"
 #include "SndfileLock.h"
 
 #include <SDL.h>
@@ -15,12 +16,6 @@ namespace {
 
 // Frames decoded per read; small enough that a device buffer needs a few.
 const sf_count_t kReadFrames = 1024;
-
-void SetError(std::string* error, const std::string& text)
-{
-	if (error != nullptr)
-		*error = text;
-}
 
 bool IsDummyDriver(const std::string& driver)
 {

@@ -1,5 +1,7 @@
 #include "SndfileLock.h"
 
+#include "ErrorText.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,12 +32,6 @@ std::map<FileVersion, std::string>& RefusedFiles()
 
 const size_t kMaxRemembered = 65536;
 
-void SetError(std::string* error, const std::string& text)
-{
-	if (error != nullptr)
-		*error = text;
-}
-
 // libsndfile says a damaged stream (an MP3 whose frames do not parse) "does
 // not exist or is not a regular file", which is not true of a file the
 // caller has just opened and checked.
@@ -52,16 +48,6 @@ std::mutex& SndfileOpenMutex()
 {
 	static std::mutex sMutex;
 	return sMutex;
-}
-
-std::string OneLine(std::string text)
-{
-	for (char& c : text)
-		if (c == '\n' || c == '\r')
-			c = ' ';
-	while (!text.empty() && (text.back() == ' ' || text.back() == '.'))
-		text.pop_back();
-	return text;
 }
 
 SNDFILE* OpenSndfile(const std::string& path, SF_INFO* info, std::string* error)

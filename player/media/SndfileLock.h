@@ -26,8 +26,4 @@ std::mutex& SndfileOpenMutex();
 // Safe to call from any thread.
 SNDFILE* OpenSndfile(const std::string& path, SF_INFO* info, std::string* error);
 
-// One line of a library's message: newlines become spaces, the trailing full
-// stop goes.
-std::string OneLine(std::string text);
-
 #endif

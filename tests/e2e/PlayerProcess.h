@@ -32,6 +32,11 @@ public:
 	// A folder with the test add-on that reports its life on standard error.
 	static std::string TestAddOnsDir(const char* which = "good");
 
+	// Whether the next Start gives the player a terminal for its standard
+	// input (a pseudo-terminal without echo, as when a user starts it from
+	// a shell) instead of a pipe.
+	void UseTerminalInput(bool terminal) { fTerminalInput = terminal; }
+
 	// Starts the player with these arguments (after the program name), in
 	// the test's environment with these "NAME=VALUE" settings added or
 	// replaced.
@@ -94,6 +99,7 @@ private:
 	std::string fErrorPath;
 	std::string fBuffer;
 	bool fOutputEnded = false;
+	bool fTerminalInput = false;
 };
 
 #endif
