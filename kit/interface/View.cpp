@@ -10,6 +10,7 @@
 #include "render/Canvas.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -843,7 +844,7 @@ rgb_color BView::_PatternColor(const pattern& p) const
 			bits++;
 	}
 	float high = bits / 64.0f;
-	auto mix = [high](uint8 a, uint8 b) { return (uint8)(a * high + b * (1 - high) + 0.5f); };
+	auto mix = [high](uint8 a, uint8 b) { return (uint8)std::lround(a * high + b * (1 - high)); };
 	return make_color(
 	    mix(fState.high.red, fState.low.red), mix(fState.high.green, fState.low.green),
 	    mix(fState.high.blue, fState.low.blue), mix(fState.high.alpha, fState.low.alpha));
