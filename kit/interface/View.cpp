@@ -268,7 +268,8 @@ void BView::_CallAttached()
 	// A hook may remove children; walk a copy and skip the ones gone.
 	std::vector<BView*> children = fData->children;
 	for (BView* child : children) {
-		if (std::find(fData->children.begin(), fData->children.end(), child) != fData->children.end())
+		if (std::find(fData->children.begin(), fData->children.end(), child) !=
+		    fData->children.end())
 			child->_CallAttached();
 	}
 }
@@ -277,7 +278,8 @@ void BView::_CallAllAttached()
 {
 	std::vector<BView*> children = fData->children;
 	for (BView* child : children) {
-		if (std::find(fData->children.begin(), fData->children.end(), child) != fData->children.end())
+		if (std::find(fData->children.begin(), fData->children.end(), child) !=
+		    fData->children.end())
 			child->_CallAllAttached();
 	}
 	AllAttached();
