@@ -18,6 +18,7 @@ namespace kit {
 namespace {
 
 std::atomic<bool> sHeadlessRequested{false};
+std::atomic<bool> sPixelsRequested{true};
 
 #ifdef QM_HAVE_GRAPHICS
 
@@ -47,7 +48,7 @@ Display* MakeDisplay()
 			return desktop;
 	}
 #endif
-	return new HeadlessDisplay();
+	return new HeadlessDisplay(sPixelsRequested.load());
 }
 
 } // namespace
@@ -60,8 +61,9 @@ Display* Display::Current()
 	return sCurrent;
 }
 
-void Display::UseHeadless()
+void Display::UseHeadless(bool pixels)
 {
+	sPixelsRequested.store(pixels);
 	sHeadlessRequested.store(true);
 }
 

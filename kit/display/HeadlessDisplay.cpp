@@ -104,6 +104,10 @@ void HeadlessDisplay::PresentFrame(DisplayWindowID id, const PixelBuffer& frame,
 	auto found = fWindows.find(id);
 	if (found == fWindows.end())
 		return;
+	found->second->info.framesPresented++;
+	// Without pixels the window's buffer holds nothing drawn.
+	if (!fPixels)
+		return;
 	// The window's buffer always holds its whole frame, so copying what
 	// changed keeps the copy whole too; a frame of another size (the first
 	// one, or one after a resize) is copied entire. A small change (a bar
@@ -125,7 +129,6 @@ void HeadlessDisplay::PresentFrame(DisplayWindowID id, const PixelBuffer& frame,
 			          kept.pixels.begin() + start);
 		}
 	}
-	found->second->info.framesPresented++;
 }
 
 PixelBuffer HeadlessDisplay::Snapshot(DisplayWindowID id)
