@@ -6,16 +6,24 @@
 #include "Editor.h"
 #include "Playlist.h"
 
-#include "interface/WindowPrivate.h"
+#include "WindowPrivate.h"
 
 #include <Message.h>
 #include <OS.h>
 
 #include <benchmark/benchmark.h>
 
+#include <csignal>
 #include <ctime>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -140,3 +148,99 @@ static void BM_IdleWindows(benchmark::State& state)
 	state.counters["redraws"] = static_cast<double>(CountUpdates(sessions) - updatesBefore);
 }
 BENCHMARK(BM_IdleWindows)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+namespace {
+
+// The player next to this program: bin/quillmere-player.
+std::string PlayerPath()
+{
+	char self[4096];
+	const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+	if (length <= 0)
+		return "quillmere-player";
+	std::string path(self, size_t(length));
+	return path.substr(0, path.rfind('/') + 1) + "quillmere-player";
+}
+
+// The time every thread of a process has run so far, in seconds, from the
+// scheduler's own accounting (nanoseconds, unlike the clock ticks of
+// /proc/PID/stat, which sample).
+double ProcessRunSeconds(pid_t pid)
+{
+	const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+	DIR* folder = opendir(tasks.c_str());
+	if (folder == NULL)
+		return 0;
+	double seconds = 0;
+	while (dirent* task = readdir(folder)) {
+		if (task->d_name[0] == '.')
+			continue;
+		std::ifstream stat(tasks + "/" + task->d_name + "/schedstat");
+		double nanoseconds = 0;
+		if (stat >> nanoseconds)
+			seconds += nanoseconds / 1e9;
+	}
+	closedir(folder);
+	return seconds;
+}
+
+} // namespace
+
+// The real player (bin/quillmere-player, headless) with ten editor windows,
+// each on a playlist of its own, left alone for five seconds. cpu_percent:
+// the CPU time of all the player's threads over the wall time, in percent
+// of one core.
+static void BM_PlayerIdleWindows(benchmark::State& state)
+{
+	int input[2];
+	if (pipe(input) != 0) {
+		state.SkipWithError("no pipe");
+		return;
+	}
+	const std::string player = PlayerPath();
+	const pid_t pid = fork();
+	if (pid == 0) {
+		dup2(input[0], STDIN_FILENO);
+		const int null = open("/dev/null", O_WRONLY);
+		dup2(null, STDOUT_FILENO);
+		dup2(null, STDERR_FILENO);
+		close(input[1]);
+		execl(player.c_str(), player.c_str(), "--headless", static_cast<char*>(NULL));
+		_exit(127);
+	}
+	close(input[0]);
+	// The player opens an editor on its first playlist; nine more follow.
+	std::string script = "sync\n";
+	for (int i = 2; i <= 10; i++) {
+		script += "new Idle " + std::to_string(i) + "\n";
+		for (int n = 0; n < 3; n++)
+			script += "entry " + std::to_string(i) + " 120 Song " + std::to_string(n) + "\n";
+		script += "edit " + std::to_string(i) + "\n";
+	}
+	script += "sync\n";
+	const bool written = write(input[1], script.data(), script.size()) == ssize_t(script.size());
+	// The windows open and their bars come in step with the player.
+	snooze(2000000);
+
+	double cpu = 0;
+	double wall = 0;
+	for (auto _ : state) {
+		const double cpuStart = ProcessRunSeconds(pid);
+		const double wallStart = WallSeconds();
+		snooze(5000000);
+		cpu += ProcessRunSeconds(pid) - cpuStart;
+		wall += WallSeconds() - wallStart;
+		state.SetIterationTime(WallSeconds() - wallStart);
+	}
+	if (!written || cpu <= 0)
+		state.SkipWithError("the player did not run");
+	state.counters["cpu_percent"] = wall > 0 ? 100 * cpu / wall : 0;
+
+	const char quit[] = "quit\n";
+	if (write(input[1], quit, sizeof(quit) - 1) < 0)
+		kill(pid, SIGTERM);
+	close(input[1]);
+	int status = 0;
+	waitpid(pid, &status, 0);
+}
+BENCHMARK(BM_PlayerIdleWindows)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

@@ -10,8 +10,8 @@
 function(qm_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} quillmere_test_support GTest::gmock
+    GTest::gtest_main Threads::Threads)
   add_test(NAME ${name} COMMAND ${name})
   qm_test_properties(${name} LABELS ${T_LABELS})
 endfunction()
@@ -28,5 +28,5 @@ function(qm_test_properties name)
     # What the thread sanitizer cannot see inside fontconfig and cairo; each
     # entry of the file says why.
     ENVIRONMENT_MODIFICATION
-      "TSAN_OPTIONS=string_append::suppressions=${PROJECT_SOURCE_DIR}/tests/kit/render/tsan.supp")
+      "TSAN_OPTIONS=string_append::suppressions=${QM_SANITIZER_SUPPRESSIONS}/tsan.supp")
 endfunction()

@@ -2,18 +2,46 @@
 # Builds the benchmarks in the default preset (RelWithDebInfo: optimised with
 # -O2, with debug information for profilers) and runs them five times each,
 # reporting mean, median, standard deviation and variation; the README's
-# figures are the medians.
+# figures are the medians. Then runs the same list work on Qt 5's QListView
+# (bin/quillmere-qt-bench) and prints, for every benchmark both have, the
+# two medians and their ratio.
 #   QM_BENCH_CPUS  pins the run to these CPUs (a taskset list such as 12-14),
 #                  which steadies the figures on a machine that is busy
-# Further arguments go to bin/quillmere-bench (Google Benchmark's options,
-# e.g. --benchmark_filter=BM_Populate).
+# Further arguments go to both programs (Google Benchmark's options, e.g.
+# --benchmark_filter=BM_Populate).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/packages.sh
+bash scripts/packages.sh bench
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target quillmere-bench
+cmake --build --preset default -j "$(nproc)" --target quillmere-bench quillmere-qt-bench
 
 pin=()
 [ -n "${QM_BENCH_CPUS:-}" ] && pin=(taskset -c "$QM_BENCH_CPUS")
-exec "${pin[@]}" build/bin/quillmere-bench --benchmark_repetitions=5 \
-  --benchmark_report_aggregates_only=true "$@"
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+run=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+  --benchmark_out_format=csv)
+"${pin[@]}" build/bin/quillmere-bench "${run[@]}" --benchmark_out="$out/quillmere.csv" "$@"
+echo
+echo "Qt 5 QListView (uniform row heights, QStringListModel), the same work:"
+"${pin[@]}" build/bin/quillmere-qt-bench "${run[@]}" --benchmark_out="$out/qt.csv" "$@"
+
+# The medians side by side: name, Quillmere, Qt, Quillmere / Qt.
+echo
+printf '%-40s %12s %12s %8s\n' benchmark quillmere qt ratio
+awk -F, '
+  FNR == 1 { file++ }
+  $1 ~ /_median"?$/ {
+    name = $1; gsub(/"/, "", name); sub(/_median$/, "", name)
+    time = $3 " " $5
+    if (file == 1) { ours[name] = $3; unit[name] = $5; order[++count] = name }
+    else if (name in ours) theirs[name] = $3
+  }
+  END {
+    for (i = 1; i <= count; i++) {
+      name = order[i]
+      if (!(name in theirs)) continue
+      printf "%-40s %9.3f %s %9.3f %s %8.2f\n", name, ours[name], unit[name], theirs[name],
+        unit[name], ours[name] / theirs[name]
+    }
+  }' "$out/quillmere.csv" "$out/qt.csv"

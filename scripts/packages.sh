@@ -1,16 +1,28 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Quillmere builds, tests and runs with.
 # This is the one list of system packages; it does nothing when all are present.
+#   bash scripts/packages.sh        what the build, the tests and the player need
+#   bash scripts/packages.sh bench  and what scripts/bench.sh compares with
 set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config g++-multilib
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libcairo2-dev libpango1.0-dev libfontconfig-dev fonts-dejavu-core
-  libsdl2-dev libsndfile1-dev
+  libcairo2-dev libpango1.0-dev libfontconfig-dev
+  # Text in every script through fontconfig's fallback: DejaVu for Latin,
+  # Greek and Cyrillic, WenQuanYi Micro Hei for Chinese, Japanese and Korean,
+  # Symbola for symbols and emoji (the smallest packages that cover them).
+  fonts-dejavu-core fonts-wqy-microhei fonts-symbola
+  libsdl2-dev libsndfile1-dev libicu-dev
   xvfb xdotool x11-utils libx11-dev
 )
+# Only for the benchmarks: Qt 5's list view, which bin/quillmere-qt-bench
+# runs the editor benchmarks' work on.
+BENCH_PACKAGES=(
+  qtbase5-dev
+)
+[ "${1:-}" = bench ] && PACKAGES+=("${BENCH_PACKAGES[@]}")
 
 missing=()
 for p in "${PACKAGES[@]}"; do

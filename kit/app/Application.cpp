@@ -2,7 +2,7 @@
 
 #include <MessageRunner.h>
 
-#include "app/WindowList.h"
+#include "WindowList.h"
 
 #include <cstdlib>
 #include <cstring>

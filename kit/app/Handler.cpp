@@ -3,7 +3,7 @@
 #include <Looper.h>
 #include <Message.h>
 
-#include "app/LooperRegistry.h"
+#include "LooperRegistry.h"
 
 #include <cstdlib>
 #include <cstring>

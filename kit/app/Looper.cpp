@@ -3,7 +3,7 @@
 #include <Application.h>
 #include <Messenger.h>
 
-#include "app/LooperRegistry.h"
+#include "LooperRegistry.h"
 
 #include <cstdio>
 #include <cstring>
@@ -37,13 +37,6 @@ Graveyard& Dead()
 {
 	static Graveyard* sGraveyard = new Graveyard;
 	return *sGraveyard;
-}
-
-void DeleteAll(std::deque<BMessage*>& messages)
-{
-	for (BMessage* message : messages)
-		delete message;
-	messages.clear();
 }
 
 } // namespace
@@ -320,33 +313,27 @@ bool BLooper::_RunLoop(bool deleteOnQuit)
 {
 	// Everything used after the looper may be gone is held locally.
 	std::shared_ptr<LooperState> state = fState;
-	std::deque<BMessage*> batch;
+	kit::MessageQueue batch;
 	while (state->WaitAndSwap(batch)) {
 		bool quitting = false;
 		while (!batch.empty() && !quitting) {
-			BMessage* message = batch.front();
+			std::unique_ptr<BMessage> message = std::move(batch.front());
 			batch.pop_front();
 			// A failed lock means another thread is quitting the looper.
-			if (state->lock.Lock(B_INFINITE_TIMEOUT, true) != B_OK) {
-				delete message;
-				DeleteAll(batch);
+			if (state->lock.Lock(B_INFINITE_TIMEOUT, true) != B_OK)
 				return false;
-			}
 			if (fTerminating) {
-				delete message;
 				quitting = true;
 				break;
 			}
-			_DispatchOne(message);
+			_DispatchOne(message.release());
 			quitting = fTerminating;
 			if (!quitting)
 				state->lock.Unlock();
 		}
 		if (!quitting) {
-			if (state->lock.Lock(B_INFINITE_TIMEOUT, true) != B_OK) {
-				DeleteAll(batch);
+			if (state->lock.Lock(B_INFINITE_TIMEOUT, true) != B_OK)
 				return false;
-			}
 			if (!fTerminating)
 				DispatchBatchDone();
 			quitting = fTerminating;
@@ -356,8 +343,9 @@ bool BLooper::_RunLoop(bool deleteOnQuit)
 		if (quitting) {
 			// Quit() on this thread: the lock is held and consumed here.
 			// It stays held while the destructors run; the looper's own
-			// destructor then marks it dead.
-			DeleteAll(batch);
+			// destructor then marks it dead. The messages left go before
+			// the looper does.
+			batch.clear();
 			if (!deleteOnQuit) {
 				state->lock.UnlockAll();
 				return false;
@@ -371,19 +359,20 @@ bool BLooper::_RunLoop(bool deleteOnQuit)
 
 void BLooper::_DispatchOne(BMessage* message)
 {
+	std::unique_ptr<BMessage> owned(message);
 	if (message->what == _QUIT_) {
-		delete message;
+		owned.reset();
 		Quit();
 		return;
 	}
 	BHandler* handler = _ResolveTarget(message);
-	if (handler == NULL) {
-		delete message;
+	if (handler == NULL)
 		return;
-	}
+	// The current message is the platform's raw pointer: DetachCurrentMessage
+	// hands it to the handler.
 	BMessage* previous = fCurrentMessage;
-	fCurrentMessage = message;
-	DispatchMessage(message, handler);
+	fCurrentMessage = owned.release();
+	DispatchMessage(fCurrentMessage, handler);
 	// NULL when the handler detached it.
 	delete fCurrentMessage;
 	fCurrentMessage = previous;

@@ -3,11 +3,13 @@
 #include <Application.h>
 #include <Message.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -23,7 +25,8 @@ struct Runner
 
 // The timer thread serving every runner. Each message is sent with the
 // timer's mutex held, so that a runner removed under that mutex never sends
-// again.
+// again. Runners that fall due close together are served by one wake-up of
+// the thread.
 class Timer
 {
 public:
@@ -92,25 +95,57 @@ public:
 	}
 
 private:
+	// How much later than its time a runner may fire, to go with another
+	// one that falls due a little after it: a tenth of its interval, at
+	// most 10 ms.
+	static bigtime_t _Slack(const Runner& runner)
+	{
+		return std::min<bigtime_t>(runner.interval / 10, 10000);
+	}
+
+	// When the next wake-up is: the time of the runner due first, or, when
+	// others fall due within its slack after it, the last of their times,
+	// so that one wake-up serves them all. No runner fires before its time.
+	bigtime_t _NextWakeUp() const
+	{
+		const Runner* first = NULL;
+		for (const auto& [token, runner] : fRunners) {
+			if (first == NULL || runner.next < first->next)
+				first = &runner;
+		}
+		if (first == NULL)
+			return B_INFINITE_TIMEOUT;
+		const bigtime_t latest = first->next + _Slack(*first);
+		bigtime_t wakeUp = first->next;
+		for (const auto& [token, runner] : fRunners) {
+			if (runner.next <= latest)
+				wakeUp = std::max(wakeUp, runner.next);
+		}
+		return wakeUp;
+	}
+
 	void _Serve()
 	{
 		std::unique_lock<std::mutex> guard(fMutex);
+		std::vector<int32> due;
 		for (;;) {
-			auto due = fRunners.end();
-			for (auto it = fRunners.begin(); it != fRunners.end(); ++it) {
-				if (due == fRunners.end() || it->second.next < due->second.next)
-					due = it;
-			}
-			if (due == fRunners.end()) {
+			const bigtime_t wakeUp = _NextWakeUp();
+			if (wakeUp == B_INFINITE_TIMEOUT) {
 				fChanged.wait(guard);
 				continue;
 			}
-			bigtime_t now = system_time();
-			if (due->second.next > now) {
-				fChanged.wait_for(guard, std::chrono::microseconds(due->second.next - now));
+			const bigtime_t now = system_time();
+			if (wakeUp > now) {
+				fChanged.wait_for(guard, std::chrono::microseconds(wakeUp - now));
 				continue;
 			}
-			_Fire(due, now);
+			due.clear();
+			for (const auto& [token, runner] : fRunners) {
+				if (runner.next <= now)
+					due.push_back(token);
+			}
+			for (int32 token : due)
+				_Fire(fRunners.find(token), now);
 		}
 	}
 

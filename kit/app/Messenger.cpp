@@ -4,7 +4,7 @@
 #include <Handler.h>
 #include <Looper.h>
 
-#include "app/LooperRegistry.h"
+#include "LooperRegistry.h"
 
 #include <chrono>
 #include <strings.h>
@@ -66,11 +66,16 @@ bool BMessenger::operator==(const BMessenger& other) const
 	return fLooperToken == other.fLooperToken && fHandlerToken == other.fHandlerToken;
 }
 
-bool BMessenger::operator<(const BMessenger& other) const
+bool operator<(const BMessenger& a, const BMessenger& b)
 {
-	if (fLooperToken != other.fLooperToken)
-		return fLooperToken < other.fLooperToken;
-	return fHandlerToken < other.fHandlerToken;
+	if (a.fLooperToken != b.fLooperToken)
+		return a.fLooperToken < b.fLooperToken;
+	return a.fHandlerToken < b.fHandlerToken;
+}
+
+bool operator!=(const BMessenger& a, const BMessenger& b)
+{
+	return !(a == b);
 }
 
 bool BMessenger::IsTargetLocal() const

@@ -1,8 +1,9 @@
-#include "display/DesktopDisplay.h"
+#include "DesktopDisplay.h"
 
-#include "display/InputCodes.h"
+#include "InputCodes.h"
+#include "ScreenDensity.h"
+#include "X11Errors.h"
 #include "display/KeyMap.h"
-#include "display/X11Errors.h"
 
 #include <OS.h>
 
@@ -200,6 +201,8 @@ DesktopDisplay* DesktopDisplay::Create()
 	std::unique_ptr<DesktopDisplay> display(new DesktopDisplay());
 	if (!display->_Start())
 		return nullptr;
+	int32 requested = RequestedScale();
+	display->SetScale(requested > 0 ? requested : ScreenScale());
 	return display.release();
 }
 
@@ -320,8 +323,7 @@ bool DesktopDisplay::Flush()
 std::shared_ptr<DesktopDisplay::Window> DesktopDisplay::_Find(DisplayWindowID id)
 {
 	std::lock_guard<std::mutex> lock(fLock);
-	auto found = fWindows.find(id);
-	return found != fWindows.end() ? found->second : nullptr;
+	return fWindows.Find(id);
 }
 
 std::shared_ptr<WindowInput> DesktopDisplay::InputOf(DisplayWindowID id)
@@ -343,11 +345,11 @@ DisplayWindowID DesktopDisplay::AddWindow(const BMessenger& target, const char* 
 	auto window = std::make_shared<Window>(target);
 	window->info.title = title != nullptr ? title : "";
 	window->info.frame = frame;
+	window->scale = Scale();
 	window->input.translator.SetSize(PixelWidth(frame), PixelHeight(frame));
 	{
 		std::lock_guard<std::mutex> lock(fLock);
-		window->id = fNextID++;
-		fWindows[window->id] = window;
+		window->id = fWindows.Add(window);
 	}
 	_Queue([this, window]() { _CreateNative(window); });
 	return window->id;
@@ -358,11 +360,9 @@ void DesktopDisplay::RemoveWindow(DisplayWindowID id)
 	std::shared_ptr<Window> window;
 	{
 		std::lock_guard<std::mutex> lock(fLock);
-		auto found = fWindows.find(id);
-		if (found == fWindows.end())
+		window = fWindows.Remove(id);
+		if (window == nullptr)
 			return;
-		window = found->second;
-		fWindows.erase(found);
 	}
 	_Queue([this, window]() { _DestroyNative(*window); });
 }
@@ -419,11 +419,12 @@ void DesktopDisplay::SetWindowFrame(DisplayWindowID id, RectF frame)
 	_Queue([window, frame]() {
 		if (window->sdl == nullptr)
 			return;
-		int32 width = PixelWidth(frame), height = PixelHeight(frame);
+		const int32 scale = window->scale;
+		int32 width = PixelWidth(frame) * scale, height = PixelHeight(frame) * scale;
 		window->requestedWidth = width;
 		window->requestedHeight = height;
-		SDL_SetWindowPosition(window->sdl, int(std::lround(frame.left)),
-		                      int(std::lround(frame.top)));
+		SDL_SetWindowPosition(window->sdl, int(std::lround(frame.left * scale)),
+		                      int(std::lround(frame.top * scale)));
 		SDL_SetWindowSize(window->sdl, width, height);
 	});
 }
@@ -443,10 +444,9 @@ void DesktopDisplay::PresentFrame(DisplayWindowID id, const PixelBuffer& frame, 
 	std::shared_ptr<Window> window;
 	{
 		std::lock_guard<std::mutex> lock(fLock);
-		auto found = fWindows.find(id);
-		if (found == fWindows.end())
+		window = fWindows.Find(id);
+		if (window == nullptr)
 			return;
-		window = found->second;
 		window->presented = frame;
 		window->info.framesPresented++;
 		// One request at a time per window: frames handed in faster than
@@ -461,19 +461,14 @@ void DesktopDisplay::PresentFrame(DisplayWindowID id, const PixelBuffer& frame, 
 PixelBuffer DesktopDisplay::Snapshot(DisplayWindowID id)
 {
 	std::lock_guard<std::mutex> lock(fLock);
-	auto found = fWindows.find(id);
-	return found != fWindows.end() ? found->second->presented : PixelBuffer();
+	std::shared_ptr<Window> window = fWindows.Find(id);
+	return window != nullptr ? window->presented : PixelBuffer();
 }
 
 bool DesktopDisplay::GetWindowInfo(DisplayWindowID id, DisplayWindowInfo* info)
 {
 	std::lock_guard<std::mutex> lock(fLock);
-	auto found = fWindows.find(id);
-	if (found == fWindows.end())
-		return false;
-	if (info != nullptr)
-		*info = found->second->info;
-	return true;
+	return fWindows.GetInfo(id, info);
 }
 
 // #pragma mark - display thread
@@ -485,11 +480,12 @@ void DesktopDisplay::_CreateNative(const std::shared_ptr<Window>& window)
 		std::lock_guard<std::mutex> lock(fLock);
 		info = window->info;
 	}
-	int32 width = PixelWidth(info.frame), height = PixelHeight(info.frame);
+	const int32 scale = window->scale;
+	int32 width = PixelWidth(info.frame) * scale, height = PixelHeight(info.frame) * scale;
 	window->requestedWidth = width;
 	window->requestedHeight = height;
-	window->sdl = SDL_CreateWindow(info.title.c_str(), int(std::lround(info.frame.left)),
-	                               int(std::lround(info.frame.top)), width, height,
+	window->sdl = SDL_CreateWindow(info.title.c_str(), int(std::lround(info.frame.left * scale)),
+	                               int(std::lround(info.frame.top * scale)), width, height,
 	                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
 	if (window->sdl == nullptr)
 		return;
@@ -557,8 +553,9 @@ void DesktopDisplay::_HandleEvent(const SDL_Event& event)
 		if (Window* window = _FindNative(event.motion.windowID)) {
 			std::lock_guard<std::mutex> lock(window->input.lock);
 			window->input.translator.SetModifiers(ModifiersFrom(SDL_GetModState()));
+			const float scale = float(window->scale);
 			window->input.translator.MouseMoved(
-			    PointF{float(event.motion.x), float(event.motion.y)}, now);
+			    PointF{float(event.motion.x) / scale, float(event.motion.y) / scale}, now);
 		}
 		break;
 	case SDL_MOUSEBUTTONDOWN:
@@ -571,8 +568,9 @@ void DesktopDisplay::_HandleEvent(const SDL_Event& event)
 			uint32 buttons = window->input.translator.Buttons();
 			buttons = event.type == SDL_MOUSEBUTTONDOWN ? buttons | bit : buttons & ~bit;
 			window->input.translator.SetModifiers(ModifiersFrom(SDL_GetModState()));
+			const float scale = float(window->scale);
 			window->input.translator.MouseButtons(
-			    PointF{float(event.button.x), float(event.button.y)}, buttons, now);
+			    PointF{float(event.button.x) / scale, float(event.button.y) / scale}, buttons, now);
 		}
 		break;
 	case SDL_MOUSEWHEEL:
@@ -607,12 +605,16 @@ void DesktopDisplay::_HandleWindowEvent(Window& window, const SDL_Event& event)
 	bigtime_t now = system_time();
 	switch (event.window.event) {
 	case SDL_WINDOWEVENT_SIZE_CHANGED: {
-		int32 width = event.window.data1, height = event.window.data2;
+		const int32 deviceWidth = event.window.data1, deviceHeight = event.window.data2;
+		// The units that cover the window, a partly covered one included.
+		const int32 width = std::max(1, (deviceWidth + window.scale - 1) / window.scale);
+		const int32 height = std::max(1, (deviceHeight + window.scale - 1) / window.scale);
 		bool byUser;
 		{
 			std::lock_guard<std::mutex> lock(fLock);
 			RectF& frame = window.info.frame;
-			bool requested = width == window.requestedWidth && height == window.requestedHeight;
+			bool requested =
+			    deviceWidth == window.requestedWidth && deviceHeight == window.requestedHeight;
 			if (requested)
 				window.requestedWidth = window.requestedHeight = -1;
 			byUser = !requested && (width != PixelWidth(frame) || height != PixelHeight(frame));
@@ -630,12 +632,13 @@ void DesktopDisplay::_HandleWindowEvent(Window& window, const SDL_Event& event)
 	}
 	case SDL_WINDOWEVENT_MOVED: {
 		bool byUser;
-		float left = float(event.window.data1), top = float(event.window.data2);
+		const float scale = float(window.scale);
+		float left = float(event.window.data1) / scale, top = float(event.window.data2) / scale;
 		{
 			std::lock_guard<std::mutex> lock(fLock);
 			RectF& frame = window.info.frame;
-			byUser = std::lround(frame.left) != event.window.data1 ||
-			         std::lround(frame.top) != event.window.data2;
+			byUser = std::lround(frame.left * scale) != event.window.data1 ||
+			         std::lround(frame.top * scale) != event.window.data2;
 			float width = frame.right - frame.left, height = frame.bottom - frame.top;
 			frame.left = left;
 			frame.top = top;
@@ -753,9 +756,9 @@ void DesktopDisplay::InjectResize(DisplayWindowID id, float width, float height)
 	_Queue([window, pixelWidth, pixelHeight]() {
 		if (window->sdl == nullptr)
 			return;
-		window->requestedWidth = pixelWidth;
-		window->requestedHeight = pixelHeight;
-		SDL_SetWindowSize(window->sdl, pixelWidth, pixelHeight);
+		window->requestedWidth = pixelWidth * window->scale;
+		window->requestedHeight = pixelHeight * window->scale;
+		SDL_SetWindowSize(window->sdl, window->requestedWidth, window->requestedHeight);
 	});
 	std::lock_guard<std::mutex> lock(window->input.lock);
 	window->input.translator.Resized(pixelWidth, pixelHeight);

@@ -13,14 +13,14 @@
 // presented pixels; each window's input lock serialises its translator
 // between the display thread (real input) and injecting threads.
 
+#include "DisplayWindowTable.h"
+#include "InputTranslator.h"
 #include "display/Display.h"
-#include "display/InputTranslator.h"
 
 #include <atomic>
 #include <deque>
 #include <functional>
 #include <future>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -66,6 +66,10 @@ private:
 	{
 		explicit Window(const BMessenger& target) : input(target) {}
 		DisplayWindowID id = 0;
+		// Device pixels a unit, fixed when the window is added: SDL's
+		// sizes, positions and input are in device pixels, the rest in
+		// units.
+		int32 scale = 1;
 		DisplayWindowInfo info;    // fLock
 		PixelBuffer presented;     // fLock: the last frame handed in
 		bool framePending = false; // fLock
@@ -109,8 +113,7 @@ private:
 
 	std::mutex fLock;
 	std::deque<std::function<void()>> fRequests;
-	std::map<DisplayWindowID, std::shared_ptr<Window>> fWindows;
-	DisplayWindowID fNextID = 1;
+	DisplayWindowTable<Window> fWindows;
 
 	// Display thread only.
 	std::unordered_map<uint32, std::shared_ptr<Window>> fNative;

@@ -1,14 +1,15 @@
 #include "display/Display.h"
 
-#include "display/HeadlessDisplay.h"
-#include "display/InputTranslator.h"
+#include "HeadlessDisplay.h"
+#include "InputTranslator.h"
 #ifdef QM_HAVE_GRAPHICS
-#include "display/DesktopDisplay.h"
+#include "DesktopDisplay.h"
 #endif
 
 #include <OS.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -48,7 +49,9 @@ Display* MakeDisplay()
 			return desktop;
 	}
 #endif
-	return new HeadlessDisplay(sPixelsRequested.load());
+	Display* headless = new HeadlessDisplay(sPixelsRequested.load());
+	headless->SetScale(Display::RequestedScale());
+	return headless;
 }
 
 } // namespace
@@ -65,6 +68,19 @@ void Display::UseHeadless(bool pixels)
 {
 	sPixelsRequested.store(pixels);
 	sHeadlessRequested.store(true);
+}
+
+int32 Display::RequestedScale()
+{
+	const char* value = getenv("QM_SCALE");
+	if (value == nullptr || *value == '\0')
+		return 0;
+	char* end = nullptr;
+	double scale = strtod(value, &end);
+	if (end == value || *end != '\0' || !(scale >= 1) || scale > 16)
+		return 0;
+	// Whole device pixels a unit keep one-pixel lines and edges sharp.
+	return int32(std::lround(scale));
 }
 
 // #pragma mark - injected input

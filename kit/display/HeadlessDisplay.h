@@ -12,9 +12,9 @@
 // threads reaches the window in one order.
 
 #include "display/Display.h"
-#include "display/InputTranslator.h"
+#include "DisplayWindowTable.h"
+#include "InputTranslator.h"
 
-#include <map>
 #include <memory>
 #include <mutex>
 
@@ -58,8 +58,7 @@ private:
 
 	const bool fPixels;
 	std::mutex fLock;
-	std::map<DisplayWindowID, std::shared_ptr<Window>> fWindows;
-	DisplayWindowID fNextID = 1;
+	DisplayWindowTable<Window> fWindows;
 	DisplayWindowID fActive = 0;
 };
 

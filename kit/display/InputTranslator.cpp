@@ -1,7 +1,7 @@
-#include "display/InputTranslator.h"
+#include "InputTranslator.h"
 
 #include "display/Display.h"
-#include "display/InputCodes.h"
+#include "InputCodes.h"
 #include "display/KeyMap.h"
 
 #include <AppDefs.h>

@@ -1,6 +1,6 @@
 #include "display/KeyMap.h"
 
-#include "display/InputCodes.h"
+#include "InputCodes.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // Xlib's names clash with the kit's, so they stay in this file.
 
-#include "display/X11Errors.h"
+#include "X11Errors.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>

@@ -28,6 +28,7 @@ public:
 	// BView hooks
 	virtual void AttachedToWindow();
 	virtual void MakeFocus(bool focus = true);
+	virtual void WindowActivated(bool active);
 	virtual void KeyDown(const char* bytes, int32 numBytes);
 	virtual void MessageReceived(BMessage* message);
 

@@ -99,10 +99,9 @@ public:
 	BMessage* InvocationMessage() const;
 	uint32 InvocationCommand() const;
 
+private:
 	// The height of all rows together.
 	float DataHeight();
-
-private:
 	bool _SetSelected(int32 index, bool selected);
 	int32 _NextSelected(int32 from) const;
 	bool _DeselectAll(int32 exceptFrom, int32 exceptTo);

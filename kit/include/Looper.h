@@ -141,6 +141,7 @@ private:
 	// Notes the complete object's type while it is alive, so that the
 	// memory it leaves behind still reads as that type.
 	void _RememberType();
+	// Takes the message over and dispatches it.
 	void _DispatchOne(BMessage* message);
 	BHandler* _ResolveTarget(const BMessage* message);
 	// Takes the handler out of this looper without asking for the lock

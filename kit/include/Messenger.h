@@ -36,8 +36,6 @@ public:
 
 	BMessenger& operator=(const BMessenger& other);
 	bool operator==(const BMessenger& other) const;
-	bool operator!=(const BMessenger& other) const { return !(*this == other); }
-	bool operator<(const BMessenger& other) const;
 
 	bool IsTargetLocal() const;
 	// The handler (NULL for the preferred handler) and in *looper its
@@ -71,10 +69,15 @@ public:
 private:
 	friend class BMessage;
 	friend class kit::LooperRegistry;
+	friend bool operator<(const BMessenger& a, const BMessenger& b);
 
 	int32 fLooperToken;  // the looper's own handler token; -1 when none
 	int32 fHandlerToken; // the handler's token, or kPreferredToken
 	team_id fTeam;
 };
+
+// An order on targets, so that messengers can be kept in sorted containers.
+bool operator<(const BMessenger& a, const BMessenger& b);
+bool operator!=(const BMessenger& a, const BMessenger& b);
 
 #endif

@@ -24,10 +24,10 @@ public:
 
 	BScrollBar* ScrollBar(orientation direction) const;
 	BView* Target() const;
-	void SetBorder(border_style border);
+	virtual void SetBorder(border_style border);
 	border_style Border() const;
 	// Highlights the border in the keyboard-navigation colour.
-	void SetBorderHighlighted(bool highlighted);
+	virtual status_t SetBorderHighlighted(bool highlighted);
 	bool IsBorderHighlighted() const;
 
 private:

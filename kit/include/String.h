@@ -146,9 +146,10 @@ public:
 	BString& operator<<(double value);
 
 	BString& SetToFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
-	BString& AppendFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 private:
+	BString& AppendFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
 	void _Assign(const char* data, int32 length);
 	void _Splice(int32 offset, int32 removeLength, const char* data, int32 insertLength);
 	char* _Data() const;

@@ -39,8 +39,8 @@ public:
 	// Hierarchy. AddChild into a view that is in a window calls
 	// AttachedToWindow on the new view and then on its children, then
 	// AllAttached in the same order.
-	virtual void AddChild(BView* child, BView* before = NULL);
-	virtual bool RemoveChild(BView* child);
+	void AddChild(BView* child, BView* before = NULL);
+	bool RemoveChild(BView* child);
 	bool RemoveSelf();
 	int32 CountChildren() const;
 	BView* ChildAt(int32 index) const;
@@ -113,23 +113,19 @@ public:
 	BPoint ConvertFromScreen(BPoint point) const;
 	void ConvertFromScreen(BRect* rect) const;
 	BRect ConvertFromScreen(BRect rect) const;
-	BPoint ConvertToWindow(BPoint point) const;
-	BRect ConvertToWindow(BRect rect) const;
-	BPoint ConvertFromWindow(BPoint point) const;
-	BRect ConvertFromWindow(BRect rect) const;
 
 	// Drawing state.
 	void SetViewColor(uchar red, uchar green, uchar blue, uchar alpha = 255);
 	rgb_color ViewColor() const;
-	void SetHighColor(rgb_color color);
+	virtual void SetHighColor(rgb_color color);
 	void SetHighColor(uchar red, uchar green, uchar blue, uchar alpha = 255);
 	rgb_color HighColor() const;
-	void SetLowColor(rgb_color color);
+	virtual void SetLowColor(rgb_color color);
 	void SetLowColor(uchar red, uchar green, uchar blue, uchar alpha = 255);
 	rgb_color LowColor() const;
-	void SetDrawingMode(drawing_mode mode);
+	virtual void SetDrawingMode(drawing_mode mode);
 	drawing_mode DrawingMode() const;
-	void SetPenSize(float size);
+	virtual void SetPenSize(float size);
 	float PenSize() const;
 	void MovePenTo(BPoint where);
 	void MovePenTo(float x, float y);
@@ -177,8 +173,8 @@ public:
 	// The same, until all mouse buttons are released.
 	status_t SetMouseEventMask(uint32 mask, uint32 options = 0);
 
-	void Show();
-	void Hide();
+	virtual void Show();
+	virtual void Hide();
 	bool IsHidden() const;
 
 	void Flush() const;
@@ -199,6 +195,12 @@ private:
 		BFont font;
 		drawing_mode mode;
 	};
+
+	// Between this view's coordinates and its window's.
+	BPoint ConvertToWindow(BPoint point) const;
+	BRect ConvertToWindow(BRect rect) const;
+	BPoint ConvertFromWindow(BPoint point) const;
+	BRect ConvertFromWindow(BRect rect) const;
 
 	void _Attach(BWindow* window);
 	void _Detach();

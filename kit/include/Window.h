@@ -57,7 +57,7 @@ public:
 	virtual void Hide();
 	virtual void Minimize(bool minimize);
 	virtual void Zoom(BPoint origin, float width, float height);
-	virtual void SetTitle(const char* title);
+	void SetTitle(const char* title);
 
 	void Close() { Quit(); }
 	bool IsHidden() const;

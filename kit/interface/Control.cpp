@@ -4,6 +4,8 @@
 #include <OS.h>
 #include <Window.h>
 
+#include "ViewInvocation.h"
+
 BControl::BControl(BRect frame, const char* name, const char* label, BMessage* message,
                    uint32 resizingMode, uint32 flags)
     : BView(frame, name, resizingMode, flags), BInvoker(message, NULL, NULL),
@@ -30,12 +32,22 @@ void BControl::AttachedToWindow()
 
 void BControl::MakeFocus(bool focus)
 {
-	if (focus == IsFocus())
+	// A control that loses the focus because another view took it hears of
+	// it with the focus already moved; it is redrawn all the same, so that
+	// its focus mark goes.
+	if (focus && IsFocus())
 		return;
 	fFocusChanging = true;
 	BView::MakeFocus(focus);
 	Invalidate();
 	fFocusChanging = false;
+}
+
+void BControl::WindowActivated(bool active)
+{
+	// The focus mark shows only while the window is active.
+	if (IsFocus())
+		Invalidate();
 }
 
 void BControl::KeyDown(const char* bytes, int32 numBytes)
@@ -50,16 +62,10 @@ void BControl::MessageReceived(BMessage* message)
 
 status_t BControl::Invoke(BMessage* message)
 {
-	if (message == NULL)
-		message = Message();
-	if (message == NULL)
+	BMessage copy;
+	if (!kit::PrepareInvocation(*this, this, message, &copy))
 		return B_BAD_VALUE;
-	BMessage copy(*message);
-	copy.AddInt64("when", system_time());
-	copy.AddPointer("source", this);
-	if (!Messenger().IsValid() && Window() != NULL)
-		return BMessenger(Window()).SendMessage(&copy);
-	return BInvoker::Invoke(&copy);
+	return kit::SendInvocation(*this, this, &copy);
 }
 
 void BControl::SetLabel(const char* label)

@@ -1,7 +1,7 @@
 #include <GraphicsDefs.h>
 #include <InterfaceDefs.h>
 
-#include "interface/InputState.h"
+#include "InputState.h"
 
 #include <atomic>
 #include <cmath>

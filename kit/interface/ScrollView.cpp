@@ -123,12 +123,13 @@ border_style BScrollView::Border() const
 	return fBorder;
 }
 
-void BScrollView::SetBorderHighlighted(bool highlighted)
+status_t BScrollView::SetBorderHighlighted(bool highlighted)
 {
 	if (fHighlighted == highlighted)
-		return;
+		return B_OK;
 	fHighlighted = highlighted;
 	Invalidate();
+	return B_OK;
 }
 
 bool BScrollView::IsBorderHighlighted() const

@@ -6,7 +6,7 @@
 #include <ScrollView.h>
 #include <Window.h>
 
-#include "interface/WindowPrivate.h"
+#include "WindowPrivate.h"
 #include "render/Canvas.h"
 
 #include <algorithm>
@@ -711,9 +711,11 @@ void BView::SetHighColor(rgb_color color)
 	fState.high = color;
 }
 
+// The component forms go through the hooks, so that a view that overrides
+// the hook sees every change.
 void BView::SetHighColor(uchar red, uchar green, uchar blue, uchar alpha)
 {
-	fState.high = make_color(red, green, blue, alpha);
+	SetHighColor(make_color(red, green, blue, alpha));
 }
 
 rgb_color BView::HighColor() const
@@ -728,7 +730,7 @@ void BView::SetLowColor(rgb_color color)
 
 void BView::SetLowColor(uchar red, uchar green, uchar blue, uchar alpha)
 {
-	fState.low = make_color(red, green, blue, alpha);
+	SetLowColor(make_color(red, green, blue, alpha));
 }
 
 rgb_color BView::LowColor() const
@@ -1050,4 +1052,19 @@ bool BView::IsHidden() const
 void kit::ViewPrivate::SetCanvasOverride(BView* view, Canvas* canvas)
 {
 	view->fCanvasOverride = canvas;
+}
+
+BPoint kit::ViewPrivate::ConvertToWindow(const BView* view, BPoint point)
+{
+	return view->ConvertToWindow(point);
+}
+
+BRect kit::ViewPrivate::ConvertToWindow(const BView* view, BRect rect)
+{
+	return view->ConvertToWindow(rect);
+}
+
+BPoint kit::ViewPrivate::ConvertFromWindow(const BView* view, BPoint point)
+{
+	return view->ConvertFromWindow(point);
 }

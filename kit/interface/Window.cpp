@@ -7,11 +7,11 @@
 #include <ScrollBar.h>
 #include <View.h>
 
-#include "app/WindowList.h"
+#include "InputState.h"
+#include "WindowData.h"
+#include "WindowList.h"
+#include "WindowPrivate.h"
 #include "display/Display.h"
-#include "interface/InputState.h"
-#include "interface/WindowData.h"
-#include "interface/WindowPrivate.h"
 
 #include <algorithm>
 #include <cstring>
@@ -76,7 +76,7 @@ BView* ViewAt(BView* view, BPoint where)
 		BView* child = view->ChildAt(i);
 		if (child->IsHidden())
 			continue;
-		BPoint local = child->ConvertFromWindow(where);
+		BPoint local = kit::ViewPrivate::ConvertFromWindow(child, where);
 		if (child->Bounds().Contains(local))
 			return ViewAt(child, where);
 	}
@@ -121,7 +121,9 @@ void BWindow::_Init(BRect frame, const char* title, window_look look, window_fee
 	data.top = new TopView(Bounds());
 	data.top->_Attach(this);
 
-	data.buffer.Resize((int32)Bounds().Width() + 1, (int32)Bounds().Height() + 1);
+	data.buffer.scale = kit::Display::Current()->Scale();
+	data.buffer.Resize(((int32)Bounds().Width() + 1) * data.buffer.scale,
+	                   ((int32)Bounds().Height() + 1) * data.buffer.scale);
 
 	kit::RegisterWindow(this, this);
 	data.displayID =

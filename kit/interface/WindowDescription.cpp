@@ -7,7 +7,7 @@
 #include <View.h>
 #include <Window.h>
 
-#include "interface/WindowPrivate.h"
+#include "WindowPrivate.h"
 #include "render/Canvas.h"
 
 #include <cmath>
@@ -82,7 +82,7 @@ void DescribeView(BView* view, int depth, std::string& out)
 {
 	std::string indent(depth * 2, ' ');
 	out += indent + ClassName(view) + " \"" + (view->Name() != NULL ? view->Name() : "") + "\" " +
-	       FormatRect(view->ConvertToWindow(view->Bounds()));
+	       FormatRect(ViewPrivate::ConvertToWindow(view, view->Bounds()));
 	if (BButton* button = dynamic_cast<BButton*>(view))
 		out += std::string(" label=\"") + button->Label() + "\"";
 	if (BStatusBar* bar = dynamic_cast<BStatusBar*>(view)) {
@@ -102,7 +102,7 @@ void DescribeView(BView* view, int depth, std::string& out)
 			BListItem* item = list->ItemAt(i);
 			BRect frame = list->ItemFrame(i);
 			out += rowIndent + "item " + std::to_string(i) + (item->IsSelected() ? " * " : " - ") +
-			       FormatRect(list->ConvertToWindow(frame)) + " " + ItemText(list, item, frame) +
+			       FormatRect(ViewPrivate::ConvertToWindow(list, frame)) + " " + ItemText(list, item, frame) +
 			       "\n";
 		}
 	}

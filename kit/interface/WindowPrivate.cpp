@@ -1,4 +1,4 @@
-#include "interface/WindowPrivate.h"
+#include "WindowPrivate.h"
 
 #include <AppDefs.h>
 #include <Message.h>
@@ -8,11 +8,12 @@
 #include <View.h>
 #include <Window.h>
 
+#include "InputState.h"
+#include "WindowData.h"
 #include "display/Display.h"
-#include "interface/InputState.h"
-#include "interface/WindowData.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
@@ -28,6 +29,14 @@ RectF ToRectF(BRect rect)
 	result.right = rect.right;
 	result.bottom = rect.bottom;
 	return result;
+}
+
+// The buffer's pixels that a rectangle of window coordinates covers.
+RectF DevicePixels(const PixelBuffer& buffer, BRect rect)
+{
+	const float scale = float(buffer.scale);
+	return RectF{std::floor(rect.left) * scale, std::floor(rect.top) * scale,
+	             (std::ceil(rect.right) + 1) * scale - 1, (std::ceil(rect.bottom) + 1) * scale - 1};
 }
 
 PointF ToPointF(BPoint point)
@@ -321,13 +330,14 @@ void WindowPrivate::Update(BWindow* window)
 				static_cast<RecordingCanvas*>(data.canvas.get())->Clear();
 			Render(window, *data.canvas, update);
 			data.updateCount++;
-			display->PresentFrame(data.displayID, data.buffer, ToRectF(update));
+			display->PresentFrame(data.displayID, data.buffer, DevicePixels(data.buffer, update));
 		}
 	}
 	if (data.hasDrawnOutside) {
 		data.hasDrawnOutside = false;
 		if (data.showLevel <= 0)
-			display->PresentFrame(data.displayID, data.buffer, ToRectF(data.drawnOutside));
+			display->PresentFrame(data.displayID, data.buffer,
+			                      DevicePixels(data.buffer, data.drawnOutside));
 	}
 	data.canvasView = nullptr;
 }
@@ -541,7 +551,8 @@ bool WindowPrivate::Resize(BWindow* window, float width, float height, bool post
 	data.canvasView = nullptr;
 	// A window that records its drawing keeps no pixels.
 	if (Display::Current()->KeepsPixels())
-		data.buffer.Resize((int32)width + 1, (int32)height + 1);
+		data.buffer.Resize(((int32)width + 1) * data.buffer.scale,
+		                   ((int32)height + 1) * data.buffer.scale);
 	data.top->ResizeTo(width, height);
 	Invalidate(window, window->Bounds());
 	if (!post)

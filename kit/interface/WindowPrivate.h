@@ -73,6 +73,10 @@ public:
 	// While set, the view draws into `canvas` (origin at the view's
 	// position in its window, no clip) instead of its window's.
 	static void SetCanvasOverride(BView* view, Canvas* canvas);
+	// Between the view's coordinates and its window's.
+	static BPoint ConvertToWindow(const BView* view, BPoint point);
+	static BRect ConvertToWindow(const BView* view, BRect rect);
+	static BPoint ConvertFromWindow(const BView* view, BPoint point);
 };
 
 } // namespace kit

@@ -5,7 +5,7 @@
 
 #include "render/Canvas.h"
 
-#include "render/Utf8.h"
+#include "Utf8.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "render/FontEngine.h"
+#include "FontEngine.h"
 
-#include "render/Utf8.h"
+#include "Utf8.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -17,12 +17,14 @@ const size_t kMaxCachedWidths = 65536;
 // of several full windows.
 const size_t kMaxCachedLines = 1024;
 
-std::string FontKey(const FontSpec& font)
+std::string FontKey(const FontSpec& font, int32 scale)
 {
-	return font.family + '\n' + font.style + '\n' + std::to_string(font.size);
+	return font.family + '\n' + font.style + '\n' + std::to_string(font.size) + '\n' +
+	       std::to_string(scale);
 }
 
-PangoFontDescription* DescriptionFor(const FontSpec& fontSpec)
+// The font at `scale` device pixels a point.
+PangoFontDescription* DescriptionFor(const FontSpec& fontSpec, int32 scale)
 {
 	PangoFontDescription* description = pango_font_description_new();
 	pango_font_description_set_family(description, fontSpec.family.c_str());
@@ -33,7 +35,8 @@ PangoFontDescription* DescriptionFor(const FontSpec& fontSpec)
 	else if (fontSpec.style.find("Italic") != std::string::npos)
 		pango_font_description_set_style(description, PANGO_STYLE_ITALIC);
 	// At 72 dpi a point is a pixel.
-	pango_font_description_set_size(description, int(std::lround(fontSpec.size * PANGO_SCALE)));
+	pango_font_description_set_size(description,
+	                                int(std::lround(fontSpec.size * scale * PANGO_SCALE)));
 	return description;
 }
 
@@ -82,26 +85,27 @@ FontEngine::FontEngine()
 	cairo_font_options_destroy(options);
 }
 
-FontEngine::Font& FontEngine::_FontFor(const FontSpec& fontSpec)
+FontEngine::Font& FontEngine::_FontFor(const FontSpec& fontSpec, int32 scale)
 {
-	if (fLastFont != nullptr && fontSpec.size == fLastSpec.size && fontSpec.family == fLastSpec.family &&
-	    fontSpec.style == fLastSpec.style)
+	if (fLastFont != nullptr && scale == fLastScale && fontSpec.size == fLastSpec.size &&
+	    fontSpec.family == fLastSpec.family && fontSpec.style == fLastSpec.style)
 		return *fLastFont;
-	Font& font = _FindFont(fontSpec);
+	Font& font = _FindFont(fontSpec, scale);
 	fLastSpec = fontSpec;
+	fLastScale = scale;
 	fLastFont = &font;
 	return font;
 }
 
-FontEngine::Font& FontEngine::_FindFont(const FontSpec& fontSpec)
+FontEngine::Font& FontEngine::_FindFont(const FontSpec& fontSpec, int32 scale)
 {
-	std::string key = FontKey(fontSpec);
+	std::string key = FontKey(fontSpec, scale);
 	auto found = fFonts.find(key);
 	if (found != fFonts.end())
 		return *found->second;
 
 	auto font = std::make_unique<Font>();
-	font->description = DescriptionFor(fontSpec);
+	font->description = DescriptionFor(fontSpec, scale);
 	font->layout = pango_layout_new(fContext);
 	pango_layout_set_font_description(font->layout, font->description);
 	// One line whatever the text holds: a row shows line breaks as glyphs
@@ -155,6 +159,13 @@ const FontEngine::Line& FontEngine::_LineFor(Font& font, const std::string& text
 	// The layout's baseline depends on the text when a fallback font with a
 	// taller ascent supplies some of its glyphs.
 	line->baseline = double(pango_layout_get_baseline(line->layout)) / PANGO_SCALE;
+	PangoRectangle ink;
+	pango_layout_get_extents(line->layout, &ink, nullptr);
+	line->inkLeft = double(ink.x) / PANGO_SCALE;
+	line->inkTop = double(ink.y) / PANGO_SCALE - line->baseline;
+	// Pango units overflow int for very long lines: add in double.
+	line->inkRight = (double(ink.x) + ink.width) / PANGO_SCALE;
+	line->inkBottom = (double(ink.y) + ink.height) / PANGO_SCALE - line->baseline;
 	if (font.lines.size() >= kMaxCachedLines)
 		font.lines.clear();
 	return *font.lines.emplace(text, std::move(line)).first->second;
@@ -179,8 +190,16 @@ FontMetrics FontEngine::Metrics(const FontSpec& fontSpec)
 	return _FontFor(fontSpec).metrics;
 }
 
+namespace {
+
+// How far grid-fitting may move a glyph's outline, in pixels, beyond the ink
+// extents measured without it.
+const double kGridFittingSlack = 2;
+
+} // namespace
+
 void FontEngine::Draw(cairo_t* cairo, const char* utf8, int32 length, PointF baseline,
-                      const FontSpec& fontSpec, Rgba color)
+                      const FontSpec& fontSpec, Rgba color, int32 scale)
 {
 	if (fontSpec.size <= 0 || utf8 == nullptr)
 		return;
@@ -188,11 +207,34 @@ void FontEngine::Draw(cairo_t* cairo, const char* utf8, int32 length, PointF bas
 	if (text.empty())
 		return;
 	std::lock_guard<std::mutex> lock(fLock);
-	const Line& line = _LineFor(_FontFor(fontSpec), text);
+	scale = std::max<int32>(1, scale);
+	const Line& line = _LineFor(_FontFor(fontSpec, scale), text);
+	// The text is laid out in device pixels and drawn in them.
+	const double x = double(baseline.x) * scale, y = double(baseline.y) * scale;
+	// Cairo skips the clip when it finds the glyphs' extents inside it, but
+	// it measures them without grid-fitting, which may lift an accent a pixel
+	// higher and past the clip. So the glyphs' coverage is drawn into a mask
+	// no larger than their ink and its margin for grid-fitting, within the
+	// clip, and the colour is applied through that mask: no pixel lands
+	// outside the clip, and a text is drawn the same whatever clip it meets.
+	const double left = std::floor(x + line.inkLeft - kGridFittingSlack);
+	const double top = std::floor(y + line.inkTop - kGridFittingSlack);
+	const double right = std::ceil(x + line.inkRight + kGridFittingSlack);
+	const double bottom = std::ceil(y + line.inkBottom + kGridFittingSlack);
+	cairo_save(cairo);
+	cairo_identity_matrix(cairo);
+	cairo_rectangle(cairo, left, top, right - left, bottom - top);
+	cairo_clip(cairo);
+	cairo_push_group_with_content(cairo, CAIRO_CONTENT_ALPHA);
+	cairo_set_source_rgba(cairo, 0, 0, 0, 1);
+	cairo_move_to(cairo, x, y - line.baseline);
+	pango_cairo_show_layout(cairo, line.layout);
+	cairo_pattern_t* coverage = cairo_pop_group(cairo);
 	cairo_set_source_rgba(cairo, color.red / 255.0, color.green / 255.0, color.blue / 255.0,
 	                      color.alpha / 255.0);
-	cairo_move_to(cairo, baseline.x, baseline.y - line.baseline);
-	pango_cairo_show_layout(cairo, line.layout);
+	cairo_mask(cairo, coverage);
+	cairo_pattern_destroy(coverage);
+	cairo_restore(cairo);
 }
 
 float StringWidth(const FontSpec& font, const char* utf8, int32 length)

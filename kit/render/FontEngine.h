@@ -2,7 +2,10 @@
 #define KIT_RENDER_FONT_ENGINE_H
 
 // Text through pango and fontconfig at 72 dpi (a 12-point font is 12 pixels
-// high), shared by StringWidth, GetFontMetrics and the raster canvas.
+// high), shared by StringWidth, GetFontMetrics and the raster canvas. Text
+// is measured at one device pixel per unit, and drawn laid out at the
+// canvas's own density, so that a canvas at scale 2 shapes and grid-fits
+// its glyphs at 144 dpi.
 //
 // Threads: any thread may call any method. Pango's objects are not safe to
 // share between threads, and every window thread measures and draws text, so
@@ -32,9 +35,10 @@ public:
 	float StringWidth(const FontSpec& font, const char* utf8, int32 length);
 	FontMetrics Metrics(const FontSpec& font);
 	// Draws the text with its baseline's left end at `baseline` in the
-	// cairo context's user space.
+	// cairo context's user space, within its clip; the context's user space
+	// is `scale` device pixels a unit, without translation.
 	void Draw(cairo_t* cairo, const char* utf8, int32 length, PointF baseline, const FontSpec& font,
-	          Rgba color);
+	          Rgba color, int32 scale = 1);
 
 private:
 	// A text laid out once, drawn as often as it is asked for.
@@ -42,6 +46,9 @@ private:
 	{
 		PangoLayout* layout = nullptr;
 		double baseline = 0; // from the layout's top, in pixels
+		// The glyphs' ink from the baseline's left end, in pixels, without
+		// the grid-fitting of their outlines.
+		double inkLeft = 0, inkTop = 0, inkRight = 0, inkBottom = 0;
 		Line() = default;
 		Line(const Line&) = delete;
 		Line& operator=(const Line&) = delete;
@@ -64,8 +71,8 @@ private:
 	FontEngine();
 	~FontEngine() = delete;
 
-	Font& _FontFor(const FontSpec& font);
-	Font& _FindFont(const FontSpec& font);
+	Font& _FontFor(const FontSpec& font, int32 scale = 1);
+	Font& _FindFont(const FontSpec& font, int32 scale);
 	float _Width(Font& font, const std::string& text);
 	const Line& _LineFor(Font& font, const std::string& text);
 
@@ -76,6 +83,7 @@ private:
 	// The font last asked for, and its description: consecutive calls nearly
 	// always name the same font, which then needs no key.
 	FontSpec fLastSpec;
+	int32 fLastScale = 1;
 	Font* fLastFont = nullptr;
 };
 

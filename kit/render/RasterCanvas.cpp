@@ -1,6 +1,6 @@
-#include "render/RasterCanvas.h"
+#include "RasterCanvas.h"
 
-#include "render/FontEngine.h"
+#include "FontEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,7 +57,7 @@ bool RasterCanvas::_Begin()
 		return false;
 	if (fCairo != nullptr && fBoundPixels == fBuffer.pixels.data() &&
 	    fBoundWidth == fBuffer.width && fBoundHeight == fBuffer.height &&
-	    fBoundStride == fBuffer.stride)
+	    fBoundStride == fBuffer.stride && fBoundScale == std::max<int32>(1, fBuffer.scale))
 		return true;
 
 	_Unbind();
@@ -70,6 +70,8 @@ bool RasterCanvas::_Begin()
 		return false;
 	}
 	fCairo = cairo_create(fSurface);
+	fBoundScale = std::max<int32>(1, fBuffer.scale);
+	cairo_scale(fCairo, fBoundScale, fBoundScale);
 	fBoundPixels = fBuffer.pixels.data();
 	fBoundWidth = fBuffer.width;
 	fBoundHeight = fBuffer.height;
@@ -232,7 +234,7 @@ void RasterCanvas::DrawString(const char* utf8, int32 length, PointF baseline, c
 	// On whole pixels: glyph positions are rounded within the text, so a
 	// fractional start would blur every glyph.
 	PointF at{std::round(baseline.x + fOrigin.x), std::round(baseline.y + fOrigin.y)};
-	FontEngine::Default().Draw(fCairo, utf8, length, at, font, color);
+	FontEngine::Default().Draw(fCairo, utf8, length, at, font, color, fBoundScale);
 }
 
 std::unique_ptr<Canvas> CreateRasterCanvas(PixelBuffer& buffer)

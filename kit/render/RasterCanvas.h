@@ -48,7 +48,7 @@ private:
 	cairo_surface_t* fSurface = nullptr;
 	cairo_t* fCairo = nullptr;
 	const void* fBoundPixels = nullptr;
-	int32 fBoundWidth = 0, fBoundHeight = 0, fBoundStride = 0;
+	int32 fBoundWidth = 0, fBoundHeight = 0, fBoundStride = 0, fBoundScale = 1;
 	PointF fOrigin;
 	RectF fClip;
 	bool fClipped = false;

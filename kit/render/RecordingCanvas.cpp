@@ -1,6 +1,6 @@
 #include "render/Canvas.h"
 
-#include "render/Utf8.h"
+#include "Utf8.h"
 
 #include <algorithm>
 

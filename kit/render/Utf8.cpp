@@ -1,4 +1,4 @@
-#include "render/Utf8.h"
+#include "Utf8.h"
 
 #include <cstring>
 

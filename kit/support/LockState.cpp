@@ -1,4 +1,4 @@
-#include "support/LockState.h"
+#include "LockState.h"
 
 #include <chrono>
 

@@ -1,6 +1,6 @@
 #include <Locker.h>
 
-#include "support/LockState.h"
+#include "LockState.h"
 
 BLocker::BLocker() : fState(std::make_shared<kit::LockState>())
 {

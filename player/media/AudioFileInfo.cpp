@@ -1,5 +1,6 @@
 #include "AudioFileInfo.h"
 
+#include "ErrorText.h"
 #include "SndfileLock.h"
 
 #include <sndfile.h>
@@ -22,18 +23,6 @@ std::string Trimmed(const char* text)
 	return s.substr(first, last - first + 1);
 }
 
-// libsndfile's messages end with a full stop and sometimes carry a newline;
-// a report is one line.
-std::string OneLine(std::string text)
-{
-	for (char& c : text)
-		if (c == '\n' || c == '\r')
-			c = ' ';
-	while (!text.empty() && (text.back() == ' ' || text.back() == '.'))
-		text.pop_back();
-	return text;
-}
-
 std::string FormatName(int format)
 {
 	SF_FORMAT_INFO formatInfo = {};
@@ -42,12 +31,6 @@ std::string FormatName(int format)
 	    formatInfo.name == nullptr)
 		return std::string();
 	return formatInfo.name;
-}
-
-void SetError(std::string* error, const std::string& text)
-{
-	if (error != nullptr)
-		*error = text;
 }
 
 // A named pipe or a device would make the open block or read forever, so only

@@ -1,6 +1,7 @@
 #include "AudioOutput.h"
 
 #include "AudioVolume.h"
+#include "ErrorText.h"
 #include "SndfileLock.h"
 
 #include <SDL.h>
@@ -15,22 +16,6 @@ namespace {
 
 // Frames decoded per read; small enough that a device buffer needs a few.
 const sf_count_t kReadFrames = 1024;
-
-void SetError(std::string* error, const std::string& text)
-{
-	if (error != nullptr)
-		*error = text;
-}
-
-std::string OneLine(std::string text)
-{
-	for (char& c : text)
-		if (c == '\n' || c == '\r')
-			c = ' ';
-	while (!text.empty() && (text.back() == ' ' || text.back() == '.'))
-		text.pop_back();
-	return text;
-}
 
 bool IsDummyDriver(const std::string& driver)
 {

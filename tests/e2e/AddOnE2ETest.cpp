@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -20,8 +19,7 @@ class AddOnE2ETest : public testing::Test
 protected:
 	void SetUp() override
 	{
-		struct stat status;
-		if (stat((PlayerProcess::AddOnsDir() + "/quillmere.so").c_str(), &status) != 0)
+		if (!PlayerProcess::HasEditorAddOn())
 			GTEST_SKIP() << "this build has no add-ons/quillmere.so";
 		ASSERT_TRUE(fPlayer.StartHeadless(PlayerProcess::AddOnsDir()));
 		ASSERT_EQ("ok", fPlayer.Command("sync"));
@@ -77,7 +75,7 @@ TEST_F(AddOnE2ETest, TheHostsChangesShowUpInTheWindow)
 	    {"entry 1 5 Fresh Song", "item 12 - ", "items=13"},
 	    {"rename 1 13 Renamed Song", "Renamed Song", "items=13"},
 	    {"remove 1 13 12 11", "Echo Chamber", "items=10"},
-	    {"sort 1", "item 0 - (0, 0)-(386, 13) 1999 Again", "items=10"},
+	    {"sort 1", "item 1 - (0, 16)-(386, 31) 1999 Again", "items=10"},
 	    {"play 1 4", "Quiet Harbour", "selected=8"},
 	    {"clear 1", "", "items=0"},
 	};
@@ -117,7 +115,7 @@ TEST_F(AddOnE2ETest, ClicksAndKeysReachThePlaylist)
 	EXPECT_EQ("ok", fPlayer.Command("click 1 450 20"));
 	Settle();
 	list = fPlayer.Command("list 1");
-	EXPECT_EQ(1u, LinesWith(list, "  0 8 266.000 1999 Again").size()) << list;
+	EXPECT_EQ(1u, LinesWith(list, "  1 8 266.000 1999 Again").size()) << list;
 	EXPECT_EQ(1u, LinesWith(list, "Quiet Harbour").size());
 	EXPECT_EQ(1u, LinesWith(list, "* ").size());
 	EXPECT_EQ(0u, LinesWith(list, "Quiet Harbour")[0].rfind("* ", 0)) << list;

@@ -13,7 +13,6 @@
 
 #include <cairo.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -68,15 +67,21 @@ Pixels ReadPng(const std::string& path)
 class DesktopE2ETest : public testing::Test
 {
 protected:
-	static void SetUpTestSuite() { sSkipReason = StartPrivateDesktop(&sServer); }
+	// One X server for every suite of the process (this one and the one
+	// started from a terminal).
+	static void SetUpTestSuite()
+	{
+		if (sServer == nullptr && sSkipReason.empty())
+			sSkipReason = StartPrivateDesktop(&sServer);
+	}
 
 	void SetUp() override
 	{
 		if (!sSkipReason.empty())
 			GTEST_SKIP() << sSkipReason;
-		struct stat status;
-		if (stat((PlayerProcess::AddOnsDir() + "/quillmere.so").c_str(), &status) != 0)
+		if (!PlayerProcess::HasEditorAddOn())
 			GTEST_SKIP() << "this build has no add-ons/quillmere.so";
+		player.UseTerminalInput(FromTerminal());
 		ASSERT_TRUE(player.StartOnDesktop(PlayerProcess::AddOnsDir()));
 		fStarted = true;
 		// The editor opens on the first playlist at start; a sync returns
@@ -109,6 +114,10 @@ protected:
 	}
 
 	static const std::string& Server() { return sServer->DisplayName(); }
+
+	// Whether the player's standard input is a terminal, as when a user
+	// starts it from a shell, rather than a pipe.
+	virtual bool FromTerminal() const { return false; }
 
 	// The window's frame on the X screen (edges inclusive).
 	Frame ScreenFrame() const
@@ -322,14 +331,37 @@ TEST_F(DesktopE2ETest, AWindowTheUserMovedIsWhereThePlayerSaysAndTakesClicksTher
 	ExpectSelectedRow(5);
 }
 
+// The player's standard input stays open: it is the last window's closing
+// that ends it, and the player says so in one line.
+void ExpectClosingTheWindowEndsThePlayer(PlayerProcess& player, const std::string& server,
+                                         const std::string& xid)
+{
+	ASSERT_TRUE(qmtest::RequestClose(server, xid));
+	EXPECT_EQ(0, player.WaitForExit());
+	EXPECT_TRUE(Xdotool(server, "search --onlyvisible --name '^Playlist$'").empty());
+	const std::string errors = player.ErrorOutput();
+	EXPECT_NE(std::string::npos,
+	          errors.find("quillmere-player: the last window was closed; quitting\n"))
+	    << errors;
+}
+
 TEST_F(DesktopE2ETest, ClosingTheWindowEndsThePlayer)
 {
-	// The player's standard input stays open: it is the last window's
-	// closing that ends it.
-	ASSERT_TRUE(qmtest::RequestClose(Server(), fXid));
 	fEnded = true;
-	EXPECT_EQ(0, player.WaitForExit());
-	EXPECT_TRUE(Xdotool(Server(), "search --onlyvisible --name '^Playlist$'").empty());
+	ExpectClosingTheWindowEndsThePlayer(player, Server(), fXid);
+}
+
+// Started from a terminal, the player ends with its last window as well.
+class DesktopTerminalE2ETest : public DesktopE2ETest
+{
+protected:
+	bool FromTerminal() const override { return true; }
+};
+
+TEST_F(DesktopTerminalE2ETest, ClosingTheWindowEndsThePlayer)
+{
+	fEnded = true;
+	ExpectClosingTheWindowEndsThePlayer(player, Server(), fXid);
 }
 
 } // namespace

@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <string>
 #include <vector>
 
@@ -21,8 +19,7 @@ class EditorE2ETest : public testing::Test
 protected:
 	void SetUp() override
 	{
-		struct stat status;
-		if (stat((PlayerProcess::AddOnsDir() + "/quillmere.so").c_str(), &status) != 0)
+		if (!PlayerProcess::HasEditorAddOn())
 			GTEST_SKIP() << "this build has no add-ons/quillmere.so";
 		ASSERT_TRUE(player.StartHeadless(PlayerProcess::AddOnsDir()));
 		ASSERT_EQ("ok", player.Command("sync"));
@@ -147,7 +144,7 @@ TEST_F(EditorE2ETest, EveryButtonMakesItsCall)
 	EXPECT_EQ(Window(), Playlist());
 	Click(10); // Sort by Name
 	EXPECT_EQ(Window(), Playlist());
-	EXPECT_EQ("1999 Again", Playlist().front().text);
+	EXPECT_EQ("4 AM Static", Playlist().front().text); // numbers by value
 
 	Click(100); // Remove: the current entry
 	std::vector<Row> rows = Playlist();

@@ -5,11 +5,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -70,6 +73,12 @@ std::string PlayerProcess::AddOnsDir()
 	return BuildDir() + "/add-ons";
 }
 
+bool PlayerProcess::HasEditorAddOn()
+{
+	struct stat status;
+	return stat((AddOnsDir() + "/quillmere.so").c_str(), &status) == 0;
+}
+
 std::string PlayerProcess::TestAddOnsDir(const char* which)
 {
 	return BuildDir() + "/tests/host/addons/" + which;
@@ -79,7 +88,23 @@ bool PlayerProcess::Start(const std::vector<std::string>& arguments,
                           const std::vector<std::string>& environment)
 {
 	int input[2], output[2];
-	if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0)
+	if (pipe2(output, O_CLOEXEC) != 0)
+		return false;
+	if (fTerminalInput) {
+		// The player reads the terminal's side, the test writes to the
+		// master's; without echo nothing piles up unread on the master.
+		input[1] = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+		if (input[1] < 0 || grantpt(input[1]) != 0 || unlockpt(input[1]) != 0)
+			return false;
+		input[0] = open(ptsname(input[1]), O_RDWR | O_NOCTTY | O_CLOEXEC);
+		if (input[0] < 0)
+			return false;
+		termios settings;
+		if (tcgetattr(input[0], &settings) == 0) {
+			settings.c_lflag &= ~tcflag_t(ECHO | ECHONL);
+			tcsetattr(input[0], TCSANOW, &settings);
+		}
+	} else if (pipe2(input, O_CLOEXEC) != 0)
 		return false;
 	int errors = open(fErrorPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
 	std::string program = PlayerPath();
@@ -284,4 +309,25 @@ bool PlayerProcess::_Pump(std::chrono::milliseconds timeout)
 	}
 	fBuffer.append(chunk, size_t(got));
 	return true;
+}
+
+double PlayerProcess::CpuSeconds() const
+{
+	// Fields 14 and 15 of /proc/PID/stat, in clock ticks; the command name
+	// before them is in parentheses and may hold spaces.
+	std::ifstream stat("/proc/" + std::to_string(fPid) + "/stat");
+	std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+	const size_t close = text.rfind(')');
+	if (close == std::string::npos)
+		return -1;
+	std::istringstream fields(text.substr(close + 2));
+	std::string field;
+	unsigned long long user = 0, system = 0;
+	for (int i = 3; i <= 15 && fields >> field; i++) {
+		if (i == 14)
+			user = std::stoull(field);
+		if (i == 15)
+			system = std::stoull(field);
+	}
+	return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }

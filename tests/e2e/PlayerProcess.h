@@ -26,8 +26,16 @@ public:
 	static std::string PlayerPath();
 	// The build's add-ons folder, with the Quillmere add-on.
 	static std::string AddOnsDir();
+	// Whether the build made the add-on (the tests of the editor in the
+	// player skip when it did not).
+	static bool HasEditorAddOn();
 	// A folder with the test add-on that reports its life on standard error.
 	static std::string TestAddOnsDir(const char* which = "good");
+
+	// Whether the next Start gives the player a terminal for its standard
+	// input (a pseudo-terminal without echo, as when a user starts it from
+	// a shell) instead of a pipe.
+	void UseTerminalInput(bool terminal) { fTerminalInput = terminal; }
 
 	// Starts the player with these arguments (after the program name), in
 	// the test's environment with these "NAME=VALUE" settings added or
@@ -47,6 +55,12 @@ public:
 	std::string Command(const std::string& line);
 	void Send(const std::string& line);
 	std::string ReadReply();
+
+	// The player's process ID while it runs.
+	pid_t Pid() const { return fPid; }
+	// The processor time the player has used so far, user and system, in
+	// seconds; negative when it cannot be read.
+	double CpuSeconds() const;
 
 	// Closes the player's standard input.
 	void CloseInput();
@@ -79,6 +93,7 @@ private:
 	std::string fErrorPath;
 	std::string fBuffer;
 	bool fOutputEnded = false;
+	bool fTerminalInput = false;
 };
 
 #endif

@@ -1,5 +1,7 @@
 #include "TestHost.h"
 
+#include "ApplicationThread.h"
+
 #include "display/Display.h"
 
 #include <Application.h>
@@ -635,7 +637,7 @@ void TestHost::Reset()
 
 // #pragma mark - PlaylistPtr
 
-// The handle's counting is the player's (player/PlaylistPtr.cpp); looking
+// The handle's counting is the player's (host/PlaylistPtr.cpp); looking
 // up an ID is each host's own.
 PlaylistPtr::PlaylistPtr(int32 playlistID) : fPlaylist(NULL)
 {
@@ -651,46 +653,15 @@ PlaylistPtr::PlaylistPtr(int32 playlistID) : fPlaylist(NULL)
 
 // #pragma mark - TestApplication
 
-namespace {
-
-class AddonTestApplication : public BApplication
-{
-public:
-	AddonTestApplication(std::promise<void>& ready)
-	    : BApplication("application/x-vnd.quillmere-addon-test"), fReady(ready)
-	{
-	}
-
-	void ReadyToRun() override { fReady.set_value(); }
-
-private:
-	std::promise<void>& fReady;
-};
-
-std::thread sApplicationThread;
-
-} // namespace
-
 void TestApplication::Start(bool pixels)
 {
 	kit::Display::UseHeadless(pixels);
-	std::promise<void> ready;
-	std::future<void> running = ready.get_future();
-	// The application is made on the thread that runs it, which then owns
-	// its lock, as a program's main thread would.
-	sApplicationThread = std::thread([&ready]() {
-		AddonTestApplication* application = new AddonTestApplication(ready);
-		application->Run();
-	});
-	running.wait();
+	qmtest::ApplicationThread::Start("application/x-vnd.quillmere-addon-test");
 }
 
 void TestApplication::Stop()
 {
-	be_app_messenger.SendMessage(B_QUIT_REQUESTED);
-	if (sApplicationThread.joinable())
-		sApplicationThread.join();
-	delete be_app;
+	qmtest::ApplicationThread::Stop(qmtest::ApplicationThread::kAskTheWindows);
 }
 
 bool SyncLooper(const BMessenger& target, bigtime_t timeout)

@@ -6,7 +6,7 @@
 #include <Message.h>
 #include <Messenger.h>
 
-#include "app/WindowList.h"
+#include "WindowList.h"
 
 #include "MessageLog.h"
 #include "TestApplication.h"

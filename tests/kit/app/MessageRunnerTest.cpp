@@ -11,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <OS.h>
+
 #include <atomic>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -22,6 +26,31 @@ void QuitLooper(BLooper* looper)
 	ASSERT_TRUE(looper->Lock());
 	looper->Quit();
 }
+
+// Remembers when the first message of each code arrived.
+class ArrivalLooper : public BLooper
+{
+public:
+	ArrivalLooper() : BLooper("arrivals") { Run(); }
+
+	void MessageReceived(BMessage* message) override
+	{
+		std::lock_guard<std::mutex> guard(fMutex);
+		fFirst.emplace(message->what, system_time());
+	}
+
+	// -1 until a message of the code has arrived.
+	bigtime_t FirstArrival(uint32 what)
+	{
+		std::lock_guard<std::mutex> guard(fMutex);
+		auto found = fFirst.find(what);
+		return found != fFirst.end() ? found->second : -1;
+	}
+
+private:
+	std::mutex fMutex;
+	std::map<uint32, bigtime_t> fFirst;
+};
 
 TEST(BMessageRunner, InitCheckRejectsBadArguments)
 {
@@ -135,6 +164,35 @@ TEST(BMessageRunner, NoTickComesBeforeItsTime)
 	ASSERT_TRUE(looper->Log().WaitForCount(20));
 	EXPECT_GE(system_time() - start, 20 * 5000);
 	QuitLooper(looper);
+}
+
+TEST(BMessageRunner, RunnersDueCloseTogetherFireTogetherNeverEarly)
+{
+	// A runner that falls due a little (within a tenth of its interval)
+	// before another one waits for it, so that one wake-up of the timer
+	// serves both; neither tick comes before its time.
+	const bigtime_t kInterval = 200000;
+	for (int attempt = 0;; attempt++) {
+		ArrivalLooper* looper = new ArrivalLooper;
+		BMessage first('frst');
+		BMessage second('scnd');
+		const bigtime_t start = system_time();
+		BMessageRunner early(BMessenger(looper), &first, kInterval, 1);
+		snooze(4000);
+		const bigtime_t secondStart = system_time();
+		BMessageRunner late(BMessenger(looper), &second, kInterval, 1);
+		// A machine that held this thread up past the slack set the two
+		// too far apart: start again.
+		if (system_time() - start > 9000 && attempt < 5) {
+			QuitLooper(looper);
+			continue;
+		}
+		QM_WAIT_UNTIL(looper->FirstArrival('frst') >= 0 && looper->FirstArrival('scnd') >= 0);
+		EXPECT_GE(looper->FirstArrival('frst'), secondStart + kInterval);
+		EXPECT_GE(looper->FirstArrival('scnd'), secondStart + kInterval);
+		QuitLooper(looper);
+		break;
+	}
 }
 
 } // namespace

@@ -3,9 +3,10 @@
 // pointer's clicks, the keyboard and a resize by the user arriving as the
 // platform's messages, at the window coordinates they happened at.
 
-#include "display/DesktopDisplay.h"
+#include "DesktopDisplay.h"
 
 #include "MessageCollector.h"
+#include "ScreenDensity.h"
 #include "XvfbServer.h"
 
 #include <InterfaceDefs.h>
@@ -293,3 +294,63 @@ TEST_F(DesktopDisplayTest, AWakeUpAimedAtADestroyedWindowIsNotFatal)
 }
 
 } // namespace
+
+// At scale 2 the X window is twice the frame's size and the pointer's
+// device pixels arrive halved, in the platform's units; the frame the
+// display keeps stays in units too.
+TEST_F(DesktopDisplayTest, AScaledWindowIsLargerOnScreenAndItsInputInUnits)
+{
+	fDisplay->SetScale(2);
+	fWindow = fDisplay->AddWindow(fTarget.Messenger(), "Quillmere scaled", RectF{40, 30, 239, 179});
+	fDisplay->SetScale(1);
+	PixelBuffer pixels;
+	pixels.scale = 2;
+	pixels.Resize(400, 300);
+	std::fill(pixels.pixels.begin(), pixels.pixels.end(), 0xFF2040C0u);
+	fDisplay->PresentFrame(fWindow, pixels, RectF{0, 0, 399, 299});
+	fDisplay->ShowWindow(fWindow, true);
+	ASSERT_TRUE(fDisplay->Flush());
+	std::string xid = FindVisibleWindow(fServerName, "Quillmere scaled");
+	ASSERT_FALSE(xid.empty());
+	std::string geometry = Xdo("getwindowgeometry " + xid);
+	EXPECT_NE(geometry.find("400x300"), std::string::npos) << geometry;
+	DisplayWindowInfo info;
+	ASSERT_TRUE(fDisplay->GetWindowInfo(fWindow, &info));
+	EXPECT_EQ(info.frame.right - info.frame.left, 199);
+
+	Xdo("mousemove --window " + xid + " 75 85 click 1");
+	ASSERT_TRUE(Eventually([&] { return !fTarget->MessagesWith(B_MOUSE_UP).empty(); }));
+	auto downs = fTarget->MessagesWith(B_MOUSE_DOWN);
+	ASSERT_EQ(downs.size(), 1u);
+	BPoint where;
+	ASSERT_EQ(downs[0].FindPoint("where", &where), B_OK);
+	EXPECT_EQ(where.x, 37.5f);
+	EXPECT_EQ(where.y, 42.5f);
+}
+
+TEST(ScreenDensityTest, TheScaleFollowsXftDpi)
+{
+	struct Case
+	{
+		const char* resources;
+		int32 scale;
+	};
+	const Case cases[] = {
+	    {nullptr, 1},
+	    {"", 1},
+	    {"Xft.antialias:\t1\n", 1},
+	    {"Xft.dpi:\t96\n", 1},
+	    {"Xft.dpi:\t120\n", 1},
+	    {"Xft.dpi:\t144\n", 2},
+	    {"Xcursor.size:\t48\nXft.dpi:\t192\nXft.hinting:\t1\n", 2},
+	    {"Xft.dpi:\t288", 3},
+	    {"Xft.dpi:\tlots\n", 1},
+	    {"Xft.dpi:\t-5\n", 1},
+	    {"Xft.dpi:\t96\nXft.dpi:\t192\n", 2},
+	    {"XXft.dpi:\t192\n", 1},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.resources != nullptr ? c.resources : "(none)");
+		EXPECT_EQ(ScaleFromResources(c.resources), c.scale);
+	}
+}

@@ -3,7 +3,7 @@
 // with the X pointer sends its message, keys typed into the window reach
 // its focus view, and a resize by the user resizes the window's views.
 
-#include "display/DesktopDisplay.h"
+#include "DesktopDisplay.h"
 #include "interface/WindowDescription.h"
 
 #include "../interface/DemoWindow.h"

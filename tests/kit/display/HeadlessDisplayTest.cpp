@@ -1,7 +1,7 @@
 // The headless display keeps what windows present and delivers injected
 // input as the platform's messages, with the fields a window reads.
 
-#include "display/HeadlessDisplay.h"
+#include "HeadlessDisplay.h"
 
 #include "MessageCollector.h"
 

@@ -2,7 +2,7 @@
 // several threads: each window gets all of its messages, in the order they
 // were injected from one thread, and its own pixels.
 
-#include "display/HeadlessDisplay.h"
+#include "HeadlessDisplay.h"
 
 #include "MessageCollector.h"
 

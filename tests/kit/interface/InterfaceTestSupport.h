@@ -12,7 +12,7 @@
 
 #include "display/Display.h"
 #include "interface/WindowDescription.h"
-#include "interface/WindowPrivate.h"
+#include "WindowPrivate.h"
 #include "render/Canvas.h"
 
 #include "MessageLog.h"

@@ -222,7 +222,7 @@ TEST(ListViewTest, StacksRowsAndFindsThemByIndexPointAndItem)
 	EXPECT_EQ(list.FirstItem(), &a);
 	EXPECT_EQ(list.LastItem(), &c);
 	EXPECT_TRUE(list.HasItem(&b));
-	EXPECT_EQ(list.DataHeight(), 40);
+	EXPECT_EQ(list.ItemFrame(2).bottom, 39);
 
 	EXPECT_EQ(list.RemoveItem(int32(1)), &b);
 	EXPECT_EQ(list.RemoveItem(int32(5)), nullptr);
@@ -282,7 +282,7 @@ protected:
 TEST_F(ListWindowTest, DrawsOnlyTheRowsThatShow)
 {
 	fList->ScrollTo(0, 500);
-	BRect listInWindow = fList->ConvertToWindow(fList->Bounds());
+	BRect listInWindow = kit::ViewPrivate::ConvertToWindow(fList, fList->Bounds());
 	std::vector<std::string> drawn = test::Strings(test::Record(fWindow, listInWindow));
 	std::vector<std::string> expected;
 	for (int32 i = 50; i < 60; i++)
@@ -290,7 +290,7 @@ TEST_F(ListWindowTest, DrawsOnlyTheRowsThatShow)
 	EXPECT_EQ(drawn, expected);
 
 	// An update of one row draws that row alone.
-	BRect row = fList->ConvertToWindow(fList->ItemFrame(53));
+	BRect row = kit::ViewPrivate::ConvertToWindow(fList, fList->ItemFrame(53));
 	EXPECT_EQ(test::Strings(test::Record(fWindow, row)), (std::vector<std::string>{"Row 53"}));
 }
 

@@ -1,14 +1,17 @@
 // What a window shows on the headless display, probed pixel by pixel:
 // panels in the panel colour, bevelled buttons, the selected row, the
-// status bar's fill in proportion to its value.
+// status bar's fill in proportion to its value, the focus mark.
 
 #include "DemoWindow.h"
 #include "InterfaceTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <Button.h>
+
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -93,6 +96,124 @@ TEST_F(SnapshotTest, TheStatusBarIsFilledInProportionToItsValue)
 	EXPECT_EQ(Pixel(int32(quarter) - 2, y), make_color(50, 150, 255));
 	EXPECT_NE(Pixel(int32(quarter) + 2, y), make_color(50, 150, 255));
 	EXPECT_NE(Pixel(int32(right) - 1, y), make_color(50, 150, 255));
+}
+
+// The focus mark follows the focus: however often Tab moves it on, exactly
+// the focused button shows it, pixel for pixel as when it was the first to
+// get the focus, and none shows it once the window is no longer active.
+TEST(ButtonFocusTest, OnlyTheFocusedButtonShowsTheMark)
+{
+	test::HeadlessDisplay();
+	test::LogWindow* window = new test::LogWindow(BRect(0, 0, 99, 139));
+	std::vector<BButton*> buttons;
+	for (int32 i = 0; i < 4; i++) {
+		BRect frame(10, 10 + 30 * i, 90, 30 + 30 * i);
+		std::string name = "b" + std::to_string(i);
+		buttons.push_back(new BButton(frame, name.c_str(), name.c_str(), new BMessage('bttn')));
+		window->AddChild(buttons.back());
+	}
+	window->Show();
+	ASSERT_TRUE(test::Sync(window));
+
+	const rgb_color mark = ui_color(B_KEYBOARD_NAVIGATION_COLOR);
+	// Which buttons show pixels of the mark's colour.
+	auto marked = [&]() {
+		kit::PixelBuffer frame = kit::Display::Current()->Snapshot(kit::WindowDisplayID(window));
+		std::vector<int32> found;
+		for (int32 i = 0; i < 4; i++) {
+			bool shows = false;
+			for (int32 y = 10 + 30 * i; y <= 30 + 30 * i; y++) {
+				for (int32 x = 10; x <= 90; x++)
+					shows = shows || test::PixelColor(frame, x, y) == mark;
+			}
+			if (shows)
+				found.push_back(i);
+		}
+		return found;
+	};
+	EXPECT_TRUE(marked().empty());
+
+	ASSERT_TRUE(window->Lock());
+	buttons[0]->MakeFocus(true);
+	window->Unlock();
+	ASSERT_TRUE(test::Sync(window));
+	EXPECT_EQ(marked(), std::vector<int32>{0});
+
+	for (int32 press = 1; press <= 6; press++) {
+		SCOPED_TRACE(press);
+		const char tab[] = {B_TAB, 0};
+		test::Key(window, tab);
+		ASSERT_TRUE(test::Sync(window));
+		EXPECT_EQ(marked(), std::vector<int32>{press % 4});
+	}
+
+	ASSERT_TRUE(window->Lock());
+	kit::WindowPrivate::SetActive(window, false);
+	window->Unlock();
+	ASSERT_TRUE(test::Sync(window));
+	EXPECT_TRUE(marked().empty());
+	test::Quit(window);
+}
+
+// A window drawn at scale 2 is twice as large in pixels and as sharp: each
+// pixel of its edges and fills is a 2x2 block of the scale-1 colour, and its
+// text is laid out at the density it is drawn at, with as large a share of
+// solid pixels as at scale 1, not blurred by being enlarged.
+TEST(ScaledSnapshotTest, ScaleTwoIsTwiceTheSizeAndAsSharp)
+{
+	kit::Display* display = test::HeadlessDisplay();
+	auto snapshot = [&](int32 scale) {
+		display->SetScale(scale);
+		test::DemoWindow* window = new test::DemoWindow(5);
+		display->SetScale(1);
+		window->list->Select(2);
+		window->Show();
+		EXPECT_TRUE(test::Sync(window));
+		kit::PixelBuffer pixels = display->Snapshot(kit::WindowDisplayID(window));
+		if (window->Lock()) {
+			// Frames stay in the platform's units.
+			EXPECT_EQ(window->Bounds(), BRect(0, 0, 300, 200));
+			EXPECT_EQ(window->play->Frame(), BRect(210, 10, 290, 30));
+			window->Unlock();
+		}
+		test::Quit(window);
+		return pixels;
+	};
+	const kit::PixelBuffer one = snapshot(1);
+	const kit::PixelBuffer two = snapshot(2);
+	ASSERT_EQ(two.width, 2 * one.width);
+	ASSERT_EQ(two.height, 2 * one.height);
+	EXPECT_EQ(two.scale, 2);
+
+	// The Play button's bevel and the panel, pixel for pixel.
+	struct Probe
+	{
+		int32 x, y;
+	};
+	for (Probe probe : {Probe{210, 10}, Probe{250, 10}, Probe{250, 11}, Probe{211, 20},
+	                    Probe{250, 29}, Probe{289, 20}, Probe{205, 150}, Probe{300, 200}}) {
+		SCOPED_TRACE(std::to_string(probe.x) + ", " + std::to_string(probe.y));
+		for (int32 dy = 0; dy < 2; dy++) {
+			for (int32 dx = 0; dx < 2; dx++)
+				EXPECT_EQ(two.PixelAt(2 * probe.x + dx, 2 * probe.y + dy),
+				          one.PixelAt(probe.x, probe.y));
+		}
+	}
+
+	// The label "Play": solid (near black) pixels among its inked ones.
+	auto solidShare = [](const kit::PixelBuffer& pixels, int32 scale) {
+		int32 inked = 0, solid = 0;
+		for (int32 y = 14 * scale; y <= 26 * scale; y++) {
+			for (int32 x = 214 * scale; x <= 286 * scale; x++) {
+				const int32 red = (pixels.PixelAt(x, y) >> 16) & 0xFF;
+				inked += red < 160;
+				solid += red < 64;
+			}
+		}
+		return inked > 0 ? double(solid) / inked : 0.0;
+	};
+	EXPECT_GT(solidShare(one, 1), 0.2);
+	EXPECT_GE(solidShare(two, 2), solidShare(one, 1));
 }
 
 } // namespace

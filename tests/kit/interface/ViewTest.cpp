@@ -243,7 +243,7 @@ TEST_F(ViewTest, ConvertsBetweenViewParentWindowAndScreenCoordinates)
 	EXPECT_EQ(inner->ConvertToParent(BPoint(1, 1)), BPoint(6, 6));
 	EXPECT_EQ(inner->ConvertFromParent(BPoint(6, 6)), BPoint(1, 1));
 	// Scrolling the parent moves the child up in the window.
-	EXPECT_EQ(inner->ConvertToWindow(BPoint(0, 0)), BPoint(15, 22));
+	EXPECT_EQ(kit::ViewPrivate::ConvertToWindow(inner, BPoint(0, 0)), BPoint(15, 22));
 	EXPECT_EQ(inner->ConvertToScreen(BPoint(0, 0)), BPoint(115, 122));
 	EXPECT_EQ(inner->ConvertFromScreen(BPoint(115, 122)), BPoint(0, 0));
 	EXPECT_EQ(fWindow->FindView(BPoint(16, 23)), inner);

@@ -183,6 +183,95 @@ TEST_F(RasterCanvasTest, ClipLimitsDrawingAndTheOriginOffsetsIt)
 	EXPECT_EQ(CountPixels(kGreenPixel), 64 * 48);
 }
 
+// Text keeps to the clip as every other drawing does, whatever text was
+// drawn before it with another clip.
+TEST_F(RasterCanvasTest, ClipLimitsText)
+{
+	FontSpec font;
+	const char* text = "\xC3\x9C\xC3\x85\xC3\x89 gj"; // ÜÅÉ gj
+	for (float baseline : {16.0f, 20.0f, 12.0f}) {
+		SCOPED_TRACE(baseline);
+		fCanvas->ClearClip();
+		fCanvas->FillRect(RectF{0, 0, 63, 47}, kWhite);
+		fCanvas->SetClip(RectF{0, 30, 63, 47});
+		fCanvas->DrawString(text, -1, PointF{2, 40}, font, kBlack);
+		fCanvas->SetClip(RectF{0, 8, 63, 47});
+		fCanvas->DrawString(text, -1, PointF{2, baseline}, font, kBlack);
+		for (int32 y = 0; y < 8; y++) {
+			for (int32 x = 0; x < 64; x++)
+				EXPECT_EQ(fBuffer.PixelAt(x, y), kWhitePixel) << x << ", " << y;
+		}
+	}
+}
+
+// Names in any script show their glyphs: fontconfig's fallback finds a font
+// for each, so none is drawn as the box that stands for a missing glyph. A
+// box is told by its outline: the edges of its ink, dark from end to end.
+TEST(TextCoverageTest, EveryScriptShowsGlyphsNotBoxes)
+{
+	auto draw = [](const char* text) {
+		PixelBuffer buffer;
+		buffer.Resize(40, 32);
+		std::unique_ptr<Canvas> canvas = CreateRasterCanvas(buffer);
+		canvas->FillRect(RectF{0, 0, 39, 31}, kWhite);
+		canvas->DrawString(text, -1, PointF{8, 22}, FontSpec(), kBlack);
+		return buffer;
+	};
+	auto dark = [](const PixelBuffer& buffer, int32 x, int32 y) {
+		return (buffer.PixelAt(x, y) & 0xFF) < 230;
+	};
+	// How much of the ink's outermost rows and columns is inked (a box is
+	// drawn in light grey).
+	auto edgeCover = [&](const PixelBuffer& buffer) {
+		int32 left = buffer.width, top = buffer.height, right = -1, bottom = -1;
+		for (int32 y = 0; y < buffer.height; y++) {
+			for (int32 x = 0; x < buffer.width; x++) {
+				if (dark(buffer, x, y)) {
+					left = std::min(left, x);
+					top = std::min(top, y);
+					right = std::max(right, x);
+					bottom = std::max(bottom, y);
+				}
+			}
+		}
+		if (right < 0)
+			return 0.0;
+		int32 edge = 0, covered = 0;
+		for (int32 x = left; x <= right; x++) {
+			covered += dark(buffer, x, top) + dark(buffer, x, bottom);
+			edge += 2;
+		}
+		for (int32 y = top; y <= bottom; y++) {
+			covered += dark(buffer, left, y) + dark(buffer, right, y);
+			edge += 2;
+		}
+		return double(covered) / edge;
+	};
+	// Unassigned code points: boxes, as the check must see them.
+	for (const char* missing : {"\xCD\xB8", "\xF0\xAF\xBF\xBF"}) {
+		SCOPED_TRACE(missing);
+		EXPECT_GT(edgeCover(draw(missing)), 0.9);
+	}
+	const char* const samples[] = {
+	    "\xC3\x85",         // Å, accented Latin
+	    "\xC5\x92",         // Œ
+	    "\xCE\xA8",         // Ψ, Greek
+	    "\xD0\x96",         // Ж, Cyrillic
+	    "\xE6\xBC\xA2",     // 漢, CJK ideograph
+	    "\xE3\x81\x8B",     // か, kana
+	    "\xED\x95\x9C",     // 한, Hangul
+	    "\xE2\x99\xAA",     // ♪, symbols
+	    "\xE2\x98\x85",     // ★
+	    "\xF0\x9F\x8E\xB5", // 🎵, emoji
+	    "\xF0\x9F\x98\x80", // 😀
+	};
+	for (const char* sample : samples) {
+		SCOPED_TRACE(sample);
+		const PixelBuffer pixels = draw(sample);
+		EXPECT_LT(edgeCover(pixels), 0.75);
+	}
+}
+
 TEST_F(RasterCanvasTest, EllipsesAndPolygonsFillTheirInside)
 {
 	fCanvas->FillEllipse(RectF{10, 10, 29, 29}, kRed);

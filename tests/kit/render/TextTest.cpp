@@ -4,7 +4,7 @@
 // advances, and that no byte sequence breaks anything.
 
 #include "render/Canvas.h"
-#include "render/Utf8.h"
+#include "Utf8.h"
 
 #include <gtest/gtest.h>
 

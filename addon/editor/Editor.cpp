@@ -1,0 +1,607 @@
+#include "Editor.h"
+
+#include "PlayListItem.h"
+#include "PlayListView.h"
+#include "PlaylistLocker.h"
+#include "ProgBar.h"
+#include "VolBar.h"
+
+#include <FileInfo.h>
+#include <PlaylistNotifications.h>
+#include <PrivatePlaylist.h>
+
+#include <Button.h>
+#include <InterfaceDefs.h>
+#include <List.h>
+#include <Message.h>
+#include <MessageRunner.h>
+#include <Messenger.h>
+#include <ScrollView.h>
+#include <View.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_set>
+
+namespace {
+
+const BRect kWindowFrame(50, 50, 550, 650);
+const BRect kListFrame(0, 0, 386, 600);
+// The column of buttons and bars at the window's right edge: the first
+// button's top and height, then each control a step below the one above.
+const float kColumnWidth = 80;
+const float kColumnMargin = 10;
+const float kColumnTop = 10;
+const float kButtonHeight = 20;
+const float kButtonStep = 30;
+const float kVolumeBarStep = 40;
+const float kPositionBarStep = 50;
+const bigtime_t kTickInterval = 100000;
+
+// Up to this many rows are taken out one by one; a larger removal rebuilds
+// the list in one pass, so that its cost does not grow with rows × list.
+const size_t kFewRows = 8;
+
+// The entry's length in seconds. A rate that is zero, negative or not a
+// number, or a length that comes out infinite, gives 0: the bar then has
+// nothing to seek in rather than an unusable maximum.
+float EntryLength(PrivatePlaylist* playlist, int32 id)
+{
+	file_info info;
+	memset(&info, 0, sizeof(info));
+	playlist->GetInfo(id, &info);
+	if (!(info.rate > 0))
+		return 0;
+	const float length = static_cast<float>(info.frame_count) / info.rate;
+	return std::isfinite(length) ? length : 0;
+}
+
+} // namespace
+
+Editor::Editor(PlaylistPtr handle)
+    : BWindow(kWindowFrame, "Playlist", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0,
+              B_CURRENT_WORKSPACE),
+      playlist(), list(NULL), runner(NULL), volBar(NULL), progBar(NULL)
+{
+	BView* panel = new BView(Bounds(), "panelView", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+	panel->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+	panel->SetLowColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+	AddChild(panel);
+
+	playlist = handle;
+
+	list = new PlayListView(kListFrame);
+	panel->AddChild(
+	    new BScrollView("", list, B_FOLLOW_ALL_SIDES, B_WILL_DRAW, false, true, B_FANCY_BORDER));
+
+	const BRect bounds = Bounds();
+	BRect r(bounds.right - kColumnMargin - kColumnWidth, kColumnTop, bounds.right - kColumnMargin,
+	        kColumnTop + kButtonHeight);
+	sortNameButton = _AddButton(panel, r, "sort_name", "Sort by Name", kMsgSortByName);
+	r.OffsetBy(0, kButtonStep);
+	sortPathButton = _AddButton(panel, r, "sort_path", "Sort by Path", kMsgSortByPath);
+	r.OffsetBy(0, kButtonStep);
+	randomizeButton = _AddButton(panel, r, "randomize", "Randomize", kMsgRandomize);
+	r.OffsetBy(0, kButtonStep);
+	removeButton = _AddButton(panel, r, "remove", "Remove", kMsgRemoveCurrent);
+	r.OffsetBy(0, kButtonStep);
+	removeAllButton = _AddButton(panel, r, "remove_all", "Remove All", kMsgRemoveAll);
+	r.OffsetBy(0, kButtonStep);
+	volBar = new VolBar(r);
+	panel->AddChild(volBar);
+	r.OffsetBy(0, kVolumeBarStep);
+	progBar = new ProgBar(r);
+	panel->AddChild(progBar);
+	r.OffsetBy(0, kPositionBarStep);
+	playButton = _AddButton(panel, r, "play", "Play", kMsgPlay);
+	r.OffsetBy(0, kButtonStep);
+	pauseButton = _AddButton(panel, r, "paws", "Pause", kMsgPause);
+	r.OffsetBy(0, kButtonStep);
+	previousButton = _AddButton(panel, r, "plyp", "Play Previous", kMsgPlayPrevious);
+	r.OffsetBy(0, kButtonStep);
+	nextButton = _AddButton(panel, r, "plyn", "Play Next", kMsgPlayNext);
+	r.OffsetBy(0, kButtonStep);
+	viewCurrentButton =
+	    _AddButton(panel, r, "scrolltoselection", "View Current", kMsgScrollToSelection);
+
+	// Populate() takes the playlist lock again inside; it is re-entrant.
+	{
+		PlaylistLocker locker(playlist);
+		if (locker.IsLocked()) {
+			playlist->AddListener(this);
+			Populate();
+			volBar->Update(playlist->Volume());
+			progBar->SetMaxValue(EntryLength(playlist.Get(), playlist->CurrentID()));
+		}
+	}
+
+	BMessage tick(kMsgTick);
+	runner = new BMessageRunner(BMessenger(this), &tick, kTickInterval, -1);
+
+	Show();
+}
+
+Editor::~Editor()
+{
+	playlist = PlaylistPtr();
+	delete runner;
+	_DeleteAllRows();
+}
+
+BButton* Editor::_AddButton(BView* panel, BRect frame, const char* name, const char* label,
+                            uint32 what)
+{
+	BButton* button = new BButton(frame, name, label, new BMessage(what),
+	                              B_FOLLOW_TOP | B_FOLLOW_RIGHT, B_WILL_DRAW | B_NAVIGABLE);
+	panel->AddChild(button);
+	return button;
+}
+
+void Editor::Populate()
+{
+	// Every row leaves the list (as _DeleteAllRows takes them out). Their
+	// objects then carry the new rows, so that refilling a long list neither
+	// frees nor allocates a row per entry; what the list shows and what the
+	// host is asked are the same as with new rows.
+	std::vector<PlayListItem*> items = _TakeAllRows();
+	PlaylistLocker locker(playlist);
+	if (!locker.IsLocked()) {
+		for (PlayListItem* item : items)
+			delete item;
+		return;
+	}
+
+	// The rows are gathered first and handed to the list in one call, so a
+	// long playlist does not grow the list row by row. The current entry is
+	// selected once every row is in.
+	const size_t spare = items.size();
+	int32 count = 0;
+	for (;; count++) {
+		const int32 id = playlist->IDForItemAt(count);
+		if (id < 0)
+			break;
+		const char* name = playlist->NameForItem(id);
+		if (static_cast<size_t>(count) < spare) {
+			items[count]->SetID(id);
+			items[count]->SetLabel(name);
+		} else
+			items.push_back(new PlayListItem(id, name));
+	}
+	for (size_t row = count; row < spare; row++)
+		delete items[row];
+	items.resize(count);
+
+	rows.Reserve(count);
+	BList batch(count > 0 ? count : 1);
+	for (int32 row = 0; row < count; row++) {
+		rows.Append(items[row]->ID());
+		batch.AddItem(items[row]);
+	}
+	list->AddList(&batch);
+	_ShowCurrent();
+}
+
+void Editor::MakeEmpty()
+{
+	_DeleteAllRows();
+}
+
+std::vector<PlayListItem*> Editor::_TakeAllRows()
+{
+	// Emptying the list in one call clears a selection without a selection
+	// change, where removing the selected row alone would report one with
+	// nothing selected: the view posts nothing either way.
+	const int32 count = list->CountItems();
+	std::vector<PlayListItem*> items(count);
+	for (int32 row = 0; row < count; row++)
+		items[row] = static_cast<PlayListItem*>(list->ItemAt(row));
+	list->MakeEmpty();
+	rows.MakeEmpty();
+	return items;
+}
+
+void Editor::_DeleteAllRows()
+{
+	for (PlayListItem* item : _TakeAllRows())
+		delete item;
+}
+
+void Editor::FrameResized(float width, float height)
+{
+	const int32 selected = list->CurrentSelection(0);
+	if (selected >= 0)
+		list->InvalidateItem(selected);
+}
+
+void Editor::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+	case PLAYLIST_ITEMS_ADDED:
+		_HandleEntriesAdded(message);
+		break;
+	case PLAYLIST_ITEMS_REMOVED:
+		_HandleEntriesRemoved(message);
+		break;
+	case PLAYLIST_EMPTIED:
+		MakeEmpty();
+		break;
+	case PLAYLIST_CURRENT_CHANGED:
+		// Also the view's kMsgPlaySelectedEntry.
+		_HandleCurrentChanged(message);
+		break;
+	case PLAYLIST_REORDERED:
+		Populate();
+		break;
+	case PLAYLIST_NAMES_CHANGED:
+		_HandleNamesChanged(message);
+		break;
+
+	case kMsgSortByName:
+	case kMsgSortByPath:
+	case kMsgRandomize:
+	case kMsgRemoveCurrent:
+	case kMsgRemoveAll:
+	case kMsgPlay:
+	case kMsgPause:
+	case kMsgPlayPrevious:
+	case kMsgPlayNext:
+		_HandleLockedCommand(message->what);
+		break;
+	case kMsgScrollToSelection:
+		// Only the list is involved, so the playlist stays unlocked.
+		list->ScrollToSelection();
+		break;
+	case kMsgVolumeRequest:
+		_HandleVolumeRequest(message);
+		break;
+	case kMsgPositionRequest:
+		_HandlePositionRequest(message);
+		break;
+	case kMsgTick:
+		_HandleTick();
+		break;
+
+	default:
+		BWindow::MessageReceived(message);
+		break;
+	}
+}
+
+void Editor::_HandleEntriesAdded(BMessage* message)
+{
+	PlaylistLocker locker(playlist);
+	if (!locker.IsLocked())
+		return;
+
+	// Each entry goes where the host put it, at the index the message gives
+	// (clamped to the list's length); only complete ID and index pairs
+	// count. Consecutive indexes form a run that goes into the list in one
+	// call, so that an append of many entries grows the list, invalidates it
+	// and sets its scroll bar once.
+	type_code type;
+	int32 values = 0;
+	message->GetInfo("ID", &type, &values);
+	std::vector<int32> runIDs;
+	runIDs.reserve(values > 0 ? values : 0);
+	std::vector<int32> runEnds;
+	int32 runIndex = 0;
+	bool placedRight = true;
+	int32 id;
+	int32 index;
+	for (int32 i = 0;
+	     message->FindInt32("ID", i, &id) == B_OK && message->FindInt32("index", i, &index) == B_OK;
+	     i++) {
+		if (!runIDs.empty() && index != runIndex + static_cast<int32>(runIDs.size())) {
+			placedRight = _InsertRun(runIndex, runIDs, &runEnds) && placedRight;
+			runIDs.clear();
+		}
+		if (runIDs.empty())
+			runIndex = index;
+		runIDs.push_back(id);
+	}
+	if (!runIDs.empty())
+		placedRight = _InsertRun(runIndex, runIDs, &runEnds) && placedRight;
+
+	// The host may have changed again since it sent the message, so that an
+	// index no longer names the place of its entry: the list is then read
+	// again as the host has it now. Notifications still queued for changes
+	// that reading already shows find their rows there, or their IDs gone,
+	// and change nothing.
+	//
+	// The window's rows follow the host's changes in the order the host
+	// made them, so a run lands in its place unless the list had been read
+	// again after the message was sent: the run's entries are then gone
+	// from the host, and its first row shows it. Its last row also shows a
+	// host that has moved entries in or out of the run's place since. A run
+	// inserted above another in the same message moves it down, in the list
+	// and the host alike, so the rows are looked up by ID once all are in.
+	for (size_t i = 0; placedRight && i < runEnds.size(); i++)
+		placedRight = playlist->IDForItemAt(rows.FirstRowOf(runEnds[i])) == runEnds[i];
+	if (!placedRight)
+		Populate();
+	else
+		_ShowCurrent();
+}
+
+bool Editor::_InsertRun(int32 index, const std::vector<int32>& ids, std::vector<int32>* ends)
+{
+	const int32 count = list->CountItems();
+	const int32 at = std::clamp<int32>(index, 0, count);
+
+	// An ID that already has a row is skipped: a refill read after the
+	// host's change has shown it already. One named twice in the run (which
+	// no host sends) gets one row, as two messages would give it.
+	std::vector<int32> placed;
+	placed.reserve(ids.size());
+	if (at == count) {
+		rows.Reserve(count + static_cast<int32>(ids.size()));
+		for (int32 id : ids) {
+			if (rows.Contains(id))
+				continue;
+			rows.Append(id);
+			placed.push_back(id);
+		}
+	} else {
+		std::unordered_set<int32> seen;
+		for (int32 id : ids) {
+			if (!rows.Contains(id) && seen.insert(id).second)
+				placed.push_back(id);
+		}
+		rows.Insert(at, placed.data(), static_cast<int32>(placed.size()));
+	}
+	if (placed.empty())
+		return true;
+
+	BList batch(static_cast<int32>(placed.size()));
+	for (int32 id : placed)
+		batch.AddItem(new PlayListItem(id, playlist->NameForItem(id)));
+	list->AddList(&batch, at);
+
+	ends->push_back(placed.front());
+	ends->push_back(placed.back());
+	return at == index;
+}
+
+void Editor::_HandleEntriesRemoved(BMessage* message)
+{
+	PlaylistLocker locker(playlist);
+	if (!locker.IsLocked())
+		return;
+
+	// Each ID takes out the first row carrying it that is still in the
+	// list; an ID no row carries is skipped. The index finds those rows by
+	// ID and closes up behind them; the list then loses the same rows in
+	// one pass.
+	type_code type;
+	int32 values = 0;
+	message->GetInfo("ID", &type, &values);
+	std::vector<int32> ids;
+	ids.reserve(values > 0 ? values : 0);
+	int32 id;
+	for (int32 i = 0; message->FindInt32("ID", i, &id) == B_OK; i++)
+		ids.push_back(id);
+	const std::vector<int32> doomedRows = rows.RemoveFirstRowsOf(ids);
+	if (!doomedRows.empty())
+		_RemoveRows(doomedRows);
+}
+
+void Editor::_RemoveRows(const std::vector<int32>& doomedRows)
+{
+	if (doomedRows.size() <= kFewRows)
+		_RemoveFewRows(doomedRows);
+	else
+		_CompactRows(doomedRows);
+}
+
+void Editor::_RemoveFewRows(const std::vector<int32>& doomedRows)
+{
+	// From the bottom up, so the rows still to go keep their indexes.
+	for (auto row = doomedRows.rbegin(); row != doomedRows.rend(); ++row)
+		delete list->RemoveItem(*row);
+}
+
+void Editor::_CompactRows(const std::vector<int32>& doomedRows)
+{
+	const int32 oldCount = list->CountItems();
+	const int32 selected = list->CurrentSelection(0);
+	const bool selectedGoes =
+	    selected >= 0 && std::binary_search(doomedRows.begin(), doomedRows.end(), selected);
+	// A selected row that goes is deselected first, as removing it would.
+	if (selectedGoes)
+		list->Deselect(selected);
+	const float scrollTop = list->Bounds().top;
+
+	BList survivors(oldCount > 1 ? oldCount : 1);
+	std::vector<BListItem*> removed;
+	removed.reserve(doomedRows.size());
+	const BListItem** items = list->Items();
+	int32 newSelection = -1;
+	size_t next = 0;
+	for (int32 row = 0; row < oldCount; row++) {
+		BListItem* item = const_cast<BListItem*>(items[row]);
+		if (next < doomedRows.size() && doomedRows[next] == row) {
+			removed.push_back(item);
+			next++;
+			continue;
+		}
+		if (row == selected)
+			newSelection = survivors.CountItems();
+		survivors.AddItem(item);
+	}
+
+	list->MakeEmpty();
+	list->AddList(&survivors);
+	for (BListItem* item : removed)
+		delete item;
+
+	// The selected row stayed; it only moved up, so selecting it again is
+	// no choice of the user's: it must not be played or scrolled to.
+	if (newSelection >= 0) {
+		list->SetQuietSelection(true);
+		list->Select(newSelection, false);
+		list->SetQuietSelection(false);
+	}
+
+	// Keep the rows the user was looking at, as far as the shorter list
+	// still reaches.
+	float maxTop = 0;
+	const int32 newCount = list->CountItems();
+	if (newCount > 0) {
+		const float visible = list->Bounds().Height();
+		maxTop = std::max(0.0f, list->ItemFrame(newCount - 1).bottom - visible);
+	}
+	list->ScrollTo(list->Bounds().left, std::min(scrollTop, maxTop));
+}
+
+void Editor::_HandleCurrentChanged(BMessage* message)
+{
+	PlaylistLocker locker(playlist);
+	if (!locker.IsLocked())
+		return;
+
+	int32 playlistID;
+	int32 id;
+	int32 entry;
+	if (message->FindInt32("Playlist", &playlistID) == B_OK) {
+		// The host's announcement: show its current entry.
+		_ShowCurrent();
+		entry = playlist->CurrentID();
+	} else if (message->FindInt32("ID", &id) == B_OK) {
+		// The user's choice of a row; a request for the entry already
+		// playing does not restart it.
+		if (id != playlist->CurrentID())
+			playlist->PlayFile(id);
+		entry = id;
+	} else
+		entry = playlist->CurrentID();
+
+	_ResetPositionBar(entry);
+}
+
+void Editor::_ShowCurrent()
+{
+	// The current entry is found by its ID: the host's current index counts
+	// entries the list may not show yet, or no longer. Selecting it is the
+	// program's doing, so the list asks nothing of the host for it.
+	const int32 row = rows.FirstRowOf(playlist->CurrentID());
+	if (row >= 0)
+		list->Select(row, false);
+	else
+		list->DeselectAll();
+}
+
+void Editor::_ResetPositionBar(int32 id)
+{
+	const float length = EntryLength(playlist.Get(), id);
+	progBar->Reset(NULL, NULL);
+	progBar->SetMaxValue(length);
+}
+
+void Editor::_HandleNamesChanged(BMessage* message)
+{
+	PlaylistLocker locker(playlist);
+	if (!locker.IsLocked())
+		return;
+
+	// For each ID in order, every row whose entry carries it takes the
+	// entry's name and is repainted; the index finds those rows.
+	int32 id;
+	for (int32 i = 0; message->FindInt32("ID", i, &id) == B_OK; i++) {
+		rows.ForEachRow(id, [&](int32 row) {
+			list->SetRowLabel(row, playlist->NameForItem(id));
+			list->InvalidateItem(row);
+		});
+	}
+}
+
+void Editor::_HandleLockedCommand(uint32 what)
+{
+	PlaylistLocker locker(playlist);
+	if (!locker.IsLocked())
+		return;
+
+	switch (what) {
+	case kMsgSortByName:
+		playlist->Sort();
+		break;
+	case kMsgSortByPath:
+		playlist->SortByPath();
+		break;
+	case kMsgRandomize:
+		playlist->Shuffle();
+		break;
+	case kMsgRemoveCurrent: {
+		// The current entry is also the selected row: selecting a row
+		// makes it current.
+		const int32 current = playlist->CurrentID();
+		if (playlist->CountItems() > 0)
+			playlist->Remove(current);
+		break;
+	}
+	case kMsgRemoveAll:
+		playlist->MakeEmpty();
+		break;
+	case kMsgPlay:
+		playlist->Play();
+		break;
+	case kMsgPause:
+		playlist->Pause();
+		break;
+	case kMsgPlayPrevious:
+		playlist->PlayPrevious(false);
+		break;
+	case kMsgPlayNext:
+		playlist->PlayNext();
+		break;
+	}
+}
+
+void Editor::_HandleVolumeRequest(BMessage* message)
+{
+	float volume;
+	if (message->FindFloat("vol", &volume) != B_OK)
+		return;
+	PlaylistLocker locker(playlist);
+	if (!locker.IsLocked())
+		return;
+
+	// The bar only offers 0 to 2; anything else (a value that is not a
+	// number included) is not passed on to the host.
+	if (volume >= 0 && volume <= 2)
+		playlist->SetVolume(volume);
+}
+
+void Editor::_HandlePositionRequest(BMessage* message)
+{
+	float position;
+	if (message->FindFloat("prog", &position) != B_OK)
+		return;
+	PlaylistLocker locker(playlist);
+	if (!locker.IsLocked())
+		return;
+
+	if (position >= 0 && position <= progBar->MaxValue())
+		playlist->SetPosition(static_cast<double>(position));
+}
+
+void Editor::_HandleTick()
+{
+	PlaylistLocker locker(playlist);
+	if (!locker.IsLocked())
+		return;
+
+	const float barVolume = volBar->CurrentValue();
+	const float volume = playlist->Volume();
+	if (volume != barVolume)
+		volBar->Update(volume - barVolume, NULL, NULL);
+
+	// A bar value outside its range (above a maximum lowered under it) is
+	// left alone until the next reset.
+	const float barPosition = progBar->CurrentValue();
+	if (barPosition >= 0 && barPosition <= progBar->MaxValue()) {
+		const double position = playlist->Position();
+		if (position != barPosition)
+			progBar->Update(static_cast<float>(position - barPosition), NULL, NULL);
+	}
+}

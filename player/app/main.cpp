@@ -1,0 +1,75 @@
+// The reference player: quillmere-player [--headless] [--verbose]
+// [--add-ons DIR] [--script FILE] [PATH ...]. See player/README.md.
+
+#include "LibraryChatter.h"
+#include "MediaLibrary.h"
+#include "PlayerApp.h"
+#include "PlayerOptions.h"
+#include "PlaylistRegistry.h"
+
+#include "display/Display.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char** argv)
+{
+	PlayerOptions options;
+	std::string error;
+	if (!options.Parse(argc, argv, &error)) {
+		std::fprintf(stderr, "quillmere-player: %s\n%s\n", error.c_str(), PlayerOptions::Usage());
+		return 2;
+	}
+	if (options.help) {
+		std::printf("%s\n", PlayerOptions::Usage());
+		return 0;
+	}
+	// Before any thread starts: the filter is a process of its own.
+	LibraryChatter chatter;
+	if (!options.verbose)
+		chatter.Start();
+
+	int input = STDIN_FILENO;
+	if (!options.script.empty()) {
+		input = open(options.script.c_str(), O_RDONLY | O_CLOEXEC);
+		if (input < 0) {
+			std::fprintf(stderr, "quillmere-player: cannot open script %s: %s\n",
+			             options.script.c_str(), std::strerror(errno));
+			chatter.Flush();
+			return 1;
+		}
+	}
+	if (options.headless)
+		kit::Display::UseHeadless();
+
+	// The audio output comes up on this thread before any window exists;
+	// headless runs (tests, scripts) play on the clock.
+	MediaLibrary media;
+	if (!options.headless) {
+		std::string why;
+		if (!media.OpenOutput(&why))
+			std::fprintf(stderr, "quillmere-player: %s; playing on the clock\n", why.c_str());
+	}
+	{
+		PlayerApp application(options, input);
+		// A reply comes after what the player said on standard error while
+		// running its command, as it would without the filter.
+		application.SetBeforeReply([&chatter]() { chatter.Flush(); });
+		media.AttachTo(application.PlayerConsole());
+		application.MakeFirstPlaylist();
+		application.PostMessage(PlayerApp::kMsgStart);
+		application.Run();
+	}
+	// A load still going is abandoned after the file it is reading.
+	media.StopLoading();
+	PlaylistRegistry::Default().DeleteAll();
+	media.CloseOutput();
+	if (input != STDIN_FILENO)
+		close(input);
+	chatter.Flush();
+	return 0;
+}

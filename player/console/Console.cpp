@@ -1,0 +1,555 @@
+#include "Console.h"
+
+#include "PlayerController.h"
+#include "Playlist.h"
+#include "PlaylistRegistry.h"
+
+#include <Application.h>
+#include <Message.h>
+#include <Window.h>
+
+#include "display/Display.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+const char* const kNoMediaLibrary = "file playback needs the media library, which this build lacks";
+
+// The live playlist with that ID; false, with the message, when there is none.
+bool FindPlaylist(int32 id, PlaylistPtr* handle, std::string* error)
+{
+	*handle = PlaylistRegistry::Default().Find(id);
+	if (handle->IsValid())
+		return true;
+	*error = "no playlist " + std::to_string(id);
+	return false;
+}
+
+// A playlist named by the next argument, locked for the command's length.
+class LockedPlaylist
+{
+public:
+	bool Open(ConsoleLine& line)
+	{
+		int32 id;
+		if (!line.NextInt32(&id, "playlist"))
+			return false;
+		fHandle = PlaylistRegistry::Default().Find(id);
+		if (fHandle.Get() == nullptr || !fHandle->Lock())
+			return line.Fail("no playlist " + std::to_string(id));
+		fLocked = true;
+		return true;
+	}
+
+	~LockedPlaylist()
+	{
+		if (fLocked)
+			fHandle->Unlock();
+	}
+
+	Playlist* operator->() const { return PlaylistRegistry::Cast(fHandle); }
+
+	// False with a message when the playlist has no entry with that ID.
+	bool HasEntry(ConsoleLine& line, int32 id) const
+	{
+		if ((*this)->EntryFor(id) != nullptr)
+			return true;
+		return line.Fail("no entry " + std::to_string(id) + " in playlist " +
+		                 std::to_string((*this)->ID()));
+	}
+
+private:
+	PlaylistPtr fHandle;
+	bool fLocked = false;
+};
+
+std::string Format(const char* format, double value)
+{
+	char text[64];
+	std::snprintf(text, sizeof(text), format, value);
+	return text;
+}
+
+// How long `sync` waits for one looper before it reports it as stuck.
+const bigtime_t kSyncTimeout = 20000000;
+
+// Sends a sync request and waits for its reply. A looper that is gone has
+// nothing left to wait for; false only when one is stuck.
+bool SyncWith(const BMessenger& target)
+{
+	BMessage request(kit::kMsgSyncWindow);
+	BMessage reply;
+	return target.SendMessage(&request, &reply, B_INFINITE_TIMEOUT, kSyncTimeout) != B_TIMED_OUT;
+}
+
+} // namespace
+
+Console::Console(PlayerController* controller, const BMessenger& application)
+    : fController(controller), fApplication(application), fWait(std::make_shared<WaitState>())
+{
+	_AddPlaylistCommands();
+	_AddPlaybackCommands();
+}
+
+void Console::AddCommand(const std::string& name, const std::string& usage, Command command)
+{
+	fCommands[name] = {usage, std::move(command)};
+}
+
+Console::Outcome Console::Execute(const std::string& text, std::string* reply)
+{
+	reply->clear();
+	ConsoleLine line(text);
+	std::string name;
+	if (!line.Next(&name) || name[0] == '#')
+		return kContinue;
+	if (name == "quit") {
+		*reply = "ok\n";
+		return kQuit;
+	}
+	auto found = fCommands.find(name);
+	if (found == fCommands.end()) {
+		*reply = "error: unknown command '" + name + "'\n";
+		return kContinue;
+	}
+	std::string output;
+	if (found->second.command(line, &output)) {
+		*reply = output + "ok\n";
+	} else {
+		std::string message = line.Error().empty() ? "failed" : line.Error();
+		// A malformed command line is answered with the command's usage.
+		if (message.rfind("missing ", 0) == 0 || message.rfind("bad ", 0) == 0 ||
+		    message.rfind("too many ", 0) == 0) {
+			message += " (usage: " + found->second.usage + ")";
+		}
+		*reply = output + "error: " + message + "\n";
+	}
+	return kContinue;
+}
+
+void Console::Interrupt()
+{
+	std::lock_guard<std::mutex> lock(fWait->lock);
+	fWait->interrupted = true;
+	fWait->changed.notify_all();
+}
+
+bool Console::AddInBackground(int32 playlist, const std::string& path, FileLoadDone done,
+                              std::string* error)
+{
+	PlaylistPtr handle;
+	if (!FindPlaylist(playlist, &handle, error))
+		return false;
+	if (!fLoader) {
+		*error = kNoMediaLibrary;
+		return false;
+	}
+	_StartLoad(handle, path, std::move(done));
+	return true;
+}
+
+void Console::_StartLoad(const PlaylistPtr& playlist, const std::string& path, FileLoadDone done)
+{
+	std::shared_ptr<WaitState> wait = fWait;
+	{
+		std::lock_guard<std::mutex> lock(wait->lock);
+		wait->loading++;
+	}
+	fLoader(playlist, path, [wait, done](const FileLoadResult& result) {
+		if (done)
+			done(result);
+		std::lock_guard<std::mutex> lock(wait->lock);
+		wait->loading--;
+		wait->changed.notify_all();
+	});
+}
+
+void Console::_AddPlaylistCommands()
+{
+	using namespace std::placeholders;
+	AddCommand("playlists", "playlists", std::bind(&Console::_Playlists, this, _1, _2));
+	AddCommand("new", "new", std::bind(&Console::_New, this, _1, _2));
+	AddCommand("delete", "delete P", std::bind(&Console::_Delete, this, _1, _2));
+	AddCommand("list", "list P", std::bind(&Console::_List, this, _1, _2));
+	AddCommand("add", "add P PATH", std::bind(&Console::_Add, this, _1, _2));
+	AddCommand("entry", "entry P SECONDS NAME", std::bind(&Console::_Entry, this, _1, _2));
+	AddCommand("insert", "insert P INDEX SECONDS NAME", std::bind(&Console::_Insert, this, _1, _2));
+	AddCommand("remove", "remove P ID...", std::bind(&Console::_Remove, this, _1, _2));
+	AddCommand("rename", "rename P ID NAME", std::bind(&Console::_Rename, this, _1, _2));
+	AddCommand("clear", "clear P", std::bind(&Console::_Clear, this, _1, _2));
+	AddCommand("sort", "sort P", std::bind(&Console::_Sort, this, _1, _2));
+	AddCommand("sort-path", "sort-path P", std::bind(&Console::_SortPath, this, _1, _2));
+	AddCommand("shuffle", "shuffle P", std::bind(&Console::_Shuffle, this, _1, _2));
+	AddCommand("edit", "edit P", std::bind(&Console::_Edit, this, _1, _2));
+	AddCommand("wait", "wait SECONDS", std::bind(&Console::_Wait, this, _1, _2));
+	AddCommand("wait-files", "wait-files", std::bind(&Console::_WaitFiles, this, _1, _2));
+	AddCommand("sync", "sync", std::bind(&Console::_Sync, this, _1, _2));
+	AddCommand("unload", "unload", std::bind(&Console::_Unload, this, _1, _2));
+	AddCommand("help", "help", std::bind(&Console::_Help, this, _1, _2));
+}
+
+void Console::_AddPlaybackCommands()
+{
+	using namespace std::placeholders;
+	AddCommand("play", "play P [ID]", std::bind(&Console::_Play, this, _1, _2));
+	AddCommand("pause", "pause P", std::bind(&Console::_Pause, this, _1, _2));
+	AddCommand("next", "next P", std::bind(&Console::_Next, this, _1, _2));
+	AddCommand("prev", "prev P", std::bind(&Console::_Prev, this, _1, _2));
+	AddCommand("seek", "seek P SECONDS", std::bind(&Console::_Seek, this, _1, _2));
+	AddCommand("volume", "volume P VALUE", std::bind(&Console::_Volume, this, _1, _2));
+}
+
+bool Console::_Playlists(ConsoleLine& line, std::string* output)
+{
+	if (!NoMoreArguments(line))
+		return false;
+	for (const PlaylistPtr& handle : PlaylistRegistry::Default().List()) {
+		if (!handle->Lock())
+			continue;
+		Playlist* playlist = PlaylistRegistry::Cast(handle);
+		*output += std::to_string(playlist->ID()) + " " + std::to_string(playlist->CountItems()) +
+		           " " + playlist->Name() + "\n";
+		handle->Unlock();
+	}
+	return true;
+}
+
+bool Console::_New(ConsoleLine& line, std::string* output)
+{
+	std::string name;
+	if (!line.AtEnd())
+		line.Rest(&name, "name");
+	PlaylistPtr handle = PlaylistRegistry::Default().Create(name);
+	*output += std::to_string(PlaylistRegistry::Cast(handle)->ID()) + "\n";
+	return true;
+}
+
+bool Console::_Delete(ConsoleLine& line, std::string* output)
+{
+	int32 id;
+	if (!line.NextInt32(&id, "playlist") || !NoMoreArguments(line))
+		return false;
+	return PlaylistRegistry::Default().Delete(id) || line.Fail("no playlist " + std::to_string(id));
+}
+
+bool Console::_List(ConsoleLine& line, std::string* output)
+{
+	LockedPlaylist playlist;
+	if (!playlist.Open(line) || !NoMoreArguments(line))
+		return false;
+	int32 current = playlist->CurrentID();
+	for (int32 index = 0; index < playlist->CountItems(); index++) {
+		const PlaylistEntry* entry = playlist->EntryAt(index);
+		*output += (entry->id == current ? "* " : "  ") + std::to_string(index) + " " +
+		           std::to_string(entry->id) + " " + Format("%.3f", entry->Length()) + " " +
+		           entry->name + "\n";
+	}
+	*output += std::string("state ") + PlaybackStateName(playlist->State()) + " position " +
+	           Format("%.3f", playlist->Position()) + " volume " +
+	           Format("%.3f", playlist->Volume()) + "\n";
+	return true;
+}
+
+// Waits for its own load, without any playlist lock: the entries arrive
+// batch by batch meanwhile, as an editor window shows.
+bool Console::_Add(ConsoleLine& line, std::string* output)
+{
+	int32 id;
+	PlaylistPtr handle;
+	std::string path, error;
+	if (!line.NextInt32(&id, "playlist"))
+		return false;
+	if (!FindPlaylist(id, &handle, &error))
+		return line.Fail(error);
+	if (!line.Rest(&path, "path"))
+		return false;
+	if (!fLoader)
+		return line.Fail(kNoMediaLibrary);
+
+	// Set once, under the wait state's lock.
+	auto loaded = std::make_shared<std::optional<FileLoadResult>>();
+	std::shared_ptr<WaitState> wait = fWait;
+	_StartLoad(handle, path, [wait, loaded](const FileLoadResult& result) {
+		std::lock_guard<std::mutex> lock(wait->lock);
+		*loaded = result;
+	});
+	FileLoadResult result;
+	{
+		std::unique_lock<std::mutex> lock(wait->lock);
+		wait->changed.wait(lock, [&]() { return loaded->has_value() || wait->interrupted; });
+		if (!loaded->has_value())
+			return line.Fail("interrupted while adding " + path);
+		result = **loaded;
+	}
+
+	if (result.ids.empty()) {
+		if (!result.problems.empty())
+			return line.Fail(result.problems.front());
+		return line.Fail(handle.IsValid() ? "adding " + path + " was stopped"
+		                                  : "no playlist " + std::to_string(id));
+	}
+	std::string ids;
+	for (int32 added : result.ids)
+		ids += (ids.empty() ? "" : " ") + std::to_string(added);
+	*output += ids + "\n";
+	// Files that could not be read are named after the ones added.
+	for (const std::string& problem : result.problems)
+		*output += "problem: " + problem + "\n";
+	return true;
+}
+
+bool Console::_Entry(ConsoleLine& line, std::string* output)
+{
+	return _AddVirtual(line, -2, output);
+}
+
+bool Console::_Insert(ConsoleLine& line, std::string* output)
+{
+	return _AddVirtual(line, -1, output);
+}
+
+// index -2 appends; -1 reads the index from the line.
+bool Console::_AddVirtual(ConsoleLine& line, int32 index, std::string* output)
+{
+	LockedPlaylist playlist;
+	if (!playlist.Open(line))
+		return false;
+	if (index == -1) {
+		if (!line.NextInt32(&index, "index"))
+			return false;
+		if (index < 0 || index > playlist->CountItems())
+			return line.Fail("index " + std::to_string(index) + " is out of range");
+	}
+	double seconds;
+	std::string name;
+	if (!line.NextDouble(&seconds, "seconds") || !line.Rest(&name, "name"))
+		return false;
+	if (seconds < 0)
+		return line.Fail("a length cannot be negative");
+	std::vector<int32> ids =
+	    playlist->AddEntries({PlaylistEntrySpec::Virtual(name, seconds)}, index);
+	*output += std::to_string(ids.front()) + "\n";
+	return true;
+}
+
+bool Console::_Remove(ConsoleLine& line, std::string* output)
+{
+	LockedPlaylist playlist;
+	if (!playlist.Open(line))
+		return false;
+	std::vector<int32> ids;
+	while (!line.AtEnd()) {
+		int32 id;
+		if (!line.NextInt32(&id, "entry ID") || !playlist.HasEntry(line, id))
+			return false;
+		ids.push_back(id);
+	}
+	if (ids.empty())
+		return line.Fail("missing entry ID");
+	playlist->RemoveEntries(ids);
+	return true;
+}
+
+bool Console::_Rename(ConsoleLine& line, std::string* output)
+{
+	LockedPlaylist playlist;
+	int32 id;
+	std::string name;
+	if (!playlist.Open(line) || !line.NextInt32(&id, "entry ID") || !playlist.HasEntry(line, id) ||
+	    !line.Rest(&name, "name")) {
+		return false;
+	}
+	playlist->RenameEntries({{id, name}});
+	return true;
+}
+
+bool Console::_Clear(ConsoleLine& line, std::string* output)
+{
+	LockedPlaylist playlist;
+	if (!playlist.Open(line) || !NoMoreArguments(line))
+		return false;
+	playlist->MakeEmpty();
+	return true;
+}
+
+bool Console::_Sort(ConsoleLine& line, std::string* output)
+{
+	LockedPlaylist playlist;
+	if (!playlist.Open(line) || !NoMoreArguments(line))
+		return false;
+	playlist->Sort();
+	return true;
+}
+
+bool Console::_SortPath(ConsoleLine& line, std::string* output)
+{
+	LockedPlaylist playlist;
+	if (!playlist.Open(line) || !NoMoreArguments(line))
+		return false;
+	playlist->SortByPath();
+	return true;
+}
+
+bool Console::_Shuffle(ConsoleLine& line, std::string* output)
+{
+	LockedPlaylist playlist;
+	if (!playlist.Open(line) || !NoMoreArguments(line))
+		return false;
+	playlist->Shuffle();
+	return true;
+}
+
+bool Console::_Play(ConsoleLine& line, std::string* output)
+{
+	LockedPlaylist playlist;
+	if (!playlist.Open(line))
+		return false;
+	if (line.AtEnd()) {
+		if (playlist->CountItems() == 0)
+			return line.Fail("playlist " + std::to_string(playlist->ID()) + " is empty");
+		playlist->Play();
+		return true;
+	}
+	int32 id;
+	if (!line.NextInt32(&id, "entry ID") || !playlist.HasEntry(line, id) ||
+	    !NoMoreArguments(line)) {
+		return false;
+	}
+	playlist->PlayFile(id);
+	return true;
+}
+
+bool Console::_Pause(ConsoleLine& line, std::string* output)
+{
+	LockedPlaylist playlist;
+	if (!playlist.Open(line) || !NoMoreArguments(line))
+		return false;
+	playlist->Pause();
+	return true;
+}
+
+bool Console::_Next(ConsoleLine& line, std::string* output)
+{
+	LockedPlaylist playlist;
+	if (!playlist.Open(line) || !NoMoreArguments(line))
+		return false;
+	playlist->PlayNext();
+	return true;
+}
+
+bool Console::_Prev(ConsoleLine& line, std::string* output)
+{
+	LockedPlaylist playlist;
+	if (!playlist.Open(line) || !NoMoreArguments(line))
+		return false;
+	// As the editor's button does: no wrapping from the first entry.
+	playlist->PlayPrevious(false);
+	return true;
+}
+
+bool Console::_Seek(ConsoleLine& line, std::string* output)
+{
+	LockedPlaylist playlist;
+	double seconds;
+	if (!playlist.Open(line) || !line.NextDouble(&seconds, "seconds") || !NoMoreArguments(line))
+		return false;
+	if (playlist->CurrentID() < 0)
+		return line.Fail("playlist " + std::to_string(playlist->ID()) + " has no current entry");
+	playlist->SetPosition(seconds);
+	return true;
+}
+
+bool Console::_Volume(ConsoleLine& line, std::string* output)
+{
+	LockedPlaylist playlist;
+	double volume;
+	if (!playlist.Open(line) || !line.NextDouble(&volume, "volume") || !NoMoreArguments(line))
+		return false;
+	playlist->SetVolume(float(volume));
+	return true;
+}
+
+bool Console::_Edit(ConsoleLine& line, std::string* output)
+{
+	int32 id;
+	if (!line.NextInt32(&id, "playlist") || !NoMoreArguments(line))
+		return false;
+	if (!PlaylistRegistry::Default().Find(id).IsValid())
+		return line.Fail("no playlist " + std::to_string(id));
+	if (fController->OpenEditor(id) == 0)
+		return line.Fail("no add-on is watching the controller");
+	return true;
+}
+
+bool Console::_Wait(ConsoleLine& line, std::string* output)
+{
+	double seconds;
+	if (!line.NextDouble(&seconds, "seconds") || !NoMoreArguments(line))
+		return false;
+	if (seconds < 0 || seconds > 3600)
+		return line.Fail("wait between 0 and 3600 seconds");
+	std::unique_lock<std::mutex> lock(fWait->lock);
+	fWait->changed.wait_for(lock, std::chrono::duration<double>(seconds),
+	                        [this]() { return fWait->interrupted; });
+	return true;
+}
+
+bool Console::_WaitFiles(ConsoleLine& line, std::string* output)
+{
+	if (!NoMoreArguments(line))
+		return false;
+	std::unique_lock<std::mutex> lock(fWait->lock);
+	fWait->changed.wait(lock, [this]() { return fWait->loading == 0 || fWait->interrupted; });
+	return true;
+}
+
+bool Console::_Sync(ConsoleLine& line, std::string* output)
+{
+	if (!NoMoreArguments(line))
+		return false;
+	// The application first: what it handles (an open-editor request) may
+	// make windows, which are then waited for too.
+	if (!fApplication.IsValid())
+		return line.Fail("the application is not running");
+	if (!SyncWith(fApplication))
+		return line.Fail("the application did not answer");
+
+	std::vector<BWindow*> windows;
+	if (be_app != nullptr && be_app->Lock()) {
+		for (int32 i = 0; BWindow* window = be_app->WindowAt(i); i++)
+			windows.push_back(window);
+		be_app->Unlock();
+	}
+	for (BWindow* window : windows) {
+		// A window that went since the list was taken fails to lock.
+		if (!window->Lock())
+			continue;
+		BMessenger target(window);
+		window->Unlock();
+		if (!SyncWith(target))
+			return line.Fail("a window did not answer");
+	}
+	return true;
+}
+
+bool Console::_Help(ConsoleLine& line, std::string* output)
+{
+	for (const auto& [name, entry] : fCommands)
+		*output += entry.usage + "\n";
+	*output += "quit\n";
+	return true;
+}
+
+bool Console::_Unload(ConsoleLine& line, std::string* output)
+{
+	if (!NoMoreArguments(line))
+		return false;
+	BMessage reply;
+	if (fApplication.SendMessage(kMsgUnloadAddOns, &reply) != B_OK)
+		return line.Fail("the application is not running");
+	return true;
+}

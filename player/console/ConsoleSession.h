@@ -1,0 +1,59 @@
+#ifndef PLAYER_CONSOLE_SESSION_H
+#define PLAYER_CONSOLE_SESSION_H
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+
+class Console;
+
+// Feeds a console from a file descriptor (standard input or a script) on a
+// thread of its own, one line at a time, and writes each reply, flushed, to
+// an output stream. It ends at `quit` or at the end of the input, and tells
+// its owner which.
+//
+// Threads: Start and Stop are called by the owner's thread; the callback
+// runs on the session thread. Stop interrupts a pending read or `wait`.
+class ConsoleSession
+{
+public:
+	enum End
+	{
+		kQuitCommand,
+		kEndOfInput,
+		kStopped
+	};
+
+	// The session reads fd but does not close it.
+	ConsoleSession(Console& console, int fd, FILE* output, std::function<void(End)> ended);
+	~ConsoleSession();
+
+	// Called on the session's thread before each reply is written (before
+	// Start): the player makes sure there that what it wrote to standard
+	// error while running the command is out before the reply.
+	void SetBeforeReply(std::function<void()> beforeReply)
+	{
+		fBeforeReply = std::move(beforeReply);
+	}
+
+	void Start();
+	void Stop();
+
+private:
+	void _Run();
+	// False at the end of the input or when stopped.
+	bool _ReadLine(std::string* line);
+
+	Console& fConsole;
+	int fInput;
+	FILE* fOutput;
+	std::function<void(End)> fEnded;
+	std::function<void()> fBeforeReply;
+	std::thread fThread;
+	int fStopPipe[2] = {-1, -1};
+	std::string fBuffer;
+	bool fEndOfInput = false;
+};
+
+#endif

@@ -1,0 +1,71 @@
+#ifndef PLAYER_ENTRY_COLLATOR_H
+#define PLAYER_ENTRY_COLLATOR_H
+
+#include <SupportDefs.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// Sort keys for the names and paths of playlist entries: byte strings whose
+// order, as std::string compares them, is the order in which people read
+// names. The order is ICU's collation for a language: case is ignored,
+// accented letters sort beside their base letters ("Élan" next to "Elan",
+// "Über" among the U's), and digits compare by their numeric value ("Track
+// 2" before "Track 10"). A path is ordered folder by folder, each of its
+// components in that same order, so a folder's files stay together.
+//
+// Computing a key is what costs (about half a microsecond for a short
+// title); comparing two keys is a memcmp. The playlist keeps each entry's
+// keys until its name changes.
+//
+// Threads: a collator is read-only once made and may be used from any
+// thread. Every call makes its keys with copies of the collator of its own;
+// MakeKeys shares a large batch among a few threads.
+class EntryCollator
+{
+public:
+	// locale: an ICU locale name ("de", "sv_SE"); empty for ICU's root
+	// order, which suits most languages that have no rules of their own.
+	explicit EntryCollator(const std::string& locale);
+	~EntryCollator();
+	EntryCollator(const EntryCollator&) = delete;
+	EntryCollator& operator=(const EntryCollator&) = delete;
+
+	// The collator for the user's language, made on first use from the
+	// environment (LocaleFor with LC_ALL, LC_COLLATE and LANG).
+	static const EntryCollator& ForUser();
+
+	// The ICU locale that the POSIX locale variables name, read the way the
+	// C library reads them: the first one set and not empty wins; its
+	// encoding and modifier (".UTF-8", "@euro") are dropped. The C and
+	// POSIX locales, and no variable at all, give ICU's root order: ICU
+	// itself would read them as "en_US_POSIX", whose order is that of the
+	// bytes.
+	static std::string LocaleFor(const char* lcAll, const char* lcCollate, const char* lang);
+
+	enum KeyKind
+	{
+		kNameKey,
+		kPathKey
+	};
+
+	std::string NameKey(const std::string& name) const;
+	std::string PathKey(const std::string& path) const;
+
+	// Computes the key of every (text, key) pair into its key; large
+	// batches are shared among a few threads.
+	void MakeKeys(KeyKind kind,
+	              const std::vector<std::pair<const std::string*, std::string*>>& jobs) const;
+
+	// The stable order of the keys: the indexes of keys, the smallest key's
+	// first, equal keys in the order given. It moves small records, not
+	// what the keys belong to.
+	static std::vector<uint32> Order(const std::vector<const std::string*>& keys);
+
+private:
+	// The configured ICU collator (a UCollator), which is only ever copied.
+	void* fCollator;
+};
+
+#endif

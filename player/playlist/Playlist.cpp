@@ -1,0 +1,540 @@
+#include "Playlist.h"
+
+#include <FileInfo.h>
+#include <Message.h>
+#include <PlaylistNotifications.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void CopyText(char* destination, size_t size, const std::string& text)
+{
+	std::snprintf(destination, size, "%s", text.c_str());
+}
+
+} // namespace
+
+class Playlist::Hold
+{
+public:
+	explicit Hold(Playlist* playlist) : fPlaylist(playlist) { fPlaylist->_Acquire(); }
+	~Hold() { fPlaylist->_Release(); }
+	Hold(const Hold&) = delete;
+	Hold& operator=(const Hold&) = delete;
+
+private:
+	Playlist* fPlaylist;
+};
+
+Playlist::Playlist(int32 id, const std::string& name)
+    : fID(id), fName(name), fRandom(std::random_device()()),
+      fTransport(std::make_unique<Transport>(fLock, [this]() { _EntryEnded(); }))
+{
+}
+
+Playlist::~Playlist()
+{
+	fTransport->Shutdown();
+}
+
+void Playlist::MarkDeleted()
+{
+	{
+		Hold hold(this);
+		if (fDeleted)
+			return;
+		fDeleted = true;
+		fTransport->Unload();
+		std::lock_guard<std::mutex> sending(fSendLock);
+		fListeners = ListenerList();
+	}
+	// The transport thread needs the lock to see that it has to end.
+	fTransport->Shutdown();
+}
+
+bool Playlist::Lock()
+{
+	if (fDeleted)
+		return false;
+	fLock.lock();
+	if (fDeleted) {
+		fLock.unlock();
+		return false;
+	}
+	fHolds++;
+	return true;
+}
+
+void Playlist::Unlock()
+{
+	_Release();
+}
+
+bool Playlist::IsValid()
+{
+	return !fDeleted;
+}
+
+void Playlist::AddListener(BHandler* handler)
+{
+	Hold hold(this);
+	std::lock_guard<std::mutex> sending(fSendLock);
+	if (!fDeleted)
+		fListeners.Add(handler);
+}
+
+int32 Playlist::CountListeners()
+{
+	std::lock_guard<std::mutex> sending(fSendLock);
+	return fListeners.Count();
+}
+
+int32 Playlist::CountItems()
+{
+	return int32(fEntries.size());
+}
+
+int32 Playlist::IDForItemAt(int32 index)
+{
+	const PlaylistEntry* entry = EntryAt(index);
+	return entry != nullptr ? entry->id : -1;
+}
+
+const char* Playlist::NameForItem(int32 id)
+{
+	const PlaylistEntry* entry = EntryFor(id);
+	return entry != nullptr ? entry->name.c_str() : "";
+}
+
+int32 Playlist::CurrentIndex()
+{
+	return fCurrentID < 0 ? -1 : IndexOf(fCurrentID);
+}
+
+int32 Playlist::CurrentID()
+{
+	return fCurrentID;
+}
+
+void Playlist::PlayFile(int32 id)
+{
+	const PlaylistEntry* entry = EntryFor(id);
+	if (entry == nullptr || fDeleted)
+		return;
+	_SetCurrent(id, false);
+	fTransport->Play();
+	_NotifyCurrentChanged();
+}
+
+void Playlist::Play()
+{
+	if (fDeleted)
+		return;
+	if (fCurrentID < 0) {
+		if (fEntries.empty())
+			return;
+		_SetCurrent(fEntries.front()->id, true);
+	}
+	fTransport->Play();
+}
+
+void Playlist::Pause()
+{
+	fTransport->Pause();
+}
+
+void Playlist::PlayNext()
+{
+	if (fEntries.empty() || fDeleted)
+		return;
+	int32 index = CurrentIndex();
+	if (index + 1 >= CountItems()) {
+		// Past the last entry playback ends, the last entry staying current.
+		fTransport->Stop();
+		return;
+	}
+	PlayFile(fEntries[index + 1]->id);
+}
+
+void Playlist::PlayPrevious(bool wrap)
+{
+	if (fEntries.empty() || fDeleted)
+		return;
+	int32 index = CurrentIndex();
+	if (index < 0)
+		index = 0;
+	else if (index > 0)
+		index--;
+	else if (wrap)
+		index = CountItems() - 1;
+	// Without wrapping, stepping back from the first entry restarts it.
+	PlayFile(fEntries[index]->id);
+}
+
+void Playlist::Sort()
+{
+	_ReorderBy(EntryCollator::kNameKey);
+}
+
+void Playlist::SortByPath()
+{
+	_ReorderBy(EntryCollator::kPathKey);
+}
+
+void Playlist::Shuffle()
+{
+	Hold hold(this);
+	if (fDeleted)
+		return;
+	std::shuffle(fEntries.begin(), fEntries.end(), fRandom);
+	_ReindexFrom(0);
+	BMessage message(PLAYLIST_REORDERED);
+	_Notify(&message);
+}
+
+void Playlist::Remove(int32 id)
+{
+	RemoveEntries({id});
+}
+
+void Playlist::MakeEmpty()
+{
+	Hold hold(this);
+	if (fDeleted)
+		return;
+	// Freed once the lock is released.
+	for (std::unique_ptr<PlaylistEntry>& entry : fEntries)
+		fRemoved.push_back(std::move(entry));
+	fEntries.clear();
+	fIndexByID.clear();
+	fFirstTableID = fNextEntryID;
+	fCurrentID = -1;
+	fTransport->Unload();
+	BMessage message(PLAYLIST_EMPTIED);
+	_Notify(&message);
+}
+
+double Playlist::Position()
+{
+	return fTransport->Position();
+}
+
+void Playlist::SetPosition(double seconds)
+{
+	fTransport->SetPosition(seconds);
+}
+
+float Playlist::Volume()
+{
+	return fTransport->Volume();
+}
+
+void Playlist::SetVolume(float volume)
+{
+	fTransport->SetVolume(volume);
+}
+
+status_t Playlist::GetInfo(int32 id, file_info* info)
+{
+	if (info == nullptr)
+		return B_BAD_VALUE;
+	std::memset(info, 0, sizeof(*info));
+	const PlaylistEntry* entry = EntryFor(id);
+	if (entry == nullptr)
+		return B_BAD_VALUE;
+	CopyText(info->name, sizeof(info->name), entry->name);
+	CopyText(info->path, sizeof(info->path), entry->path);
+	if (entry->isFile) {
+		struct stat status;
+		if (::stat(entry->path.c_str(), &status) != 0)
+			return B_ERROR;
+		info->size = status.st_size;
+	}
+	info->rate = entry->rate;
+	info->frame_count = entry->frameCount;
+	info->channels = entry->channels;
+	info->sample_bits = 16;
+	return B_OK;
+}
+
+void Playlist::AcquireReference()
+{
+	fReferences.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Playlist::ReleaseReference()
+{
+	if (fReferences.fetch_sub(1, std::memory_order_acq_rel) == 1)
+		delete this;
+}
+
+std::vector<int32> Playlist::AddEntries(const std::vector<PlaylistEntrySpec>& specs, int32 index)
+{
+	Hold hold(this);
+	std::vector<int32> ids;
+	if (fDeleted || specs.empty())
+		return ids;
+	if (index < 0 || index > CountItems())
+		index = CountItems();
+
+	std::vector<std::unique_ptr<PlaylistEntry>> added;
+	added.reserve(specs.size());
+	for (const PlaylistEntrySpec& wanted : specs) {
+		auto entry = std::make_unique<PlaylistEntry>();
+		entry->id = fNextEntryID++;
+		entry->path = wanted.path;
+		entry->name = wanted.name;
+		entry->rate = wanted.rate;
+		entry->frameCount = wanted.frameCount;
+		entry->channels = wanted.channels;
+		entry->size = wanted.size;
+		entry->isFile = wanted.isFile;
+		ids.push_back(entry->id);
+		added.push_back(std::move(entry));
+		fIndexByID.push_back(-1);
+	}
+	fEntries.insert(fEntries.begin() + index, std::make_move_iterator(added.begin()),
+	                std::make_move_iterator(added.end()));
+	_ReindexFrom(index);
+
+	BMessage message(PLAYLIST_ITEMS_ADDED);
+	for (size_t i = 0; i < ids.size(); i++) {
+		message.AddInt32("ID", ids[i]);
+		message.AddInt32("index", index + int32(i));
+	}
+	_Notify(&message);
+
+	// A playlist with entries always has a current one, so that playing
+	// starts somewhere and an editor has a row to select.
+	if (fCurrentID < 0)
+		_SetCurrent(ids.front(), true);
+	return ids;
+}
+
+int32 Playlist::RemoveEntries(const std::vector<int32>& ids)
+{
+	Hold hold(this);
+	if (fDeleted)
+		return 0;
+
+	// The entries to remove, marked by index; an ID listed twice counts once.
+	std::vector<bool> doomed(fEntries.size());
+	BMessage message(PLAYLIST_ITEMS_REMOVED);
+	size_t first = fEntries.size();
+	int32 count = 0;
+	for (int32 id : ids) {
+		const int32 index = IndexOf(id);
+		if (index < 0 || doomed[index])
+			continue;
+		doomed[index] = true;
+		message.AddInt32("ID", id);
+		first = std::min(first, size_t(index));
+		count++;
+	}
+	if (count == 0)
+		return 0;
+
+	// The entry after the current one takes its place, or the one before
+	// it when nothing follows.
+	int32 successor = fCurrentID;
+	const int32 current = CurrentIndex();
+	if (current >= 0 && doomed[current]) {
+		successor = -1;
+		for (int32 i = current + 1; i < CountItems() && successor < 0; i++) {
+			if (!doomed[i])
+				successor = fEntries[i]->id;
+		}
+		for (int32 i = current - 1; i >= 0 && successor < 0; i--) {
+			if (!doomed[i])
+				successor = fEntries[i]->id;
+		}
+	}
+
+	// One pass keeps the others in order; the removed ones are freed once
+	// the lock is released.
+	size_t kept = first;
+	for (size_t i = first; i < fEntries.size(); i++) {
+		if (doomed[i]) {
+			fIndexByID[_SlotOf(fEntries[i]->id)] = -1;
+			fRemoved.push_back(std::move(fEntries[i]));
+		} else {
+			fEntries[kept++] = std::move(fEntries[i]);
+		}
+	}
+	fEntries.resize(kept);
+	_ReindexFrom(first);
+	_Notify(&message);
+
+	if (successor != fCurrentID) {
+		if (successor >= 0)
+			_SetCurrent(successor, true);
+		else {
+			fCurrentID = -1;
+			fTransport->Unload();
+		}
+	}
+	return count;
+}
+
+int32 Playlist::RenameEntries(const std::vector<std::pair<int32, std::string>>& names)
+{
+	Hold hold(this);
+	if (fDeleted)
+		return 0;
+	BMessage message(PLAYLIST_NAMES_CHANGED);
+	int32 renamed = 0;
+	for (const auto& [id, name] : names) {
+		const int32 index = IndexOf(id);
+		if (index < 0)
+			continue;
+		PlaylistEntry& entry = *fEntries[index];
+		entry.name = name;
+		entry.nameKey.clear();
+		message.AddInt32("ID", id);
+		renamed++;
+	}
+	if (renamed > 0)
+		_Notify(&message);
+	return renamed;
+}
+
+const PlaylistEntry* Playlist::EntryAt(int32 index) const
+{
+	if (index < 0 || size_t(index) >= fEntries.size())
+		return nullptr;
+	fLastIndex = index;
+	return fEntries[index].get();
+}
+
+const PlaylistEntry* Playlist::EntryFor(int32 id) const
+{
+	return EntryAt(IndexOf(id));
+}
+
+int32 Playlist::IndexOf(int32 id) const
+{
+	// A listener reading the list asks for an entry's ID by index and then
+	// for that ID's name: the entry just reached answers without a lookup.
+	if (fLastIndex >= 0 && size_t(fLastIndex) < fEntries.size() && fEntries[fLastIndex]->id == id)
+		return fLastIndex;
+	const int32 slot = _SlotOf(id);
+	return slot >= 0 ? fIndexByID[slot] : -1;
+}
+
+int32 Playlist::_SlotOf(int32 id) const
+{
+	const int64 slot = int64(id) - fFirstTableID;
+	return slot >= 0 && slot < int64(fIndexByID.size()) ? int32(slot) : -1;
+}
+
+void Playlist::_ReindexFrom(size_t first)
+{
+	for (size_t i = first; i < fEntries.size(); i++)
+		fIndexByID[_SlotOf(fEntries[i]->id)] = int32(i);
+}
+
+void Playlist::_Acquire()
+{
+	fLock.lock();
+	fHolds++;
+}
+
+void Playlist::_Release()
+{
+	if (--fHolds > 0 || (fPending.empty() && fRemoved.empty())) {
+		fLock.unlock();
+		return;
+	}
+	std::vector<std::unique_ptr<BMessage>> pending;
+	pending.swap(fPending);
+	std::vector<std::unique_ptr<PlaylistEntry>> removed;
+	removed.swap(fRemoved);
+	// Taken before the playlist lock is released: whoever takes that next
+	// and announces something sends it after these.
+	std::unique_lock<std::mutex> sending(fSendLock);
+	fLock.unlock();
+	for (const std::unique_ptr<BMessage>& message : pending)
+		fListeners.Send(message.get());
+	sending.unlock();
+	// The removed entries are freed here, with no lock held.
+}
+
+// Makes the entry current and loads it, keeping the transport's state (a
+// playing playlist plays the new entry from its start).
+void Playlist::_SetCurrent(int32 id, bool announce)
+{
+	const PlaylistEntry* entry = EntryFor(id);
+	if (entry == nullptr)
+		return;
+	fCurrentID = id;
+	fTransport->Load(entry->Length(), entry->isFile ? &entry->path : nullptr);
+	if (announce)
+		_NotifyCurrentChanged();
+}
+
+void Playlist::_ReorderBy(EntryCollator::KeyKind kind)
+{
+	Hold hold(this);
+	if (fDeleted)
+		return;
+
+	// The keys that entries do not have yet, made in one batch.
+	const bool byName = kind == EntryCollator::kNameKey;
+	std::vector<std::pair<const std::string*, std::string*>> missing;
+	for (const std::unique_ptr<PlaylistEntry>& entry : fEntries) {
+		std::string& key = byName ? entry->nameKey : entry->pathKey;
+		if (key.empty())
+			missing.emplace_back(byName ? &entry->name : &entry->path, &key);
+	}
+	EntryCollator::ForUser().MakeKeys(kind, missing);
+
+	std::vector<const std::string*> keys(fEntries.size());
+	for (size_t i = 0; i < fEntries.size(); i++)
+		keys[i] = byName ? &fEntries[i]->nameKey : &fEntries[i]->pathKey;
+	const std::vector<uint32> order = EntryCollator::Order(keys);
+
+	std::vector<std::unique_ptr<PlaylistEntry>> sorted(fEntries.size());
+	for (size_t i = 0; i < order.size(); i++)
+		sorted[i] = std::move(fEntries[order[i]]);
+	fEntries.swap(sorted);
+	_ReindexFrom(0);
+	BMessage message(PLAYLIST_REORDERED);
+	_Notify(&message);
+}
+
+// Called by the transport thread, with the lock held, when the loaded entry
+// has played to its end.
+void Playlist::_EntryEnded()
+{
+	int32 index = CurrentIndex();
+	if (index < 0 || index + 1 >= CountItems()) {
+		fTransport->Stop();
+		return;
+	}
+	_SetCurrent(fEntries[index + 1]->id, true);
+}
+
+void Playlist::_Notify(BMessage* message)
+{
+	if (fDeleted)
+		return;
+	if (fHolds > 0) {
+		fPending.push_back(std::make_unique<BMessage>(*message));
+		return;
+	}
+	// The transport thread, which holds the lock without counting it.
+	std::lock_guard<std::mutex> sending(fSendLock);
+	fListeners.Send(message);
+}
+
+void Playlist::_NotifyCurrentChanged()
+{
+	BMessage message(PLAYLIST_CURRENT_CHANGED);
+	message.AddInt32("Playlist", fID);
+	_Notify(&message);
+}

@@ -1,0 +1,598 @@
+// The playlist view: keyboard selection by first letter, the play request a
+// selection posts to the window, and how each row is drawn.
+
+#include "RecordingWindow.h"
+
+#include "PlayListItem.h"
+#include "PlayListView.h"
+
+#include "WindowPrivate.h"
+#include "display/Display.h"
+#include "interface/WindowDescription.h"
+#include "render/Canvas.h"
+
+#include <Font.h>
+#include <InterfaceDefs.h>
+#include <ScrollView.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+class PlayListViewTest : public ::testing::Test
+{
+protected:
+	// A shown window holding a list of rows with these labels; row i
+	// carries the ID 100 + i.
+	void Open(const std::vector<const char*>& labels, BRect listFrame = BRect(0, 0, 199, 299))
+	{
+		window = new RecordingWindow();
+		list = new PlayListView(listFrame);
+		window->AddChild(list);
+		for (size_t i = 0; i < labels.size(); i++)
+			list->AddItem(new PlayListItem(100 + static_cast<int32>(i), labels[i]));
+		window->Show();
+		ASSERT_TRUE(window->Sync());
+	}
+
+	void TearDown() override
+	{
+		if (window == nullptr)
+			return;
+		window->Locked([this]() {
+			while (list->CountItems() > 0)
+				delete list->RemoveItem(list->CountItems() - 1);
+		});
+		RecordingWindow::Close(window);
+	}
+
+	std::vector<int32> PlayRequests()
+	{
+		// A request posted while input was handled sits behind any sync
+		// that was already queued; one more sync lets it arrive.
+		EXPECT_TRUE(window->Sync());
+		std::vector<int32> ids;
+		for (const BMessage& message : window->Received(kMsgPlaySelectedEntry)) {
+			int32 id = -1;
+			EXPECT_EQ(message.FindInt32("ID", &id), B_OK);
+			ids.push_back(id);
+		}
+		return ids;
+	}
+
+	RecordingWindow* window = nullptr;
+	PlayListView* list = nullptr;
+};
+
+TEST_F(PlayListViewTest, TakesTheFocusWhenAttached)
+{
+	Open({"a"});
+	window->Locked([this]() { EXPECT_TRUE(list->IsFocus()); });
+}
+
+TEST_F(PlayListViewTest, KeysSelectTheFirstRowStartingWithThem)
+{
+	Open({"", "alpha", "Beta", "bravo", "7up", "!bang",
+	      "\xC3\x89"
+	      "clair",
+	      "zulu"});
+	struct Case
+	{
+		const char* what;
+		const char* bytes;
+		int32 selectedBefore;
+		int32 selectedAfter;
+	};
+	const Case cases[] = {
+	    {"lower case finds upper case", "b", -1, 2},
+	    {"the same letter again stays", "b", 2, 2},
+	    {"upper case finds lower case", "A", 7, 1},
+	    {"a digit", "7", 0, 4},
+	    {"a letter no row starts with", "q", 3, 3},
+	    {"punctuation", "!", 3, 3},
+	    {"a space", " ", 3, 3},
+	    {"a character beyond ASCII", "\xC3\x89", 3, 3},
+	    {"a lone byte beyond ASCII", "\xE9", 3, 3},
+	    {"the last row", "z", 1, 7},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		window->Locked([&]() {
+			if (c.selectedBefore >= 0)
+				list->Select(c.selectedBefore, false);
+			else
+				list->DeselectAll();
+			list->KeyDown(c.bytes, static_cast<int32>(strlen(c.bytes)));
+			EXPECT_EQ(list->CurrentSelection(0), c.selectedAfter);
+		});
+	}
+}
+
+TEST_F(PlayListViewTest, OtherKeysKeepTheListsOwnHandling)
+{
+	Open({"alpha", "beta", "gamma"});
+	window->Locked([&]() {
+		list->Select(0, false);
+		const char down[] = {B_DOWN_ARROW, 0};
+		list->KeyDown(down, 1);
+		EXPECT_EQ(list->CurrentSelection(0), 1);
+	});
+}
+
+TEST_F(PlayListViewTest, HotKeySelectNeverMatchesAnEmptyLabelWithALetter)
+{
+	Open({"", "", "x"});
+	window->Locked([&]() {
+		list->HotKeySelect('x');
+		EXPECT_EQ(list->CurrentSelection(0), 2);
+		list->DeselectAll();
+		list->HotKeySelect('y');
+		EXPECT_EQ(list->CurrentSelection(0), -1);
+	});
+}
+
+// The letter keys search a table of the rows' first bytes: every way the
+// rows change between two keys shows in the next search.
+TEST_F(PlayListViewTest, HotKeySelectFollowsEveryChangeOfTheRows)
+{
+	Open({"alpha", "beta", "Bravo", "gamma"});
+	struct Step
+	{
+		const char* what;
+		void (*change)(PlayListView* list);
+		char key;
+		int32 expected;
+	};
+	const Step kSteps[] = {
+	    {"first search", [](PlayListView*) {}, 'b', 1},
+	    {"capital letters match too", [](PlayListView*) {}, 'G', 3},
+	    {"a row relabelled through the view",
+	     [](PlayListView* list) { list->SetRowLabel(0, "Bongo"); }, 'b', 0},
+	    {"a row added at the top",
+	     [](PlayListView* list) { list->AddItem(new PlayListItem(200, "Zulu"), 0); }, 'z', 0},
+	    {"a row removed", [](PlayListView* list) { delete list->RemoveItem(int32(0)); }, 'b', 0},
+	    {"a list added in the middle",
+	     [](PlayListView* list) {
+		     BList more;
+		     more.AddItem(new PlayListItem(201, "delta"));
+		     list->AddList(&more, 1);
+	     },
+	     'd', 1},
+	    {"a row relabelled behind the view's back",
+	     [](PlayListView* list) { static_cast<PlayListItem*>(list->ItemAt(0))->SetLabel("Omega"); },
+	     'b', 2},
+	    {"no row matches", [](PlayListView*) {}, 'q', -1},
+	};
+	for (const Step& step : kSteps) {
+		SCOPED_TRACE(step.what);
+		window->Locked([&]() {
+			list->DeselectAll();
+			step.change(list);
+			list->HotKeySelect(step.key);
+			EXPECT_EQ(list->CurrentSelection(0), step.expected);
+		});
+	}
+}
+
+TEST_F(PlayListViewTest, TypedKeyThroughTheDisplayPlaysTheRow)
+{
+	Open({"alpha", "beta", "gamma"});
+	window->Forget();
+	kit::Display::Current()->InjectKey(kit::WindowDisplayID(window), "g", 0, 0);
+	ASSERT_TRUE(window->Sync());
+	EXPECT_EQ(PlayRequests(), std::vector<int32>{102});
+	kit::Display::Current()->InjectKey(kit::WindowDisplayID(window), "g", 0, 0);
+	ASSERT_TRUE(window->Sync());
+	EXPECT_EQ(PlayRequests(), std::vector<int32>{102});
+}
+
+TEST_F(PlayListViewTest, OnlyTheUsersSelectionPostsAPlayRequest)
+{
+	Open({"a", "b", "c", "d", "e"});
+	window->Forget();
+	// The program's selection (the window showing the host's current
+	// entry) asks for nothing.
+	window->Locked([&]() { list->Select(3, false); });
+	EXPECT_TRUE(PlayRequests().empty());
+
+	// A click on a row asks for it once; clicking it again changes nothing.
+	const BRect row1 = window->Locked([&]() { return list->ItemFrame(1); });
+	const kit::PointF where{row1.left + 5, row1.top + 3};
+	for (int click = 0; click < 2; click++) {
+		kit::Display::Current()->InjectMouseButtons(kit::WindowDisplayID(window), where,
+		                                            B_PRIMARY_MOUSE_BUTTON);
+		kit::Display::Current()->InjectMouseButtons(kit::WindowDisplayID(window), where, 0);
+		ASSERT_TRUE(window->Sync());
+	}
+	EXPECT_EQ(PlayRequests(), std::vector<int32>{101});
+
+	// So does a key that moves the selection.
+	kit::Display::Current()->InjectKey(kit::WindowDisplayID(window), "\x1f", B_DOWN_ARROW, 0);
+	ASSERT_TRUE(window->Sync());
+	EXPECT_EQ(PlayRequests(), (std::vector<int32>{101, 102}));
+}
+
+TEST_F(PlayListViewTest, ClearingTheSelectionPostsNothing)
+{
+	Open({"a", "b", "c"});
+	window->Locked([&]() { list->Select(2, false); });
+	ASSERT_TRUE(window->Sync());
+	window->Forget();
+	window->Locked([&]() { list->DeselectAll(); });
+	ASSERT_TRUE(window->Sync());
+	EXPECT_TRUE(PlayRequests().empty());
+}
+
+TEST_F(PlayListViewTest, QuietSelectionPostsNothing)
+{
+	Open({"a", "b", "c"});
+	window->Forget();
+	window->Locked([&]() {
+		list->SetQuietSelection(true);
+		list->Select(2, false);
+		list->SetQuietSelection(false);
+		EXPECT_EQ(list->CurrentSelection(0), 2);
+	});
+	ASSERT_TRUE(window->Sync());
+	EXPECT_TRUE(PlayRequests().empty());
+}
+
+TEST_F(PlayListViewTest, SelectionScrollsTheRowIntoView)
+{
+	std::vector<std::string> names;
+	for (int32 i = 0; i < 200; i++)
+		names.push_back("row " + std::to_string(i));
+	std::vector<const char*> labels;
+	for (const std::string& name : names)
+		labels.push_back(name.c_str());
+	Open(labels, BRect(0, 0, 199, 99));
+	window->Locked([&]() {
+		list->Select(150, false);
+		const BRect visible = list->Bounds();
+		const BRect row = list->ItemFrame(150);
+		EXPECT_GE(row.top, visible.top);
+		EXPECT_LE(row.bottom, visible.bottom);
+	});
+}
+
+// The calls one row makes when drawn with the list as its owner.
+std::vector<kit::DrawCall> DrawRow(PlayListView* list, int32 index, bool complete)
+{
+	kit::RecordingCanvas canvas;
+	kit::ViewPrivate::SetCanvasOverride(list, &canvas);
+	list->ItemAt(index)->DrawItem(list, list->ItemFrame(index), complete);
+	kit::ViewPrivate::SetCanvasOverride(list, NULL);
+	return canvas.Calls();
+}
+
+void ExpectFont(const kit::FontSpec& fontSpec, const BFont* expected)
+{
+	font_family family;
+	font_style style;
+	expected->GetFamilyAndStyle(&family, &style);
+	EXPECT_EQ(fontSpec.family, family);
+	EXPECT_EQ(fontSpec.style, style);
+	EXPECT_EQ(fontSpec.size, 12);
+}
+
+bool SameColor(kit::Rgba a, rgb_color b)
+{
+	return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
+}
+
+TEST_F(PlayListViewTest, RowsAreFilledEdgeToEdgeAndLabelledInBlack)
+{
+	Open({"alpha", "beta", ""});
+	window->Locked([&]() {
+		list->Select(1, false);
+		const rgb_color viewColor = list->ViewColor();
+		struct Case
+		{
+			int32 row;
+			bool complete;
+			rgb_color fill;
+			const BFont* font;
+			const char* label;
+		};
+		const Case cases[] = {
+		    {0, false, viewColor, be_plain_font, "alpha"},
+		    {0, true, viewColor, be_plain_font, "alpha"},
+		    {1, false, ui_color(B_WINDOW_TAB_COLOR), be_bold_font, "beta"},
+		    {1, true, ui_color(B_WINDOW_TAB_COLOR), be_bold_font, "beta"},
+		    {2, false, viewColor, be_plain_font, ""},
+		};
+		for (const Case& c : cases) {
+			SCOPED_TRACE(c.row);
+			const BRect frame = list->ItemFrame(c.row);
+			const std::vector<kit::DrawCall> calls = DrawRow(list, c.row, c.complete);
+			ASSERT_GE(calls.size(), 1u);
+			const kit::DrawCall& fill = calls[0];
+			EXPECT_EQ(fill.kind, kit::DrawCall::kFillRect);
+			EXPECT_EQ(fill.rect.left, frame.left);
+			EXPECT_EQ(fill.rect.top, frame.top);
+			EXPECT_EQ(fill.rect.right, frame.right);
+			EXPECT_EQ(fill.rect.bottom, frame.bottom);
+			EXPECT_TRUE(SameColor(fill.color, c.fill));
+			EXPECT_EQ(list->LowColor(), c.fill);
+
+			if (c.label[0] == '\0') {
+				// Nothing to see of an empty label, drawn or not.
+				for (size_t i = 1; i < calls.size(); i++)
+					EXPECT_TRUE(calls[i].text.empty());
+				continue;
+			}
+			ASSERT_EQ(calls.size(), 2u);
+			const kit::DrawCall& text = calls[1];
+			EXPECT_EQ(text.kind, kit::DrawCall::kDrawString);
+			EXPECT_EQ(text.text, c.label);
+			ASSERT_EQ(text.points.size(), 1u);
+			EXPECT_EQ(text.points[0].x, frame.left + 4);
+			EXPECT_EQ(text.points[0].y, frame.bottom - 2);
+			EXPECT_TRUE(SameColor(text.color, rgb_color{0, 0, 0, 255}));
+			ExpectFont(text.font, c.font);
+		}
+	});
+}
+
+#if QM_WITH_GRAPHICS
+rgb_color PixelColorAt(const kit::PixelBuffer& buffer, int32 x, int32 y)
+{
+	const uint32 pixel = buffer.PixelAt(x, y);
+	return make_color((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF, pixel >> 24);
+}
+
+uint32 Opaque(rgb_color color)
+{
+	return 0xFF000000u | (uint32(color.red) << 16) | (uint32(color.green) << 8) | color.blue;
+}
+
+// The rows as they reach the display: the selected one on the window-tab
+// colour, the others on the list's own colour, each with its label in
+// black over the left of the row.
+TEST_F(PlayListViewTest, RowsOnTheDisplay)
+{
+	Open({"alpha", "beta", "gamma"});
+	BRect selectedRow;
+	BRect otherRow;
+	rgb_color listColor;
+	window->Locked([&]() {
+		list->Select(1, false);
+		selectedRow = list->ItemFrame(1);
+		otherRow = list->ItemFrame(2);
+		listColor = list->ViewColor();
+	});
+	ASSERT_TRUE(window->Sync());
+	const kit::PixelBuffer frame = kit::Display::Current()->Snapshot(kit::WindowDisplayID(window));
+	ASSERT_GT(frame.width, 150);
+
+	struct Case
+	{
+		const char* what;
+		BRect row;
+		rgb_color fill;
+	};
+	const Case cases[] = {
+	    {"selected", selectedRow, ui_color(B_WINDOW_TAB_COLOR)},
+	    {"not selected", otherRow, listColor},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		// Edge to edge, past the end of the label.
+		for (int32 x : {0, 100, int32(c.row.right)}) {
+			EXPECT_EQ(frame.PixelAt(x, int32(c.row.top)), Opaque(c.fill)) << x;
+			EXPECT_EQ(frame.PixelAt(x, int32(c.row.bottom)), Opaque(c.fill)) << x;
+		}
+		// The label: dark pixels, from 4 pixels in, above the bottom edge.
+		int32 dark = 0;
+		int32 leftmost = 1000;
+		for (int32 y = int32(c.row.top); y <= int32(c.row.bottom); y++) {
+			for (int32 x = 0; x < 60; x++) {
+				const uint32 pixel = frame.PixelAt(x, y);
+				if (((pixel >> 16) & 0xFF) < 100 && ((pixel >> 8) & 0xFF) < 100 &&
+				    (pixel & 0xFF) < 100) {
+					dark++;
+					leftmost = std::min(leftmost, x);
+				}
+			}
+		}
+		EXPECT_GT(dark, 5);
+		EXPECT_GE(leftmost, 4);
+	}
+}
+
+// Names that reach as high and as low as text goes: accented capitals,
+// descenders, Greek, Cyrillic, CJK and symbols.
+const char* const kTallNames[] = {
+    "\xC3\x85ngstr\xC3\xB6m \xC3\x89t\xC3\xA9 \xC3\x9C\x62\x65r", // Ångström Été Über
+    "gypsy jig quippy",
+    "\xE6\xBC\xA2\xE5\xAD\x97\xE3\x81\x8B\xE3\x81\xAA \xED\x95\x9C\xEA\xB5\xAD", // 漢字かな 한국
+    "\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0 \xD0\x99\xD0\xBE\xD0\xB3\xD0\xB0",   // Ёлка Йога
+    "\xCE\x8C\xCE\xBC\xCE\xB7\xCF\x81\xCE\xBF\xCF\x82 \xCF\x88\xCE\xB3",   // Όμηρος ψγ
+    "\xC7\xBA\xC3\x87\xC5\x92 \xE2\x99\xAA \xE2\x98\x85 \xF0\x9F\x8E\xB5", // ǺÇŒ ♪ ★ 🎵
+};
+
+// A window holding a playlist view in a scroll view, as the editor's.
+struct ListWindow
+{
+	RecordingWindow* window = nullptr;
+	PlayListView* list = nullptr;
+
+	explicit ListWindow(int32 rows)
+	{
+		window = new RecordingWindow(BRect(100, 100, 319, 299));
+		list = new PlayListView(BRect(4, 4, 199, 195));
+		window->AddChild(new BScrollView("", list, B_FOLLOW_ALL_SIDES, B_WILL_DRAW, false, true,
+		                                 B_FANCY_BORDER));
+		for (int32 i = 0; i < rows; i++) {
+			std::string label = std::to_string(i) + " " + kTallNames[i % 6];
+			list->AddItem(new PlayListItem(i, label.c_str()));
+		}
+	}
+
+	~ListWindow()
+	{
+		window->Locked([this]() {
+			while (list->CountItems() > 0)
+				delete list->RemoveItem(list->CountItems() - 1);
+		});
+		RecordingWindow::Close(window);
+	}
+
+	kit::PixelBuffer Snapshot()
+	{
+		EXPECT_TRUE(window->Sync());
+		return kit::Display::Current()->Snapshot(kit::WindowDisplayID(window));
+	}
+};
+
+// The pixels where two snapshots differ, by their coordinates.
+std::string DifferingPixels(const kit::PixelBuffer& a, const kit::PixelBuffer& b)
+{
+	if (a.width != b.width || a.height != b.height)
+		return "sizes differ";
+	std::string differing;
+	for (int32 y = 0; y < a.height; y++) {
+		for (int32 x = 0; x < a.width; x++) {
+			if (a.PixelAt(x, y) != b.PixelAt(x, y))
+				differing += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+		}
+	}
+	return differing;
+}
+
+// Rows added before the window first draws and after (when the list's
+// font has become whatever the last row drawn set) are alike, and each is
+// as high as its tallest glyphs need: an accent or a descender never
+// reaches the next row.
+TEST(PlayListRowsTest, EveryRowHasTheSameHeightAndHoldsItsGlyphs)
+{
+	ListWindow shown(3);
+	shown.window->Show();
+	shown.Snapshot();
+	shown.window->Locked([&]() {
+		shown.list->Select(1, false);
+		BFont small(be_plain_font);
+		small.SetSize(9);
+		shown.list->SetFont(&small, B_FONT_ALL);
+	});
+	shown.Snapshot();
+	shown.window->Locked([&]() {
+		for (int32 i = 3; i < 6; i++)
+			shown.list->AddItem(new PlayListItem(i, kTallNames[i]));
+		for (int32 i = 0; i < shown.list->CountItems(); i++) {
+			SCOPED_TRACE(i);
+			EXPECT_EQ(shown.list->ItemAt(i)->Height(), PlayListItem::RowHeight());
+			EXPECT_EQ(shown.list->ItemFrame(i).Height() + 1, PlayListItem::RowHeight());
+		}
+	});
+
+	// Each name alone, selected (bold) and not, between two empty rows: the
+	// rows around it keep the view's colour in every pixel.
+	for (const char* name : kTallNames) {
+		for (bool selected : {false, true}) {
+			SCOPED_TRACE(std::string(name) + (selected ? " selected" : ""));
+			ListWindow one(0);
+			BRect row;
+			rgb_color background;
+			one.window->Locked([&]() {
+				one.list->AddItem(new PlayListItem(0, ""));
+				one.list->AddItem(new PlayListItem(1, name));
+				one.list->AddItem(new PlayListItem(2, ""));
+				if (selected)
+					one.list->Select(1, false);
+				row = one.list->ItemFrame(1);
+				one.list->ConvertToScreen(&row);
+				background = one.list->ViewColor();
+			});
+			one.window->Show();
+			const kit::PixelBuffer frame = one.Snapshot();
+			BRect inWindow = row.OffsetByCopy(-100, -100);
+			int32 dark = 0;
+			int32 outside = 0;
+			std::string where;
+			for (int32 y = int32(inWindow.top) - 15; y <= int32(inWindow.bottom) + 15; y++) {
+				for (int32 x = int32(inWindow.left); x < int32(inWindow.right) - 20; x++) {
+					const rgb_color pixel = PixelColorAt(frame, x, y);
+					if (y >= inWindow.top && y <= inWindow.bottom)
+						dark += pixel.red < 128;
+					else if (pixel != background) {
+						outside++;
+						where += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+					}
+				}
+			}
+			EXPECT_GT(dark, 20);
+			EXPECT_EQ(outside, 0) << "row " << inWindow.top << " to " << inWindow.bottom << ":"
+			                      << where;
+		}
+	}
+}
+
+// Whatever part of the window was redrawn, the pixels are those of a
+// fresh window showing the same rows, selection and scroll position.
+TEST(PlayListRowsTest, PartialRedrawsEqualAFreshWindow)
+{
+	const int32 rows = 60;
+	ListWindow used(rows);
+	used.window->Show();
+	used.Snapshot();
+	struct Step
+	{
+		int32 select;
+		float scrollBy;
+	};
+	const Step steps[] = {{3, 0},    {4, 0},  {2, 0},  {5, 0},  {6, 0},    {30, 0}, {29, 0},
+	                      {-1, -37}, {28, 0}, {-1, 5}, {27, 0}, {-1, 300}, {44, 0}};
+	for (const Step& step : steps) {
+		used.window->Locked([&]() {
+			if (step.select >= 0)
+				used.list->Select(step.select, false);
+			else
+				used.list->ScrollBy(0, step.scrollBy);
+		});
+		// Each change is drawn on its own, as a player's notifications come.
+		used.Snapshot();
+	}
+	BPoint offset;
+	int32 selected = -1;
+	used.window->Locked([&]() {
+		offset = used.list->Bounds().LeftTop();
+		selected = used.list->CurrentSelection(0);
+	});
+	const kit::PixelBuffer usedPixels = used.Snapshot();
+
+	ListWindow fresh(rows);
+	fresh.window->Locked([&]() {
+		fresh.list->SetQuietSelection(true);
+		fresh.list->Select(selected, false);
+		fresh.list->SetQuietSelection(false);
+		fresh.list->ScrollTo(offset);
+	});
+	fresh.window->Show();
+	const kit::PixelBuffer freshPixels = fresh.Snapshot();
+
+	fresh.window->Locked([&]() { EXPECT_EQ(fresh.list->Bounds().LeftTop(), offset); });
+	EXPECT_EQ(DifferingPixels(usedPixels, freshPixels), "");
+}
+#endif
+
+TEST(PlayListItemTest, KeepsItsIDAndLabel)
+{
+	PlayListItem item(7, "seven");
+	EXPECT_EQ(item.ID(), 7);
+	EXPECT_STREQ(item.Label().String(), "seven");
+	item.SetLabel("sept");
+	EXPECT_STREQ(item.Label().String(), "sept");
+	item.SetLabel(NULL);
+	EXPECT_STREQ(item.Label().String(), "");
+	PlayListItem unnamed(8, NULL);
+	EXPECT_STREQ(unnamed.Label().String(), "");
+	EXPECT_EQ(unnamed.OutlineLevel(), 0u);
+	EXPECT_TRUE(unnamed.IsExpanded());
+}
+
+} // namespace
