@@ -541,6 +541,9 @@ bool WindowPrivate::Resize(BWindow* window, float width, float height, bool post
 	BWindow::Data& data = *window->fData;
 	width = std::max(data.minWidth, std::min(data.maxWidth, width));
 	height = std::max(data.minHeight, std::min(data.maxHeight, height));
+	// The frame's right and bottom edges are inclusive.
+	width = std::min(width, float(kit::kMaxWindowSide - 1));
+	height = std::min(height, float(kit::kMaxWindowSide - 1));
 	if (width < 0 || height < 0)
 		return false;
 	if (width == data.frame.Width() && height == data.frame.Height())

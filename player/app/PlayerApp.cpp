@@ -1,6 +1,7 @@
 #include "PlayerApp.h"
 
 #include "DemoPlaylist.h"
+#include "OutsideText.h"
 #include "Playlist.h"
 #include "PlaylistRegistry.h"
 
@@ -30,7 +31,7 @@ bool OnTheDesktop()
 void ReportProblem(const std::string& path, const std::string& problem)
 {
 	std::string what = problem.find(path) == std::string::npos ? path + ": " + problem : problem;
-	std::fprintf(stderr, "quillmere-player: %s\n", what.c_str());
+	std::fprintf(stderr, "quillmere-player: %s\n", EscapedText(what).c_str());
 }
 
 } // namespace
@@ -135,6 +136,13 @@ void PlayerApp::_Start()
 // On the console thread.
 void PlayerApp::_ConsoleEnded(ConsoleSession::End end)
 {
+	if (end == ConsoleSession::kInputError) {
+		std::string input =
+		    fOptions.script.empty() ? "standard input" : "script " + fOptions.script;
+		std::fprintf(stderr, "quillmere-player: cannot read %s: %s\n", EscapedText(input).c_str(),
+		             fSession->InputError().c_str());
+		fExitStatus = 1;
+	}
 	// On the desktop, standard input that is not a terminal may end at once
 	// (a launcher gives /dev/null); the windows decide when the player ends.
 	bool windowsDecide = end == ConsoleSession::kEndOfInput && fOptions.script.empty() &&

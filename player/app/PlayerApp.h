@@ -10,6 +10,7 @@
 
 #include <Application.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -45,6 +46,9 @@ public:
 	// Fills the first playlist from the options' paths, or with the demo.
 	void MakeFirstPlaylist();
 
+	// 0, or 1 once the console's input could not be read to its end.
+	int ExitStatus() const { return fExitStatus.load(); }
+
 	PlayerController& Controller() { return fController; }
 	Console& PlayerConsole() { return *fConsole; }
 
@@ -70,6 +74,7 @@ private:
 	// Whether the closing of the last window has ended the player
 	// (application thread).
 	bool fEnding = false;
+	std::atomic<int> fExitStatus{0};
 };
 
 #endif

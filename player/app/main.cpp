@@ -3,6 +3,7 @@
 
 #include "LibraryChatter.h"
 #include "MediaLibrary.h"
+#include "OutsideText.h"
 #include "PlayerApp.h"
 #include "PlayerOptions.h"
 #include "PlaylistRegistry.h"
@@ -10,6 +11,7 @@
 #include "display/Display.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,10 +37,18 @@ int main(int argc, char** argv)
 
 	int input = STDIN_FILENO;
 	if (!options.script.empty()) {
-		input = open(options.script.c_str(), O_RDONLY | O_CLOEXEC);
-		if (input < 0) {
+		input = open(options.script.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+		struct stat status;
+		const char* why = nullptr;
+		if (input < 0)
+			why = std::strerror(errno);
+		else if (fstat(input, &status) != 0)
+			why = std::strerror(errno);
+		else if (S_ISDIR(status.st_mode))
+			why = "is a folder";
+		if (why != nullptr) {
 			std::fprintf(stderr, "quillmere-player: cannot open script %s: %s\n",
-			             options.script.c_str(), std::strerror(errno));
+			             EscapedText(options.script).c_str(), why);
 			chatter.Flush();
 			return 1;
 		}
@@ -54,6 +64,7 @@ int main(int argc, char** argv)
 		if (!media.OpenOutput(&why))
 			std::fprintf(stderr, "quillmere-player: %s; playing on the clock\n", why.c_str());
 	}
+	int status = 0;
 	{
 		PlayerApp application(options, input);
 		// A reply comes after what the player said on standard error while
@@ -63,6 +74,7 @@ int main(int argc, char** argv)
 		application.MakeFirstPlaylist();
 		application.PostMessage(PlayerApp::kMsgStart);
 		application.Run();
+		status = application.ExitStatus();
 	}
 	// A load still going is abandoned after the file it is reading.
 	media.StopLoading();
@@ -71,5 +83,5 @@ int main(int argc, char** argv)
 	if (input != STDIN_FILENO)
 		close(input);
 	chatter.Flush();
-	return 0;
+	return status;
 }

@@ -118,7 +118,7 @@ bool WindowCommands::_Snapshot(ConsoleLine& line, std::string* output)
 	if (status == B_NOT_SUPPORTED)
 		return line.Fail("snapshots need the graphics libraries, which this build lacks");
 	if (status != B_OK)
-		return line.Fail("cannot write " + path + (error.empty() ? "" : ": " + error));
+		return line.Fail("cannot write " + path + ": " + (error.empty() ? "failed" : error));
 	return true;
 }
 
@@ -184,8 +184,11 @@ bool WindowCommands::_Resize(ConsoleLine& line, std::string* output)
 	    !line.NextDouble(&height, "height") || !NoMoreArguments(line)) {
 		return false;
 	}
-	if (width < 0 || height < 0 || width > 20000 || height > 20000)
-		return line.Fail("a size must lie between 0 and 20000");
+	// What a screen can show (X's own limit): a larger window would take
+	// gigabytes of pixels.
+	if (!(width >= 0 && height >= 0 && width < kit::kMaxWindowSide && height < kit::kMaxWindowSide))
+		return line.Fail("a size must lie between 0 and " +
+		                 std::to_string(kit::kMaxWindowSide - 1));
 	// The display's own resize request, as when the user drags the frame.
 	BMessage request(kit::kMsgDisplayResized);
 	request.AddFloat("width", float(width));

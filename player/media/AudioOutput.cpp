@@ -1,5 +1,6 @@
 #include "AudioOutput.h"
 
+#include "AudioFileInfo.h"
 #include "AudioVolume.h"
 #include "ErrorText.h"
 #include "SndfileLock.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 namespace {
@@ -202,25 +202,20 @@ bool AudioOutput::Start(const std::string& path, double startSeconds, std::strin
 		deviceChannels = fDeviceChannels;
 	}
 
-	// A named pipe or a device would block the open.
-	std::error_code code;
-	if (!std::filesystem::is_regular_file(path, code)) {
-		SetError(error, code ? OneLine(code.message()) : "not a regular file");
-		return false;
-	}
-
 	auto track = std::make_unique<TrackState>();
 	SF_INFO info = {};
-	{
-		std::lock_guard<std::mutex> lock(SndfileOpenMutex());
-		track->file = sf_open(path.c_str(), SFM_READ, &info);
-		if (track->file == nullptr) {
-			SetError(error, OneLine(sf_strerror(nullptr)));
-			return false;
-		}
-	}
+	track->file = OpenSndfile(path, &info, error);
+	if (track->file == nullptr)
+		return false;
 	if (info.samplerate <= 0 || info.channels <= 0) {
 		SetError(error, "no sample rate or channels in the header");
+		return false;
+	}
+	// SDL's converter takes the channel count in 8 bits and at most 8
+	// channels: a header claiming 256 would become 0 and divide by it.
+	if (info.channels > kMaxAudioChannels) {
+		SetError(error, std::to_string(info.channels) + " channels; at most " +
+		                    std::to_string(kMaxAudioChannels) + " can be played");
 		return false;
 	}
 	track->rate = info.samplerate;

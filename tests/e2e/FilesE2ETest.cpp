@@ -73,7 +73,8 @@ TEST(FilesE2ETest, PathsOnTheCommandLineLoadInTheBackground)
 }
 
 // Quitting while a large folder loads ends the player cleanly: the load is
-// abandoned after the file being read and its thread joined.
+// abandoned after the file being read (or in the middle of listing the
+// folder) and its thread joined.
 TEST(FilesE2ETest, QuittingWhileFilesLoad)
 {
 	TempFolder folder;
@@ -82,11 +83,11 @@ TEST(FilesE2ETest, QuittingWhileFilesLoad)
 	ASSERT_TRUE(player.StartHeadless(PlayerProcess::TestAddOnsDir("none"), {album}));
 	EXPECT_EQ("ok", player.Command("quit"));
 	EXPECT_EQ(0, player.WaitForExit());
-	// The count ends where the load did: cut short, or (on a fast machine)
-	// complete before the quit came.
+	// The count ends where the load did: cut short (perhaps before every
+	// file was listed), or (on a fast machine) complete before the quit came.
 	std::vector<std::string> progress = LinesWith(player.ErrorOutput(), album + ": read ");
 	if (!progress.empty()) {
-		EXPECT_THAT(progress.back(), testing::AnyOf(testing::EndsWith(" of 3000 files, stopped"),
+		EXPECT_THAT(progress.back(), testing::AnyOf(testing::EndsWith(" files, stopped"),
 		                                            testing::EndsWith(" 3000 of 3000 files")));
 	}
 }

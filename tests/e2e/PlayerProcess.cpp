@@ -162,6 +162,14 @@ bool PlayerProcess::StartOnDesktop(const std::string& addOns, const std::vector<
 	return Start(arguments, {"SDL_AUDIODRIVER=dummy"});
 }
 
+bool PlayerProcess::StartWithAudioOutput(const std::string& addOns,
+                                         const std::vector<std::string>& extra)
+{
+	std::vector<std::string> arguments = {"--add-ons", addOns};
+	arguments.insert(arguments.end(), extra.begin(), extra.end());
+	return Start(arguments, {"QM_HEADLESS=1", "SDL_AUDIODRIVER=alsa"});
+}
+
 std::string PlayerProcess::Command(const std::string& line)
 {
 	Send(line);

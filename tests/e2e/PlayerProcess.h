@@ -49,6 +49,12 @@ public:
 	// nothing, so no sound device is needed and none is used.
 	bool StartOnDesktop(const std::string& addOns, const std::vector<std::string>& extra = {});
 
+	// --add-ons FOLDER, then the extra arguments, on the headless display but
+	// with the default audio output (the tests' ALSA null device, see
+	// cmake/QmTest.cmake), so that files play through SDL's real audio path.
+	bool StartWithAudioOutput(const std::string& addOns,
+	                          const std::vector<std::string>& extra = {});
+
 	// Sends one command and returns its whole reply, lines joined with
 	// newlines; "" (and a test failure) when the watchdog fires or the
 	// player ends first.

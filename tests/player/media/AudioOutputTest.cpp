@@ -323,3 +323,44 @@ TEST(AudioOutputDefaultDriver, OpensOrReportsNoOutput)
 }
 
 } // namespace
+
+namespace {
+
+// On a real output (the tests' ALSA null device), a file whose header claims
+// more channels than the device's converter takes is refused in one line,
+// and the file playing goes on: SDL narrows the count to 8 bits, so 256
+// would have become 0 and divided by it in the audio thread.
+TEST(AudioOutputDefaultDriver, RefusesChannelCountsTheOutputCannotTake)
+{
+	unsetenv("SDL_AUDIODRIVER");
+	TempFolder folder;
+	AudioOutput output;
+	std::string error;
+	ASSERT_TRUE(output.Open(AudioOutput::Options(), &error)) << error;
+	ASSERT_EQ(output.DriverName(), "alsa");
+	std::string good = folder.File("good.wav");
+	WriteWavByHand(good, 2, 48000, 48000 * 30);
+	ASSERT_TRUE(output.Start(good, 0, &error)) << error;
+	uint64_t track = output.Track();
+
+	struct Case
+	{
+		int channels;
+		bool plays;
+	};
+	for (Case c : {Case{256, false}, Case{1024, false}, Case{9, false}, Case{8, true}}) {
+		SCOPED_TRACE(c.channels);
+		std::string path = folder.File(std::to_string(c.channels) + ".wav");
+		WriteWavByHand(path, c.channels, 48000, 4800);
+		EXPECT_EQ(output.Start(path, 0, &error), c.plays);
+		if (!c.plays) {
+			EXPECT_EQ(error, std::to_string(c.channels) + " channels; at most 8 can be played");
+			EXPECT_EQ(output.Track(), track);
+		}
+		uint64_t callbacks = output.DeviceCallbacks();
+		EXPECT_TRUE(WaitUntil([&] { return output.DeviceCallbacks() > callbacks + 2; }));
+	}
+	output.Close();
+}
+
+} // namespace
