@@ -28,15 +28,11 @@
 #include <OS.h>
 #include <SupportDefs.h>
 
-#include <atomic>
-#include <memory>
-#include <thread>
 
 class BMessenger;
 
 namespace kit {
 class LooperRegistry;
-struct LooperState;
 } // namespace kit
 
 #define B_LOOPER_PORT_DEFAULT_CAPACITY 200
@@ -148,9 +144,10 @@ private:
 	// (a handler being destroyed, the looper being destroyed).
 	void _DetachHandler(BHandler* handler);
 
-	std::shared_ptr<kit::LooperState> fState;
-	std::thread fThread;
-	std::atomic<bool> fTerminating;
+	// The lock and queue shared with the registry, the looper's thread and
+	// whether Quit() has been called (Looper.cpp).
+	struct Data;
+	Data* fData;
 	bool fRunCalled;
 	BList fHandlers;
 	BHandler* fPreferred;

@@ -6,16 +6,24 @@
 
 #include "ViewInvocation.h"
 
+#include <string>
+
+struct BControl::Data
+{
+	std::string label;
+};
+
 BControl::BControl(BRect frame, const char* name, const char* label, BMessage* message,
                    uint32 resizingMode, uint32 flags)
     : BView(frame, name, resizingMode, flags), BInvoker(message, NULL, NULL),
-      fLabel(label != NULL ? label : ""), fValue(B_CONTROL_OFF), fEnabled(true),
+      fData(new Data{label != NULL ? label : ""}), fValue(B_CONTROL_OFF), fEnabled(true),
       fFocusChanging(false)
 {
 }
 
 BControl::~BControl()
 {
+	delete fData;
 }
 
 void BControl::AttachedToWindow()
@@ -71,15 +79,15 @@ status_t BControl::Invoke(BMessage* message)
 void BControl::SetLabel(const char* label)
 {
 	std::string text = label != NULL ? label : "";
-	if (text == fLabel)
+	if (text == fData->label)
 		return;
-	fLabel = text;
+	fData->label = text;
 	Invalidate();
 }
 
 const char* BControl::Label() const
 {
-	return fLabel.c_str();
+	return fData->label.c_str();
 }
 
 void BControl::SetValue(int32 value)

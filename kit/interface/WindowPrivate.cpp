@@ -91,7 +91,7 @@ void Remove(std::vector<BView*>& views, BView* view)
 
 void WindowPrivate::CollectNavigable(BView* view, std::vector<BView*>& views)
 {
-	for (BView* child : view->fChildren) {
+	for (BView* child : ViewPrivate::Children(view)) {
 		if (child->fHidden > 0)
 			continue;
 		if ((child->Flags() & B_NAVIGABLE) != 0)
@@ -102,7 +102,7 @@ void WindowPrivate::CollectNavigable(BView* view, std::vector<BView*>& views)
 
 void WindowPrivate::CallWindowActivated(BView* view, bool active)
 {
-	std::vector<BView*> children = view->fChildren;
+	std::vector<BView*> children = ViewPrivate::Children(view);
 	for (BView* child : children) {
 		child->WindowActivated(active);
 		CallWindowActivated(child, active);
@@ -280,7 +280,7 @@ void WindowPrivate::DrawTree(BWindow* window, Canvas& canvas, BView* view, BRect
 	if ((view->Flags() & B_WILL_DRAW) != 0)
 		view->Draw(view->ConvertFromWindow(area));
 	// Draw may add or remove children; walk a copy, skipping views gone.
-	std::vector<BView*> children = view->fChildren;
+	std::vector<BView*> children = ViewPrivate::Children(view);
 	for (BView* child : children) {
 		if (data.attached.count(child) != 0 && child->fParent == view)
 			DrawTree(window, canvas, child, update, visible);
