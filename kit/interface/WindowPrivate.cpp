@@ -541,9 +541,11 @@ bool WindowPrivate::Resize(BWindow* window, float width, float height, bool post
 	BWindow::Data& data = *window->fData;
 	width = std::max(data.minWidth, std::min(data.maxWidth, width));
 	height = std::max(data.minHeight, std::min(data.maxHeight, height));
-	// The frame's right and bottom edges are inclusive.
-	width = std::min(width, float(kit::kMaxWindowSide - 1));
-	height = std::min(height, float(kit::kMaxWindowSide - 1));
+	// The frame's right and bottom edges are inclusive; the bound is on the
+	// buffer's pixels, which a scaled window has more of per unit.
+	const float largest = float(kit::kMaxWindowSide / std::max<int32>(1, data.buffer.scale) - 1);
+	width = std::min(width, largest);
+	height = std::min(height, largest);
 	if (width < 0 || height < 0)
 		return false;
 	if (width == data.frame.Width() && height == data.frame.Height())
