@@ -137,12 +137,7 @@ Canvas* WindowPrivate::CanvasFor(BWindow* window, BView* view)
 	if (data.inUpdate)
 		canvas = data.drawCanvas;
 	else {
-		if (!data.canvas) {
-			data.canvas = CreateRasterCanvas(data.buffer);
-			data.rasterCanvas = data.canvas != nullptr;
-			if (!data.canvas)
-				data.canvas.reset(new RecordingCanvas);
-		}
+		HasRasterCanvas(window);
 		canvas = data.canvas.get();
 	}
 	if (data.canvasView != view) {
@@ -361,7 +356,9 @@ bool WindowPrivate::HasRasterCanvas(BWindow* window)
 {
 	BWindow::Data& data = *window->fData;
 	if (!data.canvas) {
-		data.canvas = CreateRasterCanvas(data.buffer);
+		// A display that keeps no pixels gets the calls recorded instead.
+		if (Display::Current()->KeepsPixels())
+			data.canvas = CreateRasterCanvas(data.buffer);
 		data.rasterCanvas = data.canvas != nullptr;
 		if (!data.canvas)
 			data.canvas.reset(new RecordingCanvas);
@@ -544,9 +541,11 @@ bool WindowPrivate::Resize(BWindow* window, float width, float height, bool post
 	BWindow::Data& data = *window->fData;
 	width = std::max(data.minWidth, std::min(data.maxWidth, width));
 	height = std::max(data.minHeight, std::min(data.maxHeight, height));
-	// The frame's right and bottom edges are inclusive.
-	width = std::min(width, float(kit::kMaxWindowSide - 1));
-	height = std::min(height, float(kit::kMaxWindowSide - 1));
+	// The frame's right and bottom edges are inclusive; the bound is on the
+	// buffer's pixels, which a scaled window has more of per unit.
+	const float largest = float(kit::kMaxWindowSide / std::max<int32>(1, data.buffer.scale) - 1);
+	width = std::min(width, largest);
+	height = std::min(height, largest);
 	if (width < 0 || height < 0)
 		return false;
 	if (width == data.frame.Width() && height == data.frame.Height())
@@ -555,8 +554,10 @@ bool WindowPrivate::Resize(BWindow* window, float width, float height, bool post
 	data.frame.bottom = data.frame.top + height;
 	data.canvas.reset();
 	data.canvasView = nullptr;
-	data.buffer.Resize(((int32)width + 1) * data.buffer.scale,
-	                   ((int32)height + 1) * data.buffer.scale);
+	// A window that records its drawing keeps no pixels.
+	if (Display::Current()->KeepsPixels())
+		data.buffer.Resize(((int32)width + 1) * data.buffer.scale,
+		                   ((int32)height + 1) * data.buffer.scale);
 	data.top->ResizeTo(width, height);
 	Invalidate(window, window->Bounds());
 	if (!post)

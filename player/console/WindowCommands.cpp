@@ -189,16 +189,13 @@ bool WindowCommands::_Resize(ConsoleLine& line, std::string* output)
 	if (!(width >= 0 && height >= 0 && width < kit::kMaxWindowSide && height < kit::kMaxWindowSide))
 		return line.Fail("a size must lie between 0 and " +
 		                 std::to_string(kit::kMaxWindowSide - 1));
-	// The display's own resize request, as when the user drags the frame.
-	BMessage request(kit::kMsgDisplayResized);
-	request.AddFloat("width", float(width));
-	request.AddFloat("height", float(height));
 	if (!row.window->Lock())
 		return line.Fail("window " + std::to_string(row.number) + " is gone");
-	BMessenger target(row.window);
 	row.window->Unlock();
-	return target.SendMessage(&request) == B_OK ||
-	       line.Fail("window " + std::to_string(row.number) + " is gone");
+	// Through the display, as when the user drags the frame: on the desktop
+	// the window on the screen takes the new size as well.
+	kit::Display::Current()->InjectResize(row.display, float(width), float(height));
+	return true;
 }
 
 bool WindowCommands::_Close(ConsoleLine& line, std::string* output)

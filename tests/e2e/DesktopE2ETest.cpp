@@ -331,6 +331,29 @@ TEST_F(DesktopE2ETest, AWindowTheUserMovedIsWhereThePlayerSaysAndTakesClicksTher
 	ExpectSelectedRow(5);
 }
 
+// The console's resize is the user's: the window on the X screen takes the
+// new size, the player's frame follows, and the list fills the new height
+// with rows that are all alike, drawn as a fresh window would draw them.
+TEST_F(DesktopE2ETest, AResizeFromTheConsoleResizesTheWindowOnTheScreen)
+{
+	EXPECT_EQ("ok", player.Command("resize 1 599 449"));
+	EXPECT_EQ("ok", player.Command("sync"));
+	EXPECT_TRUE(Eventually([&] {
+		const Frame screen = ScreenFrame();
+		return screen.valid && screen.right - screen.left == 599 &&
+		       screen.bottom - screen.top == 449;
+	})) << Xdotool(Server(), "getwindowgeometry " + fXid);
+	EXPECT_EQ(ScreenFrame(), PlayerFrame());
+	const Pixels resized = Snapshot();
+	EXPECT_EQ(600, resized.width);
+	EXPECT_EQ(450, resized.height);
+	// A round trip through another size redraws everything.
+	EXPECT_EQ("ok", player.Command("resize 1 300 200"));
+	EXPECT_EQ("ok", player.Command("resize 1 599 449"));
+	const Pixels redrawn = Snapshot();
+	EXPECT_TRUE(resized.data == redrawn.data);
+}
+
 // The player's standard input stays open: it is the last window's closing
 // that ends it, and the player says so in one line.
 void ExpectClosingTheWindowEndsThePlayer(PlayerProcess& player, const std::string& server,
