@@ -1,5 +1,7 @@
 #include "LooperRegistry.h"
 
+#include "MessageData.h"
+
 #include <Handler.h>
 #include <Looper.h>
 
@@ -199,7 +201,7 @@ status_t LooperRegistry::Deliver(int32 looperToken, int32 handlerToken, const BM
 	copy->fTargetPreferred = handlerToken == kPreferredToken;
 	if (replyTo != NULL && replyTo->IsValid())
 		copy->fReplyTo = new BMessenger(*replyTo);
-	copy->fReplySlot = std::move(replySlot);
+	copy->fData->replySlot = std::move(replySlot);
 	copy->fIsReply = isReply;
 	copy->fWasDelivered = true;
 	if (!state->Push(copy)) {

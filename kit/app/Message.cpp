@@ -6,54 +6,13 @@
 #include <String.h>
 
 #include "LooperRegistry.h"
+#include "MessageData.h"
 
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
-
-namespace kit {
-
-// One name and its array of values. Values of a fixed size sit back to back
-// in `fixed`; values of varying size (strings, raw data) one per string in
-// `variable`; nested messages in `messages` (shared between copies, never
-// changed in place).
-struct MessageField
-{
-	std::string name;
-	type_code type;
-	bool fixedSize;
-	size_t itemSize;
-	std::string fixed;
-	std::vector<std::string> variable;
-	std::vector<std::shared_ptr<const BMessage>> messages;
-
-	int32 Count() const
-	{
-		if (type == B_MESSAGE_TYPE)
-			return static_cast<int32>(messages.size());
-		if (fixedSize)
-			return itemSize == 0 ? 0 : static_cast<int32>(fixed.size() / itemSize);
-		return static_cast<int32>(variable.size());
-	}
-};
-
-struct MessageFields
-{
-	std::vector<MessageField> fields;
-
-	MessageField* Find(const char* name)
-	{
-		for (MessageField& field : fields) {
-			if (field.name == name)
-				return &field;
-		}
-		return NULL;
-	}
-};
-
-} // namespace kit
 
 using kit::MessageField;
 
@@ -203,9 +162,8 @@ void Print(const BMessage& message, int depth);
 } // namespace
 
 BMessage::BMessage()
-    : what(0), fFields(new kit::MessageFields), fTargetToken(kit::kNullToken),
-      fTargetPreferred(false), fReplyTo(NULL), fIsReply(false), fWasDelivered(false),
-      fReplySent(false)
+    : what(0), fData(new Data), fTargetToken(kit::kNullToken), fTargetPreferred(false),
+      fReplyTo(NULL), fIsReply(false), fWasDelivered(false), fReplySent(false)
 {
 }
 
@@ -222,9 +180,10 @@ BMessage::BMessage(const BMessage& other) : BMessage()
 BMessage::~BMessage()
 {
 	// A sender waiting for a reply that will never come learns it now.
-	if (fReplySlot && fWasDelivered && !fReplySent)
-		fReplySlot->Deliver(BMessage(B_NO_REPLY));
+	if (fData->replySlot && fWasDelivered && !fReplySent)
+		fData->replySlot->Deliver(BMessage(B_NO_REPLY));
 	delete fReplyTo;
+	delete fData;
 }
 
 // Copies the command and the fields; how a message was delivered belongs to
@@ -233,16 +192,16 @@ BMessage& BMessage::operator=(const BMessage& other)
 {
 	if (this != &other) {
 		what = other.what;
-		*fFields = *other.fFields;
+		static_cast<kit::MessageFields&>(*fData) = *other.fData;
 	}
 	return *this;
 }
 
 void BMessage::_ClearDelivery()
 {
-	if (fReplySlot && fWasDelivered && !fReplySent)
-		fReplySlot->Deliver(BMessage(B_NO_REPLY));
-	fReplySlot.reset();
+	if (fData->replySlot && fWasDelivered && !fReplySent)
+		fData->replySlot->Deliver(BMessage(B_NO_REPLY));
+	fData->replySlot.reset();
 	delete fReplyTo;
 	fReplyTo = NULL;
 	fTargetToken = kit::kNullToken;
@@ -260,7 +219,7 @@ status_t BMessage::GetInfo(type_code typeRequested, int32 index, char** nameFoun
 	if (index < 0)
 		return B_BAD_INDEX;
 	int32 seen = 0;
-	for (MessageField& field : fFields->fields) {
+	for (MessageField& field : fData->fields) {
 		if (typeRequested != B_ANY_TYPE && field.type != typeRequested)
 			continue;
 		if (seen++ != index)
@@ -280,7 +239,7 @@ status_t BMessage::GetInfo(const char* name, type_code* typeFound, int32* countF
 {
 	if (name == NULL)
 		return B_BAD_VALUE;
-	MessageField* field = fFields->Find(name);
+	MessageField* field = fData->Find(name);
 	if (field == NULL)
 		return B_NAME_NOT_FOUND;
 	if (typeFound != NULL)
@@ -294,7 +253,7 @@ status_t BMessage::GetInfo(const char* name, type_code* typeFound, bool* fixedSi
 {
 	if (name == NULL)
 		return B_BAD_VALUE;
-	MessageField* field = fFields->Find(name);
+	MessageField* field = fData->Find(name);
 	if (field == NULL)
 		return B_NAME_NOT_FOUND;
 	if (typeFound != NULL)
@@ -307,7 +266,7 @@ status_t BMessage::GetInfo(const char* name, type_code* typeFound, bool* fixedSi
 int32 BMessage::CountNames(type_code type) const
 {
 	int32 count = 0;
-	for (const MessageField& field : fFields->fields) {
+	for (const MessageField& field : fData->fields) {
 		if (type == B_ANY_TYPE || field.type == type)
 			count++;
 	}
@@ -316,7 +275,7 @@ int32 BMessage::CountNames(type_code type) const
 
 bool BMessage::IsEmpty() const
 {
-	return fFields->fields.empty();
+	return fData->fields.empty();
 }
 
 bool BMessage::IsSystem() const
@@ -373,13 +332,13 @@ status_t BMessage::Rename(const char* oldName, const char* newName)
 {
 	if (oldName == NULL || newName == NULL)
 		return B_BAD_VALUE;
-	MessageField* field = fFields->Find(oldName);
+	MessageField* field = fData->Find(oldName);
 	if (field == NULL)
 		return B_NAME_NOT_FOUND;
 	if (strcmp(oldName, newName) == 0)
 		return B_OK;
 	RemoveName(newName);
-	field = fFields->Find(oldName);
+	field = fData->Find(oldName);
 	field->name = newName;
 	return B_OK;
 }
@@ -393,7 +352,7 @@ bool BMessage::WasDelivered() const
 
 bool BMessage::IsSourceWaiting() const
 {
-	return fWasDelivered && fReplySlot && !fReplySent;
+	return fWasDelivered && fData->replySlot && !fReplySent;
 }
 
 bool BMessage::IsSourceRemote() const
@@ -431,7 +390,7 @@ status_t BMessage::_SendReplyTo(BMessage* reply, const BMessenger& replyTo, bigt
 		return B_BAD_VALUE;
 	if (!fWasDelivered)
 		return B_BAD_REPLY;
-	if (fReplySlot) {
+	if (fData->replySlot) {
 		if (fReplySent)
 			return B_DUPLICATE_REPLY;
 		fReplySent = true;
@@ -440,7 +399,7 @@ status_t BMessage::_SendReplyTo(BMessage* reply, const BMessenger& replyTo, bigt
 		answer.fWasDelivered = true;
 		if (replyTo.IsValid())
 			answer.fReplyTo = new BMessenger(replyTo);
-		fReplySlot->Deliver(answer);
+		fData->replySlot->Deliver(answer);
 		return B_OK;
 	}
 	// Nobody waits: the reply goes to the reply target the sender named,
@@ -486,7 +445,7 @@ status_t BMessage::SendReply(BMessage* reply, BMessage* replyToReply, bigtime_t 
 		return B_BAD_REPLY;
 	// A reply that expects an answer travels like any synchronous message
 	// to the sender's reply target; a waiting sender cannot answer back.
-	if (fReplySlot) {
+	if (fData->replySlot) {
 		status_t status = _SendReplyTo(reply, BMessenger(), sendTimeout);
 		if (status == B_OK)
 			*replyToReply = BMessage(B_NO_REPLY);
@@ -504,10 +463,10 @@ status_t BMessage::_Add(const char* name, type_code type, const void* data, ssiz
 {
 	if (name == NULL || name[0] == '\0' || size < 0 || (data == NULL && size > 0))
 		return B_BAD_VALUE;
-	MessageField* field = fFields->Find(name);
+	MessageField* field = fData->Find(name);
 	if (field == NULL) {
-		fFields->fields.push_back(MessageField{name, type, fixedSize, size_t(size), {}, {}, {}});
-		field = &fFields->fields.back();
+		fData->fields.push_back(MessageField{name, type, fixedSize, size_t(size), {}, {}, {}});
+		field = &fData->fields.back();
 	} else if (field->type != type)
 		return B_BAD_TYPE;
 	else if (field->fixedSize && size_t(size) != field->itemSize)
@@ -524,7 +483,7 @@ status_t BMessage::_Find(const char* name, type_code type, int32 index, const vo
 {
 	if (name == NULL)
 		return B_BAD_VALUE;
-	MessageField* field = fFields->Find(name);
+	MessageField* field = fData->Find(name);
 	if (field == NULL)
 		return B_NAME_NOT_FOUND;
 	if (type != B_ANY_TYPE && field->type != type)
@@ -550,7 +509,7 @@ status_t BMessage::_Replace(const char* name, type_code type, int32 index, const
 {
 	if (name == NULL || size < 0 || (data == NULL && size > 0))
 		return B_BAD_VALUE;
-	MessageField* field = fFields->Find(name);
+	MessageField* field = fData->Find(name);
 	if (field == NULL)
 		return B_NAME_NOT_FOUND;
 	if (field->type != type)
@@ -603,7 +562,7 @@ bool BMessage::HasData(const char* name, type_code type, int32 index) const
 {
 	if (name == NULL)
 		return false;
-	MessageField* field = fFields->Find(name);
+	MessageField* field = fData->Find(name);
 	return field != NULL && (type == B_ANY_TYPE || field->type == type) && index >= 0 &&
 	       index < field->Count();
 }
@@ -612,7 +571,7 @@ status_t BMessage::RemoveData(const char* name, int32 index)
 {
 	if (name == NULL)
 		return B_BAD_VALUE;
-	MessageField* field = fFields->Find(name);
+	MessageField* field = fData->Find(name);
 	if (field == NULL)
 		return B_NAME_NOT_FOUND;
 	if (index < 0 || index >= field->Count())
@@ -632,7 +591,7 @@ status_t BMessage::RemoveName(const char* name)
 {
 	if (name == NULL)
 		return B_BAD_VALUE;
-	auto& fields = fFields->fields;
+	auto& fields = fData->fields;
 	for (auto it = fields.begin(); it != fields.end(); ++it) {
 		if (it->name == name) {
 			fields.erase(it);
@@ -644,7 +603,7 @@ status_t BMessage::RemoveName(const char* name)
 
 status_t BMessage::MakeEmpty()
 {
-	fFields->fields.clear();
+	fData->fields.clear();
 	return B_OK;
 }
 
@@ -855,10 +814,10 @@ status_t BMessage::AddMessage(const char* name, const BMessage* message)
 {
 	if (name == NULL || name[0] == '\0' || message == NULL)
 		return B_BAD_VALUE;
-	MessageField* field = fFields->Find(name);
+	MessageField* field = fData->Find(name);
 	if (field == NULL) {
-		fFields->fields.push_back(MessageField{name, B_MESSAGE_TYPE, false, 0, {}, {}, {}});
-		field = &fFields->fields.back();
+		fData->fields.push_back(MessageField{name, B_MESSAGE_TYPE, false, 0, {}, {}, {}});
+		field = &fData->fields.back();
 	} else if (field->type != B_MESSAGE_TYPE)
 		return B_BAD_TYPE;
 	field->messages.push_back(std::make_shared<const BMessage>(*message));
@@ -874,7 +833,7 @@ status_t BMessage::FindMessage(const char* name, int32 index, BMessage* message)
 {
 	if (name == NULL || message == NULL)
 		return B_BAD_VALUE;
-	MessageField* field = fFields->Find(name);
+	MessageField* field = fData->Find(name);
 	if (field == NULL)
 		return B_NAME_NOT_FOUND;
 	if (field->type != B_MESSAGE_TYPE)
@@ -894,7 +853,7 @@ status_t BMessage::ReplaceMessage(const char* name, int32 index, const BMessage*
 {
 	if (name == NULL || message == NULL)
 		return B_BAD_VALUE;
-	MessageField* field = fFields->Find(name);
+	MessageField* field = fData->Find(name);
 	if (field == NULL)
 		return B_NAME_NOT_FOUND;
 	if (field->type != B_MESSAGE_TYPE)

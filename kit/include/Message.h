@@ -22,16 +22,12 @@
 #include <SupportDefs.h>
 #include <TypeConstants.h>
 
-#include <memory>
-
 class BHandler;
 class BLooper;
 class BMessenger;
 class BString;
 
 namespace kit {
-struct MessageFields;
-struct ReplySlot;
 class LooperRegistry;
 } // namespace kit
 
@@ -235,13 +231,14 @@ private:
 	void _ClearDelivery();
 	status_t _SendReplyTo(BMessage* reply, const BMessenger& replyTo, bigtime_t timeout);
 
-	std::unique_ptr<kit::MessageFields> fFields;
+	// The fields and the waiting sender's reply slot (MessageData.h).
+	struct Data;
+	Data* fData;
 
 	// Delivery state, set on the copy a looper receives.
-	int32 fTargetToken;                         // the handler aimed at; see LooperRegistry
-	bool fTargetPreferred;                      // aimed at the looper's preferred handler
-	BMessenger* fReplyTo;                       // where replies go when the sender does not wait
-	std::shared_ptr<kit::ReplySlot> fReplySlot; // the waiting sender, if any
+	int32 fTargetToken;    // the handler aimed at; see LooperRegistry
+	bool fTargetPreferred; // aimed at the looper's preferred handler
+	BMessenger* fReplyTo;  // where replies go when the sender does not wait
 	bool fIsReply;
 	bool fWasDelivered;
 	bool fReplySent;
