@@ -16,6 +16,16 @@ function(qm_add_test name)
   qm_test_properties(${name} LABELS ${T_LABELS})
 endfunction()
 
+# An audio output for every test, sound card or not: ALSA's null device as
+# the default one, named by ALSA_CONFIG_PATH, lets SDL open a real output (its
+# ALSA driver, callbacks, conversion) that discards what it is given. Audio
+# paths are then tested on every machine, not only the clock. The null
+# device takes samples as fast as they come, so a test playing on it keeps a
+# core busy: such tests hold the resource lock "audio-output", and so does
+# the desktop test, whose real input and redraws are timed.
+set(QM_TEST_ALSA_CONFIG ${CMAKE_BINARY_DIR}/test-alsa-null.conf)
+file(WRITE ${QM_TEST_ALSA_CONFIG} "pcm.!default { type null }\n")
+
 # qm_test_properties(TEST LABELS label...)
 # The labels, time limit and environment every test of the project runs with,
 # for tests registered with add_test directly too.
@@ -24,9 +34,10 @@ function(qm_test_properties name)
   set_tests_properties(${name} PROPERTIES
     LABELS "${T_LABELS}"
     TIMEOUT 600
-    ENVIRONMENT "QM_BUILD_DIR=${CMAKE_BINARY_DIR};QM_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    ENVIRONMENT
+      "QM_BUILD_DIR=${CMAKE_BINARY_DIR};QM_SOURCE_DIR=${PROJECT_SOURCE_DIR};ALSA_CONFIG_PATH=${QM_TEST_ALSA_CONFIG}"
     # What the thread sanitizer cannot see inside fontconfig and cairo; each
     # entry of the file says why.
     ENVIRONMENT_MODIFICATION
-      "TSAN_OPTIONS=string_append::suppressions=${PROJECT_SOURCE_DIR}/tests/kit/render/tsan.supp")
+      "TSAN_OPTIONS=string_append::suppressions=${QM_SANITIZER_SUPPRESSIONS}/tsan.supp")
 endfunction()

@@ -7,7 +7,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/packages.sh
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)"
+# Only what was built is shown: an up-to-date build prints nothing.
+cmake --build --preset default -j "$(nproc)" | { grep -v '^\[ *[0-9]*%\] Built target ' || true; }
 # Paths on the command line are the caller's: the player starts where the
 # command was run.
 cd "$here"

@@ -17,12 +17,6 @@ bash scripts/packages.sh
 jobs=$(nproc)
 presets=${QM_PRESETS:-"default asan tsan m32 fuzz"}
 fuzz_seconds=${QM_FUZZ_SECONDS:-60}
-# Every suppression is in scripts/lsan.supp, with the reason it is not a fault.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
-
 failed=()
 for preset in $presets; do
   echo "=== preset $preset"
@@ -34,14 +28,10 @@ for preset in $presets; do
   target=()
   [ "$preset" = fuzz ] && target=(--target quillmere_fuzzers)
   cmake --build --preset "$preset" -j "$jobs" "${target[@]}"
-  dir=build; [ "$preset" = default ] || dir=build-$preset
-  case $preset in
-    tsan) label=(-L 'concurrency|e2e') ;;
-    m32)  label=(-L core) ;;
-    fuzz) label=(-L fuzz) ;;
-    *)    label=() ;;
-  esac
-  if ! ctest --test-dir "$dir" --output-on-failure -j "$jobs" "${label[@]}"; then
+  # The test presets carry each preset's label filter and sanitizer options
+  # (CMakePresets.json); the suppressions are in scripts/sanitizers/, each
+  # with the reason it is not a fault.
+  if ! ctest --preset "$preset" -j "$jobs"; then
     failed+=("$preset")
   fi
 done

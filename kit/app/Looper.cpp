@@ -5,10 +5,13 @@
 
 #include "LooperRegistry.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -39,14 +42,14 @@ Graveyard& Dead()
 	return *sGraveyard;
 }
 
-void DeleteAll(std::deque<BMessage*>& messages)
-{
-	for (BMessage* message : messages)
-		delete message;
-	messages.clear();
-}
-
 } // namespace
+
+struct BLooper::Data
+{
+	std::shared_ptr<LooperState> state = std::make_shared<LooperState>();
+	std::thread thread;
+	std::atomic<bool> terminating{false};
+};
 
 void* BLooper::operator new(size_t size)
 {
@@ -81,24 +84,24 @@ void BLooper::_RememberType()
 }
 
 BLooper::BLooper(const char* name, int32 priority, int32 portCapacity)
-    : BHandler(name), fState(std::make_shared<LooperState>()), fTerminating(false),
-      fRunCalled(false), fPreferred(NULL), fCurrentMessage(NULL), fCreator(find_thread(NULL))
+    : BHandler(name), fData(new Data), fRunCalled(false), fPreferred(NULL), fCurrentMessage(NULL),
+      fCreator(find_thread(NULL))
 {
 	// Created locked by the constructing thread; Run() releases it.
-	fState->lock.Lock();
+	fData->state->lock.Lock();
 	fLooper = this;
 	fHandlers.AddItem(this);
-	LooperRegistry::Default().AddLooper(this, fState);
+	LooperRegistry::Default().AddLooper(this, fData->state);
 }
 
 BLooper::~BLooper()
 {
 	_MarkDead();
-	if (fThread.joinable()) {
-		if (fThread.get_id() == std::this_thread::get_id())
-			fThread.detach();
+	if (fData->thread.joinable()) {
+		if (fData->thread.get_id() == std::this_thread::get_id())
+			fData->thread.detach();
 		else
-			fThread.join();
+			fData->thread.join();
 	}
 	for (int32 i = fHandlers.CountItems() - 1; i >= 0; i--) {
 		BHandler* handler = static_cast<BHandler*>(fHandlers.ItemAt(i));
@@ -108,6 +111,7 @@ BLooper::~BLooper()
 	fHandlers.MakeEmpty();
 	delete fCurrentMessage;
 	fLooper = NULL;
+	delete fData;
 }
 
 void BLooper::_MarkDead()
@@ -116,8 +120,8 @@ void BLooper::_MarkDead()
 	// then wake the threads waiting for the lock; then drop the queue,
 	// answering waiting senders with B_NO_REPLY.
 	LooperRegistry::Default().RemoveLooper(this);
-	if (fState->lock.MarkDead())
-		fState->Close();
+	if (fData->state->lock.MarkDead())
+		fData->state->Close();
 }
 
 // #pragma mark - Messages
@@ -200,7 +204,7 @@ void BLooper::AddHandler(BHandler* handler)
 {
 	if (handler == NULL || handler->fLooper == this)
 		return;
-	if (!fState->lock.IsLockedByCaller()) {
+	if (!fData->state->lock.IsLockedByCaller()) {
 		fprintf(stderr, "BLooper::AddHandler: the looper must be locked\n");
 		return;
 	}
@@ -218,7 +222,7 @@ bool BLooper::RemoveHandler(BHandler* handler)
 {
 	if (handler == NULL || handler == this || handler->fLooper != this)
 		return false;
-	if (!fState->lock.IsLockedByCaller()) {
+	if (!fData->state->lock.IsLockedByCaller()) {
 		fprintf(stderr, "BLooper::RemoveHandler: the looper must be locked\n");
 		return false;
 	}
@@ -286,78 +290,73 @@ thread_id BLooper::Run()
 	// Run() returns the new thread's id, which the thread learns first.
 	auto started = std::make_shared<std::promise<thread_id>>();
 	std::future<thread_id> id = started->get_future();
-	fThread = std::thread([this, started] {
-		fState->thread = find_thread(NULL);
+	fData->thread = std::thread([this, started] {
+		fData->state->thread = find_thread(NULL);
 		started->set_value(find_thread(NULL));
 		_RunLoop(true);
 	});
 	thread_id thread = id.get();
-	if (!fState->lock.Unlock())
-		fState->lock.UnlockFor(fCreator);
+	if (!fData->state->lock.Unlock())
+		fData->state->lock.UnlockFor(fCreator);
 	return thread;
 }
 
 void BLooper::_BecomeLooperThread()
 {
 	fRunCalled = true;
-	fState->thread = find_thread(NULL);
-	if (!fState->lock.UnlockFor(fCreator))
-		fState->lock.Unlock();
+	fData->state->thread = find_thread(NULL);
+	if (!fData->state->lock.UnlockFor(fCreator))
+		fData->state->lock.Unlock();
 }
 
 bool BLooper::_IsTerminating() const
 {
-	return fTerminating;
+	return fData->terminating;
 }
 
 void BLooper::_StopLoop()
 {
-	fTerminating = true;
-	fState->Wake();
+	fData->terminating = true;
+	fData->state->Wake();
 }
 
 bool BLooper::_RunLoop(bool deleteOnQuit)
 {
 	// Everything used after the looper may be gone is held locally.
-	std::shared_ptr<LooperState> state = fState;
-	std::deque<BMessage*> batch;
+	std::shared_ptr<LooperState> state = fData->state;
+	kit::MessageQueue batch;
 	while (state->WaitAndSwap(batch)) {
 		bool quitting = false;
 		while (!batch.empty() && !quitting) {
-			BMessage* message = batch.front();
+			std::unique_ptr<BMessage> message = std::move(batch.front());
 			batch.pop_front();
 			// A failed lock means another thread is quitting the looper.
-			if (state->lock.Lock(B_INFINITE_TIMEOUT, true) != B_OK) {
-				delete message;
-				DeleteAll(batch);
+			if (state->lock.Lock(B_INFINITE_TIMEOUT, true) != B_OK)
 				return false;
-			}
-			if (fTerminating) {
-				delete message;
+			if (fData->terminating) {
 				quitting = true;
 				break;
 			}
-			_DispatchOne(message);
-			quitting = fTerminating;
+			_DispatchOne(message.release());
+			quitting = fData->terminating;
 			if (!quitting)
 				state->lock.Unlock();
 		}
 		if (!quitting) {
-			if (state->lock.Lock(B_INFINITE_TIMEOUT, true) != B_OK) {
-				DeleteAll(batch);
+			if (state->lock.Lock(B_INFINITE_TIMEOUT, true) != B_OK)
 				return false;
-			}
-			if (!fTerminating)
+			if (!fData->terminating)
 				DispatchBatchDone();
-			quitting = fTerminating;
+			quitting = fData->terminating;
 			if (!quitting)
 				state->lock.Unlock();
 		}
 		if (quitting) {
 			// Quit() on this thread: the lock is held and consumed here.
 			// It stays held while the destructors run; the looper's own
-			// destructor then marks it dead.
-			DeleteAll(batch);
+			// destructor then marks it dead. The messages left go before
+			// the looper does.
+			batch.clear();
 			if (!deleteOnQuit) {
 				state->lock.UnlockAll();
 				return false;
@@ -371,19 +370,20 @@ bool BLooper::_RunLoop(bool deleteOnQuit)
 
 void BLooper::_DispatchOne(BMessage* message)
 {
+	std::unique_ptr<BMessage> owned(message);
 	if (message->what == _QUIT_) {
-		delete message;
+		owned.reset();
 		Quit();
 		return;
 	}
 	BHandler* handler = _ResolveTarget(message);
-	if (handler == NULL) {
-		delete message;
+	if (handler == NULL)
 		return;
-	}
+	// The current message is the platform's raw pointer: DetachCurrentMessage
+	// hands it to the handler.
 	BMessage* previous = fCurrentMessage;
-	fCurrentMessage = message;
-	DispatchMessage(message, handler);
+	fCurrentMessage = owned.release();
+	DispatchMessage(fCurrentMessage, handler);
 	// NULL when the handler detached it.
 	delete fCurrentMessage;
 	fCurrentMessage = previous;
@@ -395,23 +395,23 @@ void BLooper::DispatchBatchDone()
 
 void BLooper::Quit()
 {
-	if (!fState->lock.IsLockedByCaller() && !Lock())
+	if (!fData->state->lock.IsLockedByCaller() && !Lock())
 		return;
 	_RememberType();
-	if (fState->thread == find_thread(NULL)) {
+	if (fData->state->thread == find_thread(NULL)) {
 		// The loop finishes the current message, then deletes the looper.
-		fTerminating = true;
+		fData->terminating = true;
 		return;
 	}
-	fTerminating = true;
+	fData->terminating = true;
 	// The looper's thread is not dispatching (the caller holds the lock):
 	// it waits for messages or for the lock, and stops either way. The
 	// caller keeps the lock while the destructors run, as on the looper's
 	// own thread; the looper's destructor then marks it dead.
-	fState->lock.AbortWaiters();
-	fState->Wake();
-	if (fThread.joinable())
-		fThread.join();
+	fData->state->lock.AbortWaiters();
+	fData->state->Wake();
+	if (fData->thread.joinable())
+		fData->thread.join();
 	delete this;
 }
 
@@ -451,7 +451,7 @@ status_t BLooper::LockWithTimeout(bigtime_t timeout)
 
 thread_id BLooper::Thread() const
 {
-	return fState->thread;
+	return fData->state->thread;
 }
 
 team_id BLooper::Team() const
@@ -466,17 +466,17 @@ BLooper* BLooper::LooperForThread(thread_id thread)
 
 thread_id BLooper::LockingThread() const
 {
-	return fState->lock.Owner();
+	return fData->state->lock.Owner();
 }
 
 int32 BLooper::CountLocks() const
 {
-	return fState->lock.Count();
+	return fData->state->lock.Count();
 }
 
 int32 BLooper::CountLockRequests() const
 {
-	return fState->lock.Requests();
+	return fData->state->lock.Requests();
 }
 
 sem_id BLooper::Sem() const

@@ -16,23 +16,17 @@ bool ReplySlot::Deliver(const BMessage& message)
 	return true;
 }
 
-LooperState::~LooperState()
-{
-	for (BMessage* message : fQueue)
-		delete message;
-}
-
-bool LooperState::Push(BMessage* message)
+bool LooperState::Push(std::unique_ptr<BMessage>& message)
 {
 	std::lock_guard<std::mutex> guard(fMutex);
 	if (fClosed)
 		return false;
-	fQueue.push_back(message);
+	fQueue.push_back(std::move(message));
 	fArrived.notify_one();
 	return true;
 }
 
-bool LooperState::WaitAndSwap(std::deque<BMessage*>& batch)
+bool LooperState::WaitAndSwap(MessageQueue& batch)
 {
 	std::unique_lock<std::mutex> guard(fMutex);
 	fArrived.wait(guard, [this] { return fClosed || fWoken || !fQueue.empty(); });
@@ -52,7 +46,7 @@ void LooperState::Wake()
 
 void LooperState::Close()
 {
-	std::deque<BMessage*> pending;
+	MessageQueue pending;
 	{
 		std::lock_guard<std::mutex> guard(fMutex);
 		fClosed = true;
@@ -61,8 +55,7 @@ void LooperState::Close()
 	}
 	// Deleted outside the mutex: a message whose sender waits answers it
 	// with B_NO_REPLY as it goes.
-	for (BMessage* message : pending)
-		delete message;
+	pending.clear();
 }
 
 bool LooperState::IsMessageWaiting()
@@ -201,7 +194,7 @@ status_t LooperRegistry::Deliver(int32 looperToken, int32 handlerToken, const BM
 		state = found->second.state;
 	}
 
-	BMessage* copy = new BMessage(message);
+	auto copy = std::make_unique<BMessage>(message);
 	copy->fTargetToken = handlerToken;
 	copy->fTargetPreferred = handlerToken == kPreferredToken;
 	if (replyTo != NULL && replyTo->IsValid())
@@ -213,7 +206,6 @@ status_t LooperRegistry::Deliver(int32 looperToken, int32 handlerToken, const BM
 		// Not delivered after all: the sender learns it from the result,
 		// not from a B_NO_REPLY.
 		copy->fWasDelivered = false;
-		delete copy;
 		return B_BAD_PORT_ID;
 	}
 	return B_OK;

@@ -53,20 +53,22 @@ struct ReplySlot
 	bool Deliver(const BMessage& message);
 };
 
+// A looper's pending messages, which the queue owns until the looper takes
+// them out.
+typedef std::deque<std::unique_ptr<BMessage>> MessageQueue;
+
 // A looper's lock and message queue.
 struct LooperState
 {
 	LockState lock;
 	std::atomic<thread_id> thread{-1};
 
-	~LooperState();
-
-	// Appends the message (taking it over); false when the queue is
-	// closed, in which case the caller still owns the message.
-	bool Push(BMessage* message);
+	// Takes the message over and appends it; false when the queue is
+	// closed, in which case the message stays with the caller.
+	bool Push(std::unique_ptr<BMessage>& message);
 	// Waits for messages, then moves every pending one into `batch`.
 	// Returns with an empty batch when woken by Wake(); false once closed.
-	bool WaitAndSwap(std::deque<BMessage*>& batch);
+	bool WaitAndSwap(MessageQueue& batch);
 	void Wake();
 	// Deletes the pending messages and refuses new ones.
 	void Close();
@@ -75,7 +77,7 @@ struct LooperState
 private:
 	std::mutex fMutex;
 	std::condition_variable fArrived;
-	std::deque<BMessage*> fQueue;
+	MessageQueue fQueue;
 	bool fClosed = false;
 	bool fWoken = false;
 };

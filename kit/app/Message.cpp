@@ -908,44 +908,21 @@ bool BMessage::HasMessage(const char* name, int32 index) const
 	return HasData(name, B_MESSAGE_TYPE, index);
 }
 
-bool BMessage::GetBool(const char* name, bool defaultValue) const
-{
-	bool value = defaultValue;
-	FindBool(name, &value);
-	return value;
-}
+// The Get form of a type: the first value of the field, or defaultValue when
+// there is none of that type.
+#define QM_GET(Name, Type)                                                                         \
+	Type BMessage::Get##Name(const char* name, Type defaultValue) const                            \
+	{                                                                                              \
+		Type value = defaultValue;                                                                 \
+		Find##Name(name, &value);                                                                  \
+		return value;                                                                              \
+	}
 
-int32 BMessage::GetInt32(const char* name, int32 defaultValue) const
-{
-	int32 value = defaultValue;
-	FindInt32(name, &value);
-	return value;
-}
+QM_GET(Bool, bool)
+QM_GET(Int32, int32)
+QM_GET(Int64, int64)
+QM_GET(Float, float)
+QM_GET(Double, double)
+QM_GET(String, const char*)
 
-int64 BMessage::GetInt64(const char* name, int64 defaultValue) const
-{
-	int64 value = defaultValue;
-	FindInt64(name, &value);
-	return value;
-}
-
-float BMessage::GetFloat(const char* name, float defaultValue) const
-{
-	float value = defaultValue;
-	FindFloat(name, &value);
-	return value;
-}
-
-double BMessage::GetDouble(const char* name, double defaultValue) const
-{
-	double value = defaultValue;
-	FindDouble(name, &value);
-	return value;
-}
-
-const char* BMessage::GetString(const char* name, const char* defaultValue) const
-{
-	const char* value = defaultValue;
-	FindString(name, &value);
-	return value;
-}
+#undef QM_GET

@@ -1,5 +1,7 @@
 #include "WindowList.h"
 
+#include "app/WindowCount.h"
+
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -12,6 +14,7 @@ struct WindowList
 {
 	std::mutex mutex;
 	std::vector<std::pair<BWindow*, BLooper*>> windows;
+	int64 everOpened = 0;
 };
 
 WindowList& List()
@@ -32,6 +35,7 @@ void RegisterWindow(BWindow* window, BLooper* looper)
 			return;
 	}
 	list.windows.emplace_back(window, looper);
+	list.everOpened++;
 }
 
 void UnregisterWindow(BWindow* window)
@@ -51,6 +55,13 @@ int32 CountWindows()
 	WindowList& list = List();
 	std::lock_guard<std::mutex> guard(list.mutex);
 	return static_cast<int32>(list.windows.size());
+}
+
+int64 WindowsEverOpened()
+{
+	WindowList& list = List();
+	std::lock_guard<std::mutex> guard(list.mutex);
+	return list.everOpened;
 }
 
 BWindow* WindowAt(int32 index)

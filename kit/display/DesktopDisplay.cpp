@@ -323,8 +323,7 @@ bool DesktopDisplay::Flush()
 std::shared_ptr<DesktopDisplay::Window> DesktopDisplay::_Find(DisplayWindowID id)
 {
 	std::lock_guard<std::mutex> lock(fLock);
-	auto found = fWindows.find(id);
-	return found != fWindows.end() ? found->second : nullptr;
+	return fWindows.Find(id);
 }
 
 std::shared_ptr<WindowInput> DesktopDisplay::InputOf(DisplayWindowID id)
@@ -350,8 +349,7 @@ DisplayWindowID DesktopDisplay::AddWindow(const BMessenger& target, const char* 
 	window->input.translator.SetSize(PixelWidth(frame), PixelHeight(frame));
 	{
 		std::lock_guard<std::mutex> lock(fLock);
-		window->id = fNextID++;
-		fWindows[window->id] = window;
+		window->id = fWindows.Add(window);
 	}
 	_Queue([this, window]() { _CreateNative(window); });
 	return window->id;
@@ -362,11 +360,9 @@ void DesktopDisplay::RemoveWindow(DisplayWindowID id)
 	std::shared_ptr<Window> window;
 	{
 		std::lock_guard<std::mutex> lock(fLock);
-		auto found = fWindows.find(id);
-		if (found == fWindows.end())
+		window = fWindows.Remove(id);
+		if (window == nullptr)
 			return;
-		window = found->second;
-		fWindows.erase(found);
 	}
 	_Queue([this, window]() { _DestroyNative(*window); });
 }
@@ -448,10 +444,9 @@ void DesktopDisplay::PresentFrame(DisplayWindowID id, const PixelBuffer& frame, 
 	std::shared_ptr<Window> window;
 	{
 		std::lock_guard<std::mutex> lock(fLock);
-		auto found = fWindows.find(id);
-		if (found == fWindows.end())
+		window = fWindows.Find(id);
+		if (window == nullptr)
 			return;
-		window = found->second;
 		window->presented = frame;
 		window->info.framesPresented++;
 		// One request at a time per window: frames handed in faster than
@@ -466,19 +461,14 @@ void DesktopDisplay::PresentFrame(DisplayWindowID id, const PixelBuffer& frame, 
 PixelBuffer DesktopDisplay::Snapshot(DisplayWindowID id)
 {
 	std::lock_guard<std::mutex> lock(fLock);
-	auto found = fWindows.find(id);
-	return found != fWindows.end() ? found->second->presented : PixelBuffer();
+	std::shared_ptr<Window> window = fWindows.Find(id);
+	return window != nullptr ? window->presented : PixelBuffer();
 }
 
 bool DesktopDisplay::GetWindowInfo(DisplayWindowID id, DisplayWindowInfo* info)
 {
 	std::lock_guard<std::mutex> lock(fLock);
-	auto found = fWindows.find(id);
-	if (found == fWindows.end())
-		return false;
-	if (info != nullptr)
-		*info = found->second->info;
-	return true;
+	return fWindows.GetInfo(id, info);
 }
 
 // #pragma mark - display thread

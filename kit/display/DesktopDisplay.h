@@ -13,6 +13,7 @@
 // presented pixels; each window's input lock serialises its translator
 // between the display thread (real input) and injecting threads.
 
+#include "DisplayWindowTable.h"
 #include "InputTranslator.h"
 #include "display/Display.h"
 
@@ -20,7 +21,6 @@
 #include <deque>
 #include <functional>
 #include <future>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -113,8 +113,7 @@ private:
 
 	std::mutex fLock;
 	std::deque<std::function<void()>> fRequests;
-	std::map<DisplayWindowID, std::shared_ptr<Window>> fWindows;
-	DisplayWindowID fNextID = 1;
+	DisplayWindowTable<Window> fWindows;
 
 	// Display thread only.
 	std::unordered_map<uint32, std::shared_ptr<Window>> fNative;

@@ -24,8 +24,7 @@ int32 PixelHeight(RectF frame)
 std::shared_ptr<HeadlessDisplay::Window> HeadlessDisplay::_Find(DisplayWindowID id)
 {
 	std::lock_guard<std::mutex> lock(fLock);
-	auto found = fWindows.find(id);
-	return found != fWindows.end() ? found->second : nullptr;
+	return fWindows.Find(id);
 }
 
 std::shared_ptr<WindowInput> HeadlessDisplay::InputOf(DisplayWindowID id)
@@ -41,15 +40,13 @@ DisplayWindowID HeadlessDisplay::AddWindow(const BMessenger& target, const char*
 	window->info.frame = frame;
 	window->input.translator.SetSize(PixelWidth(frame), PixelHeight(frame));
 	std::lock_guard<std::mutex> lock(fLock);
-	DisplayWindowID id = fNextID++;
-	fWindows[id] = window;
-	return id;
+	return fWindows.Add(window);
 }
 
 void HeadlessDisplay::RemoveWindow(DisplayWindowID id)
 {
 	std::lock_guard<std::mutex> lock(fLock);
-	fWindows.erase(id);
+	fWindows.Remove(id);
 	if (fActive == id)
 		fActive = 0;
 }
@@ -57,17 +54,15 @@ void HeadlessDisplay::RemoveWindow(DisplayWindowID id)
 void HeadlessDisplay::ShowWindow(DisplayWindowID id, bool show)
 {
 	std::lock_guard<std::mutex> lock(fLock);
-	auto found = fWindows.find(id);
-	if (found != fWindows.end())
-		found->second->info.shown = show;
+	if (std::shared_ptr<Window> window = fWindows.Find(id))
+		window->info.shown = show;
 }
 
 void HeadlessDisplay::SetWindowTitle(DisplayWindowID id, const char* title)
 {
 	std::lock_guard<std::mutex> lock(fLock);
-	auto found = fWindows.find(id);
-	if (found != fWindows.end())
-		found->second->info.title = title != nullptr ? title : "";
+	if (std::shared_ptr<Window> window = fWindows.Find(id))
+		window->info.title = title != nullptr ? title : "";
 }
 
 void HeadlessDisplay::SetWindowFrame(DisplayWindowID id, RectF frame)
@@ -75,10 +70,9 @@ void HeadlessDisplay::SetWindowFrame(DisplayWindowID id, RectF frame)
 	std::shared_ptr<Window> window;
 	{
 		std::lock_guard<std::mutex> lock(fLock);
-		auto found = fWindows.find(id);
-		if (found == fWindows.end())
+		window = fWindows.Find(id);
+		if (window == nullptr)
 			return;
-		window = found->second;
 		window->info.frame = frame;
 	}
 	std::lock_guard<std::mutex> inputLock(window->input.lock);
@@ -88,7 +82,7 @@ void HeadlessDisplay::SetWindowFrame(DisplayWindowID id, RectF frame)
 void HeadlessDisplay::ActivateWindow(DisplayWindowID id)
 {
 	std::lock_guard<std::mutex> lock(fLock);
-	if (fWindows.count(id) != 0)
+	if (fWindows.Contains(id))
 		fActive = id;
 }
 
@@ -101,14 +95,14 @@ DisplayWindowID HeadlessDisplay::ActiveWindow()
 void HeadlessDisplay::PresentFrame(DisplayWindowID id, const PixelBuffer& frame, RectF dirty)
 {
 	std::lock_guard<std::mutex> lock(fLock);
-	auto found = fWindows.find(id);
-	if (found == fWindows.end())
+	std::shared_ptr<Window> window = fWindows.Find(id);
+	if (window == nullptr)
 		return;
 	// The window's buffer always holds its whole frame, so copying what
 	// changed keeps the copy whole too; a frame of another size (the first
 	// one, or one after a resize) is copied entire. A small change (a bar
 	// moving) then costs a small copy rather than the whole window's.
-	PixelBuffer& kept = found->second->pixels;
+	PixelBuffer& kept = window->pixels;
 	if (kept.width != frame.width || kept.height != frame.height || kept.stride != frame.stride ||
 	    kept.pixels.size() != frame.pixels.size())
 		kept = frame;
@@ -125,25 +119,20 @@ void HeadlessDisplay::PresentFrame(DisplayWindowID id, const PixelBuffer& frame,
 			          kept.pixels.begin() + start);
 		}
 	}
-	found->second->info.framesPresented++;
+	window->info.framesPresented++;
 }
 
 PixelBuffer HeadlessDisplay::Snapshot(DisplayWindowID id)
 {
 	std::lock_guard<std::mutex> lock(fLock);
-	auto found = fWindows.find(id);
-	return found != fWindows.end() ? found->second->pixels : PixelBuffer();
+	std::shared_ptr<Window> window = fWindows.Find(id);
+	return window != nullptr ? window->pixels : PixelBuffer();
 }
 
 bool HeadlessDisplay::GetWindowInfo(DisplayWindowID id, DisplayWindowInfo* info)
 {
 	std::lock_guard<std::mutex> lock(fLock);
-	auto found = fWindows.find(id);
-	if (found == fWindows.end())
-		return false;
-	if (info != nullptr)
-		*info = found->second->info;
-	return true;
+	return fWindows.GetInfo(id, info);
 }
 
 void HeadlessDisplay::InjectResize(DisplayWindowID id, float width, float height)
@@ -151,10 +140,9 @@ void HeadlessDisplay::InjectResize(DisplayWindowID id, float width, float height
 	std::shared_ptr<Window> window;
 	{
 		std::lock_guard<std::mutex> lock(fLock);
-		auto found = fWindows.find(id);
-		if (found == fWindows.end())
+		window = fWindows.Find(id);
+		if (window == nullptr)
 			return;
-		window = found->second;
 		RectF& frame = window->info.frame;
 		frame.right = frame.left + std::max(0.0f, std::round(width));
 		frame.bottom = frame.top + std::max(0.0f, std::round(height));

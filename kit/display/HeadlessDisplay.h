@@ -12,9 +12,9 @@
 // threads reaches the window in one order.
 
 #include "display/Display.h"
+#include "DisplayWindowTable.h"
 #include "InputTranslator.h"
 
-#include <map>
 #include <memory>
 #include <mutex>
 
@@ -56,8 +56,7 @@ private:
 	std::shared_ptr<WindowInput> InputOf(DisplayWindowID id) override;
 
 	std::mutex fLock;
-	std::map<DisplayWindowID, std::shared_ptr<Window>> fWindows;
-	DisplayWindowID fNextID = 1;
+	DisplayWindowTable<Window> fWindows;
 	DisplayWindowID fActive = 0;
 };
 

@@ -10,7 +10,6 @@
 #include <Invoker.h>
 #include <View.h>
 
-#include <string>
 
 enum
 {
@@ -47,7 +46,9 @@ protected:
 	void SetValueNoUpdate(int32 value);
 
 private:
-	std::string fLabel;
+	// The label (Control.cpp).
+	struct Data;
+	Data* fData;
 	int32 fValue;
 	bool fEnabled;
 	bool fFocusChanging;

@@ -9,7 +9,6 @@
 #include <Rect.h>
 #include <SupportDefs.h>
 
-#include <string>
 
 class BFont;
 class BListView;
@@ -68,7 +67,12 @@ public:
 	const char* Text() const;
 
 private:
-	std::string fText;
+	BStringItem(const BStringItem&) = delete;
+	BStringItem& operator=(const BStringItem&) = delete;
+
+	// The text (StringItem.cpp).
+	struct Data;
+	Data* fData;
 	float fBaselineOffset;
 };
 

@@ -28,15 +28,11 @@
 #include <OS.h>
 #include <SupportDefs.h>
 
-#include <atomic>
-#include <memory>
-#include <thread>
 
 class BMessenger;
 
 namespace kit {
 class LooperRegistry;
-struct LooperState;
 } // namespace kit
 
 #define B_LOOPER_PORT_DEFAULT_CAPACITY 200
@@ -141,15 +137,17 @@ private:
 	// Notes the complete object's type while it is alive, so that the
 	// memory it leaves behind still reads as that type.
 	void _RememberType();
+	// Takes the message over and dispatches it.
 	void _DispatchOne(BMessage* message);
 	BHandler* _ResolveTarget(const BMessage* message);
 	// Takes the handler out of this looper without asking for the lock
 	// (a handler being destroyed, the looper being destroyed).
 	void _DetachHandler(BHandler* handler);
 
-	std::shared_ptr<kit::LooperState> fState;
-	std::thread fThread;
-	std::atomic<bool> fTerminating;
+	// The lock and queue shared with the registry, the looper's thread and
+	// whether Quit() has been called (Looper.cpp).
+	struct Data;
+	Data* fData;
 	bool fRunCalled;
 	BList fHandlers;
 	BHandler* fPreferred;

@@ -11,7 +11,6 @@
 
 #include <View.h>
 
-#include <string>
 
 class BStatusBar : public BView
 {
@@ -57,10 +56,9 @@ private:
 	BRect _BarFrame() const;
 	void _GrowToFit();
 
-	std::string fLabel;
-	std::string fTrailingLabel;
-	std::string fText;
-	std::string fTrailingText;
+	// The labels and texts (StatusBar.cpp).
+	struct Data;
+	Data* fData;
 	float fMax;
 	float fCurrent;
 	float fBarHeight;

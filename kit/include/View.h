@@ -17,7 +17,6 @@
 #include <Point.h>
 #include <Rect.h>
 
-#include <vector>
 
 class BMessage;
 class BScrollBar;
@@ -25,7 +24,6 @@ class BScrollView;
 class BWindow;
 
 namespace kit {
-class Canvas;
 class ViewPrivate;
 class WindowPrivate;
 } // namespace kit
@@ -211,7 +209,6 @@ private:
 	void _ParentResized(float dx, float dy);
 	void _SetFrame(BRect frame);
 	BPoint _WindowOffset() const;
-	kit::Canvas* _Canvas();
 	rgb_color _PatternColor(const pattern& p) const;
 	void _InvalidateWindowRect(BRect windowRect);
 
@@ -221,20 +218,20 @@ private:
 	uint32 fFlags;
 	BView* fParent;
 	BWindow* fWindow;
-	std::vector<BView*> fChildren;
 	BScrollBar* fVerScroller;
 	BScrollBar* fHorScroller;
 	rgb_color fViewColor;
 	State fState;
-	std::vector<State> fStateStack;
+	// The children in order, the pushed drawing states, and the canvas that
+	// replaces the window's while the kit reads what the view draws
+	// (View.cpp).
+	struct Data;
+	Data* fData;
 	uint32 fEventMask;
 	uint32 fEventOptions;
 	uint32 fMouseEventMask;
 	int32 fHidden;
 	bool fPointerInside;
-	// A canvas that replaces the window's while the kit reads what a view
-	// draws (introspection).
-	kit::Canvas* fCanvasOverride;
 };
 
 #endif

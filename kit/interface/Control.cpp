@@ -4,16 +4,26 @@
 #include <OS.h>
 #include <Window.h>
 
+#include "ViewInvocation.h"
+
+#include <string>
+
+struct BControl::Data
+{
+	std::string label;
+};
+
 BControl::BControl(BRect frame, const char* name, const char* label, BMessage* message,
                    uint32 resizingMode, uint32 flags)
     : BView(frame, name, resizingMode, flags), BInvoker(message, NULL, NULL),
-      fLabel(label != NULL ? label : ""), fValue(B_CONTROL_OFF), fEnabled(true),
+      fData(new Data{label != NULL ? label : ""}), fValue(B_CONTROL_OFF), fEnabled(true),
       fFocusChanging(false)
 {
 }
 
 BControl::~BControl()
 {
+	delete fData;
 }
 
 void BControl::AttachedToWindow()
@@ -60,30 +70,24 @@ void BControl::MessageReceived(BMessage* message)
 
 status_t BControl::Invoke(BMessage* message)
 {
-	if (message == NULL)
-		message = Message();
-	if (message == NULL)
+	BMessage copy;
+	if (!kit::PrepareInvocation(*this, this, message, &copy))
 		return B_BAD_VALUE;
-	BMessage copy(*message);
-	copy.AddInt64("when", system_time());
-	copy.AddPointer("source", this);
-	if (!Messenger().IsValid() && Window() != NULL)
-		return BMessenger(Window()).SendMessage(&copy);
-	return BInvoker::Invoke(&copy);
+	return kit::SendInvocation(*this, this, &copy);
 }
 
 void BControl::SetLabel(const char* label)
 {
 	std::string text = label != NULL ? label : "";
-	if (text == fLabel)
+	if (text == fData->label)
 		return;
-	fLabel = text;
+	fData->label = text;
 	Invalidate();
 }
 
 const char* BControl::Label() const
 {
-	return fLabel.c_str();
+	return fData->label.c_str();
 }
 
 void BControl::SetValue(int32 value)

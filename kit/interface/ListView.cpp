@@ -7,6 +7,8 @@
 #include <ScrollView.h>
 #include <Window.h>
 
+#include "ViewInvocation.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -692,18 +694,12 @@ uint32 BListView::InvocationCommand() const
 
 status_t BListView::Invoke(BMessage* message)
 {
-	if (message == NULL)
-		message = Message();
-	if (message == NULL)
+	BMessage copy;
+	if (!kit::PrepareInvocation(*this, this, message, &copy))
 		return B_BAD_VALUE;
-	BMessage copy(*message);
-	copy.AddInt64("when", system_time());
-	copy.AddPointer("source", this);
 	for (int32 i = 0, index; (index = CurrentSelection(i)) >= 0; i++)
 		copy.AddInt32("index", index);
-	if (!Messenger().IsValid() && Window() != NULL)
-		return BMessenger(Window()).SendMessage(&copy);
-	return BInvoker::Invoke(&copy);
+	return kit::SendInvocation(*this, this, &copy);
 }
 
 // #pragma mark - BView hooks
@@ -801,34 +797,26 @@ void BListView::KeyDown(const char* bytes, int32 numBytes)
 	int32 count = (int32)fItems.size();
 	int32 selected = CurrentSelection(0);
 	BRect bounds = Bounds();
+	// Selects the row alone and scrolls it into view; nothing in an empty
+	// list.
+	auto selectRow = [this, count](int32 index) {
+		if (count == 0)
+			return;
+		Select(index, false);
+		_ScrollToItem(index);
+	};
 	switch (bytes[0]) {
-	case B_UP_ARROW: {
-		if (count == 0)
-			return;
-		int32 target = selected < 0 ? 0 : std::max(0, selected - 1);
-		Select(target, false);
-		_ScrollToItem(target);
+	case B_UP_ARROW:
+		selectRow(selected < 0 ? 0 : std::max(0, selected - 1));
 		return;
-	}
-	case B_DOWN_ARROW: {
-		if (count == 0)
-			return;
-		int32 target = selected < 0 ? 0 : std::min(count - 1, selected + 1);
-		Select(target, false);
-		_ScrollToItem(target);
+	case B_DOWN_ARROW:
+		selectRow(selected < 0 ? 0 : std::min(count - 1, selected + 1));
 		return;
-	}
 	case B_HOME:
-		if (count == 0)
-			return;
-		Select(0, false);
-		_ScrollToItem(0);
+		selectRow(0);
 		return;
 	case B_END:
-		if (count == 0)
-			return;
-		Select(count - 1, false);
-		_ScrollToItem(count - 1);
+		selectRow(count - 1);
 		return;
 	case B_PAGE_UP:
 	case B_PAGE_DOWN: {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -15,10 +16,18 @@ const float kBarMargin = 2;
 
 } // namespace
 
+struct BStatusBar::Data
+{
+	std::string label;
+	std::string trailingLabel;
+	std::string text;
+	std::string trailingText;
+};
+
 BStatusBar::BStatusBar(BRect frame, const char* name, const char* label, const char* trailingLabel)
     : BView(frame, name, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_FRAME_EVENTS),
-      fLabel(label != NULL ? label : ""),
-      fTrailingLabel(trailingLabel != NULL ? trailingLabel : ""), fMax(100), fCurrent(0),
+      fData(new Data{label != NULL ? label : "", trailingLabel != NULL ? trailingLabel : "", "", ""}),
+      fMax(100), fCurrent(0),
       fBarHeight(kDefaultBarHeight), fBarColor(make_color(50, 150, 255))
 {
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
@@ -28,6 +37,7 @@ BStatusBar::BStatusBar(BRect frame, const char* name, const char* label, const c
 
 BStatusBar::~BStatusBar()
 {
+	delete fData;
 }
 
 // #pragma mark - layout
@@ -57,8 +67,8 @@ void BStatusBar::_GrowToFit()
 void BStatusBar::GetPreferredSize(float* width, float* height)
 {
 	if (width != NULL) {
-		float text = StringWidth(fLabel.c_str()) + StringWidth(fText.c_str()) +
-		             StringWidth(fTrailingText.c_str()) + StringWidth(fTrailingLabel.c_str());
+		float text = StringWidth(fData->label.c_str()) + StringWidth(fData->text.c_str()) +
+		             StringWidth(fData->trailingText.c_str()) + StringWidth(fData->trailingLabel.c_str());
 		*width = std::max(Bounds().Width(), ceilf(text) + 4);
 	}
 	if (height != NULL)
@@ -100,20 +110,20 @@ void BStatusBar::Draw(BRect updateRect)
 	// right, on one line above the bar.
 	SetHighColor(make_color(0, 0, 0));
 	float x = bounds.left;
-	if (!fLabel.empty()) {
-		DrawString(fLabel.c_str(), BPoint(x, baseline));
+	if (!fData->label.empty()) {
+		DrawString(fData->label.c_str(), BPoint(x, baseline));
 		x = PenLocation().x;
 	}
-	if (!fText.empty())
-		DrawString(fText.c_str(), BPoint(x, baseline));
+	if (!fData->text.empty())
+		DrawString(fData->text.c_str(), BPoint(x, baseline));
 	float right = bar.right;
-	if (!fTrailingLabel.empty()) {
-		right -= StringWidth(fTrailingLabel.c_str());
-		DrawString(fTrailingLabel.c_str(), BPoint(right, baseline));
+	if (!fData->trailingLabel.empty()) {
+		right -= StringWidth(fData->trailingLabel.c_str());
+		DrawString(fData->trailingLabel.c_str(), BPoint(right, baseline));
 	}
-	if (!fTrailingText.empty()) {
-		right -= StringWidth(fTrailingText.c_str());
-		DrawString(fTrailingText.c_str(), BPoint(right, baseline));
+	if (!fData->trailingText.empty()) {
+		right -= StringWidth(fData->trailingText.c_str());
+		DrawString(fData->trailingText.c_str(), BPoint(right, baseline));
 	}
 
 	if (!bar.IsValid())
@@ -218,18 +228,18 @@ void BStatusBar::SetBarHeight(float height)
 void BStatusBar::SetText(const char* text)
 {
 	std::string value = text != NULL ? text : "";
-	if (value == fText)
+	if (value == fData->text)
 		return;
-	fText = value;
+	fData->text = value;
 	Invalidate();
 }
 
 void BStatusBar::SetTrailingText(const char* text)
 {
 	std::string value = text != NULL ? text : "";
-	if (value == fTrailingText)
+	if (value == fData->trailingText)
 		return;
-	fTrailingText = value;
+	fData->trailingText = value;
 	Invalidate();
 }
 
@@ -267,10 +277,10 @@ void BStatusBar::Reset(const char* label, const char* trailingLabel)
 {
 	fCurrent = 0;
 	fMax = 100;
-	fText.clear();
-	fTrailingText.clear();
-	fLabel = label != NULL ? label : "";
-	fTrailingLabel = trailingLabel != NULL ? trailingLabel : "";
+	fData->text.clear();
+	fData->trailingText.clear();
+	fData->label = label != NULL ? label : "";
+	fData->trailingLabel = trailingLabel != NULL ? trailingLabel : "";
 	Invalidate();
 }
 
@@ -296,20 +306,20 @@ float BStatusBar::BarHeight() const
 
 const char* BStatusBar::Text() const
 {
-	return fText.c_str();
+	return fData->text.c_str();
 }
 
 const char* BStatusBar::TrailingText() const
 {
-	return fTrailingText.c_str();
+	return fData->trailingText.c_str();
 }
 
 const char* BStatusBar::Label() const
 {
-	return fLabel.c_str();
+	return fData->label.c_str();
 }
 
 const char* BStatusBar::TrailingLabel() const
 {
-	return fTrailingLabel.c_str();
+	return fData->trailingLabel.c_str();
 }

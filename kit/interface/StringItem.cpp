@@ -4,14 +4,22 @@
 #include <View.h>
 
 #include <cmath>
+#include <string>
+
+struct BStringItem::Data
+{
+	std::string text;
+};
 
 BStringItem::BStringItem(const char* text, uint32 outlineLevel, bool expanded)
-    : BListItem(outlineLevel, expanded), fText(text != NULL ? text : ""), fBaselineOffset(0)
+    : BListItem(outlineLevel, expanded), fData(new Data{text != NULL ? text : ""}),
+      fBaselineOffset(0)
 {
 }
 
 BStringItem::~BStringItem()
 {
+	delete fData;
 }
 
 void BStringItem::DrawItem(BView* owner, BRect frame, bool complete)
@@ -27,7 +35,7 @@ void BStringItem::DrawItem(BView* owner, BRect frame, bool complete)
 	owner->SetHighColor(IsEnabled() ? make_color(0, 0, 0)
 	                                : tint_color(background, B_DISABLED_LABEL_TINT));
 	owner->MovePenTo(frame.left + 4 + OutlineLevel() * 10, frame.top + fBaselineOffset);
-	owner->DrawString(fText.c_str());
+	owner->DrawString(fData->text.c_str());
 }
 
 void BStringItem::Update(BView* owner, const BFont* font)
@@ -40,10 +48,10 @@ void BStringItem::Update(BView* owner, const BFont* font)
 
 void BStringItem::SetText(const char* text)
 {
-	fText = text != NULL ? text : "";
+	fData->text = text != NULL ? text : "";
 }
 
 const char* BStringItem::Text() const
 {
-	return fText.c_str();
+	return fData->text.c_str();
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 using kit::WindowPrivate;
 
@@ -88,11 +89,18 @@ float HorizontalShift(uint32 rule, float dx, bool rightEdge)
 
 } // namespace
 
+struct BView::Data
+{
+	std::vector<BView*> children;
+	std::vector<State> stateStack;
+	kit::Canvas* canvasOverride = NULL;
+};
+
 BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
     : BHandler(name), fFrame(frame), fScrollOffset(0, 0), fResizingMode(resizingMode),
       fFlags(flags), fParent(NULL), fWindow(NULL), fVerScroller(NULL), fHorScroller(NULL),
-      fViewColor(make_color(255, 255, 255)), fEventMask(0), fEventOptions(0), fMouseEventMask(0),
-      fHidden(0), fPointerInside(false), fCanvasOverride(NULL)
+      fViewColor(make_color(255, 255, 255)), fData(new Data), fEventMask(0), fEventOptions(0),
+      fMouseEventMask(0), fHidden(0), fPointerInside(false)
 {
 	fState.high = make_color(0, 0, 0);
 	fState.low = make_color(255, 255, 255);
@@ -109,9 +117,9 @@ BView::~BView()
 	else if (fWindow != NULL)
 		_Detach();
 	// Children go with their parent, last first.
-	while (!fChildren.empty()) {
-		BView* child = fChildren.back();
-		fChildren.pop_back();
+	while (!fData->children.empty()) {
+		BView* child = fData->children.back();
+		fData->children.pop_back();
 		child->fParent = NULL;
 		delete child;
 	}
@@ -119,6 +127,7 @@ BView::~BView()
 		fVerScroller->fTarget = NULL;
 	if (fHorScroller != NULL)
 		fHorScroller->fTarget = NULL;
+	delete fData;
 }
 
 // #pragma mark - hierarchy
@@ -127,13 +136,13 @@ void BView::AddChild(BView* child, BView* before)
 {
 	if (child == NULL || child == this || child->fParent != NULL)
 		return;
-	auto position = fChildren.end();
+	auto position = fData->children.end();
 	if (before != NULL) {
-		position = std::find(fChildren.begin(), fChildren.end(), before);
-		if (position == fChildren.end())
+		position = std::find(fData->children.begin(), fData->children.end(), before);
+		if (position == fData->children.end())
 			return;
 	}
-	fChildren.insert(position, child);
+	fData->children.insert(position, child);
 	child->fParent = this;
 	if (fWindow != NULL) {
 		child->_Attach(fWindow);
@@ -154,9 +163,9 @@ bool BView::RemoveChild(BView* child)
 		WindowPrivate::Invalidate(fWindow, area);
 		child->_Detach();
 	}
-	auto position = std::find(fChildren.begin(), fChildren.end(), child);
-	if (position != fChildren.end())
-		fChildren.erase(position);
+	auto position = std::find(fData->children.begin(), fData->children.end(), child);
+	if (position != fData->children.end())
+		fData->children.erase(position);
 	child->fParent = NULL;
 	return true;
 }
@@ -170,21 +179,21 @@ bool BView::RemoveSelf()
 
 int32 BView::CountChildren() const
 {
-	return (int32)fChildren.size();
+	return (int32)fData->children.size();
 }
 
 BView* BView::ChildAt(int32 index) const
 {
-	if (index < 0 || index >= (int32)fChildren.size())
+	if (index < 0 || index >= (int32)fData->children.size())
 		return NULL;
-	return fChildren[index];
+	return fData->children[index];
 }
 
 BView* BView::NextSibling() const
 {
 	if (fParent == NULL)
 		return NULL;
-	auto& siblings = fParent->fChildren;
+	auto& siblings = fParent->fData->children;
 	auto position = std::find(siblings.begin(), siblings.end(), this);
 	if (position == siblings.end() || position + 1 == siblings.end())
 		return NULL;
@@ -195,7 +204,7 @@ BView* BView::PreviousSibling() const
 {
 	if (fParent == NULL)
 		return NULL;
-	auto& siblings = fParent->fChildren;
+	auto& siblings = fParent->fData->children;
 	auto position = std::find(siblings.begin(), siblings.end(), this);
 	if (position == siblings.end() || position == siblings.begin())
 		return NULL;
@@ -220,7 +229,7 @@ BView* BView::FindView(const char* name) const
 		return NULL;
 	if (Name() != NULL && strcmp(Name(), name) == 0)
 		return const_cast<BView*>(this);
-	for (BView* child : fChildren) {
+	for (BView* child : fData->children) {
 		BView* found = child->FindView(name);
 		if (found != NULL)
 			return found;
@@ -235,13 +244,13 @@ void BView::_Attach(BWindow* window)
 	if (fParent != NULL)
 		SetNextHandler(fParent == WindowPrivate::TopView(window) ? (BHandler*)window : fParent);
 	WindowPrivate::ViewAttached(window, this);
-	for (BView* child : fChildren)
+	for (BView* child : fData->children)
 		child->_Attach(window);
 }
 
 void BView::_Detach()
 {
-	for (BView* child : fChildren)
+	for (BView* child : fData->children)
 		child->_Detach();
 	if (fWindow == NULL)
 		return;
@@ -256,18 +265,18 @@ void BView::_CallAttached()
 {
 	AttachedToWindow();
 	// A hook may remove children; walk a copy and skip the ones gone.
-	std::vector<BView*> children = fChildren;
+	std::vector<BView*> children = fData->children;
 	for (BView* child : children) {
-		if (std::find(fChildren.begin(), fChildren.end(), child) != fChildren.end())
+		if (std::find(fData->children.begin(), fData->children.end(), child) != fData->children.end())
 			child->_CallAttached();
 	}
 }
 
 void BView::_CallAllAttached()
 {
-	std::vector<BView*> children = fChildren;
+	std::vector<BView*> children = fData->children;
 	for (BView* child : children) {
-		if (std::find(fChildren.begin(), fChildren.end(), child) != fChildren.end())
+		if (std::find(fData->children.begin(), fData->children.end(), child) != fData->children.end())
 			child->_CallAllAttached();
 	}
 	AllAttached();
@@ -276,13 +285,13 @@ void BView::_CallAllAttached()
 void BView::_CallDetached()
 {
 	DetachedFromWindow();
-	for (BView* child : fChildren)
+	for (BView* child : fData->children)
 		child->_CallDetached();
 }
 
 void BView::_CallAllDetached()
 {
-	for (BView* child : fChildren)
+	for (BView* child : fData->children)
 		child->_CallAllDetached();
 	AllDetached();
 }
@@ -498,7 +507,7 @@ void BView::_SetFrame(BRect frame)
 	bool moved = frame.LeftTop() != oldFrame.LeftTop();
 	bool resized = dx != 0 || dy != 0;
 	if (resized) {
-		std::vector<BView*> children = fChildren;
+		std::vector<BView*> children = fData->children;
 		for (BView* child : children)
 			child->_ParentResized(dx, dy);
 	}
@@ -807,27 +816,18 @@ float BView::StringWidth(const char* string, int32 length) const
 
 void BView::PushState()
 {
-	fStateStack.push_back(fState);
+	fData->stateStack.push_back(fState);
 }
 
 void BView::PopState()
 {
-	if (fStateStack.empty())
+	if (fData->stateStack.empty())
 		return;
-	fState = fStateStack.back();
-	fStateStack.pop_back();
+	fState = fData->stateStack.back();
+	fData->stateStack.pop_back();
 }
 
 // #pragma mark - drawing
-
-kit::Canvas* BView::_Canvas()
-{
-	if (fCanvasOverride != NULL)
-		return fCanvasOverride;
-	if (fWindow == NULL || IsHidden())
-		return NULL;
-	return WindowPrivate::CanvasFor(fWindow, this);
-}
 
 rgb_color BView::_PatternColor(const pattern& p) const
 {
@@ -851,7 +851,7 @@ rgb_color BView::_PatternColor(const pattern& p) const
 
 void BView::FillRect(BRect rect, pattern p)
 {
-	kit::Canvas* canvas = _Canvas();
+	kit::Canvas* canvas = kit::ViewPrivate::CanvasOf(this);
 	if (canvas == NULL || !rect.IsValid())
 		return;
 	canvas->FillRect(ToRectF(rect), ToRgba(_PatternColor(p)));
@@ -859,7 +859,7 @@ void BView::FillRect(BRect rect, pattern p)
 
 void BView::StrokeRect(BRect rect, pattern p)
 {
-	kit::Canvas* canvas = _Canvas();
+	kit::Canvas* canvas = kit::ViewPrivate::CanvasOf(this);
 	if (canvas == NULL || !rect.IsValid())
 		return;
 	canvas->StrokeRect(ToRectF(rect), ToRgba(_PatternColor(p)), fState.penSize);
@@ -873,7 +873,7 @@ void BView::StrokeLine(BPoint end, pattern p)
 void BView::StrokeLine(BPoint start, BPoint end, pattern p)
 {
 	fState.pen = end;
-	kit::Canvas* canvas = _Canvas();
+	kit::Canvas* canvas = kit::ViewPrivate::CanvasOf(this);
 	if (canvas == NULL)
 		return;
 	canvas->StrokeLine(ToPointF(start), ToPointF(end), ToRgba(_PatternColor(p)), fState.penSize);
@@ -881,7 +881,7 @@ void BView::StrokeLine(BPoint start, BPoint end, pattern p)
 
 void BView::FillTriangle(BPoint a, BPoint b, BPoint c, pattern p)
 {
-	kit::Canvas* canvas = _Canvas();
+	kit::Canvas* canvas = kit::ViewPrivate::CanvasOf(this);
 	if (canvas == NULL)
 		return;
 	kit::PointF points[3] = {ToPointF(a), ToPointF(b), ToPointF(c)};
@@ -899,7 +899,7 @@ void BView::StrokeTriangle(BPoint a, BPoint b, BPoint c, pattern p)
 
 void BView::FillEllipse(BRect rect, pattern p)
 {
-	kit::Canvas* canvas = _Canvas();
+	kit::Canvas* canvas = kit::ViewPrivate::CanvasOf(this);
 	if (canvas == NULL || !rect.IsValid())
 		return;
 	canvas->FillEllipse(ToRectF(rect), ToRgba(_PatternColor(p)));
@@ -936,7 +936,7 @@ void BView::DrawString(const char* string, int32 length, BPoint where)
 	if (length < 0 || length > available)
 		length = available;
 	fState.pen = BPoint(where.x + StringWidth(string, length), where.y);
-	kit::Canvas* canvas = _Canvas();
+	kit::Canvas* canvas = kit::ViewPrivate::CanvasOf(this);
 	if (canvas == NULL || length == 0)
 		return;
 	canvas->DrawString(string, length, ToPointF(where), SpecOf(fState.font), ToRgba(fState.high));
@@ -1051,12 +1051,26 @@ bool BView::IsHidden() const
 
 void kit::ViewPrivate::SetCanvasOverride(BView* view, Canvas* canvas)
 {
-	view->fCanvasOverride = canvas;
+	view->fData->canvasOverride = canvas;
 }
 
 BPoint kit::ViewPrivate::ConvertToWindow(const BView* view, BPoint point)
 {
 	return view->ConvertToWindow(point);
+}
+
+kit::Canvas* kit::ViewPrivate::CanvasOf(BView* view)
+{
+	if (view->fData->canvasOverride != NULL)
+		return view->fData->canvasOverride;
+	if (view->fWindow == NULL || view->IsHidden())
+		return NULL;
+	return WindowPrivate::CanvasFor(view->fWindow, view);
+}
+
+const std::vector<BView*>& kit::ViewPrivate::Children(const BView* view)
+{
+	return view->fData->children;
 }
 
 BRect kit::ViewPrivate::ConvertToWindow(const BView* view, BRect rect)

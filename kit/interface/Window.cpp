@@ -108,6 +108,10 @@ void BWindow::_Init(BRect frame, const char* title, window_look look, window_fee
 	Data& data = *fData;
 	data.title = title != NULL ? title : "";
 	data.frame = frame;
+	// Held within what a screen can show, as every resize is.
+	data.frame.right = std::min(data.frame.right, data.frame.left + float(kit::kMaxWindowSide - 1));
+	data.frame.bottom =
+	    std::min(data.frame.bottom, data.frame.top + float(kit::kMaxWindowSide - 1));
 	data.look = look;
 	data.feel = feel;
 	data.flags = flags;

@@ -91,7 +91,7 @@ void Remove(std::vector<BView*>& views, BView* view)
 
 void WindowPrivate::CollectNavigable(BView* view, std::vector<BView*>& views)
 {
-	for (BView* child : view->fChildren) {
+	for (BView* child : ViewPrivate::Children(view)) {
 		if (child->fHidden > 0)
 			continue;
 		if ((child->Flags() & B_NAVIGABLE) != 0)
@@ -102,7 +102,7 @@ void WindowPrivate::CollectNavigable(BView* view, std::vector<BView*>& views)
 
 void WindowPrivate::CallWindowActivated(BView* view, bool active)
 {
-	std::vector<BView*> children = view->fChildren;
+	std::vector<BView*> children = ViewPrivate::Children(view);
 	for (BView* child : children) {
 		child->WindowActivated(active);
 		CallWindowActivated(child, active);
@@ -285,7 +285,7 @@ void WindowPrivate::DrawTree(BWindow* window, Canvas& canvas, BView* view, BRect
 	if ((view->Flags() & B_WILL_DRAW) != 0)
 		view->Draw(view->ConvertFromWindow(area));
 	// Draw may add or remove children; walk a copy, skipping views gone.
-	std::vector<BView*> children = view->fChildren;
+	std::vector<BView*> children = ViewPrivate::Children(view);
 	for (BView* child : children) {
 		if (data.attached.count(child) != 0 && child->fParent == view)
 			DrawTree(window, canvas, child, update, visible);
@@ -544,6 +544,11 @@ bool WindowPrivate::Resize(BWindow* window, float width, float height, bool post
 	BWindow::Data& data = *window->fData;
 	width = std::max(data.minWidth, std::min(data.maxWidth, width));
 	height = std::max(data.minHeight, std::min(data.maxHeight, height));
+	// The frame's right and bottom edges are inclusive; the bound is on the
+	// buffer's pixels, which a scaled window has more of per unit.
+	const float largest = float(kit::kMaxWindowSide / std::max<int32>(1, data.buffer.scale) - 1);
+	width = std::min(width, largest);
+	height = std::min(height, largest);
 	if (width < 0 || height < 0)
 		return false;
 	if (width == data.frame.Width() && height == data.frame.Height())

@@ -73,6 +73,11 @@ public:
 	// While set, the view draws into `canvas` (origin at the view's
 	// position in its window, no clip) instead of its window's.
 	static void SetCanvasOverride(BView* view, Canvas* canvas);
+	// The canvas the view draws into now (its override, or its window's set
+	// up for it), or NULL when it cannot draw.
+	static Canvas* CanvasOf(BView* view);
+	// The view's children in order.
+	static const std::vector<BView*>& Children(const BView* view);
 	// Between the view's coordinates and its window's.
 	static BPoint ConvertToWindow(const BView* view, BPoint point);
 	static BRect ConvertToWindow(const BView* view, BRect rect);

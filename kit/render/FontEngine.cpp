@@ -4,7 +4,9 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kit {
 
@@ -16,6 +18,36 @@ const size_t kMaxCachedWidths = 65536;
 // Laid-out texts are larger (a layout with its glyphs); this holds the rows
 // of several full windows.
 const size_t kMaxCachedLines = 1024;
+// What the caches of one font may hold, counted by their texts' bytes: a
+// laid-out text costs about 130 bytes a character, so a few rows of
+// megabyte-long names would otherwise take gigabytes.
+const size_t kMaxCachedWidthBytes = 4 * 1024 * 1024;
+const size_t kMaxCachedLineBytes = 256 * 1024;
+// A text is drawn only as far as it can reach on a canvas: no window is
+// wider than 16,384 pixels, which no font fills with fewer bytes than this.
+const int32 kMaxDrawnBytes = 64 * 1024;
+// Texts shorter than this are laid out whole; longer ones only as far as
+// the clip reaches.
+const size_t kShortText = 512;
+
+// The byte count of the text to use: its length, or up to its NUL, at
+// most limit.
+int32 BoundedLength(const char* utf8, int32 length, int32 limit)
+{
+	if (length < 0)
+		return int32(strnlen(utf8, size_t(limit)));
+	return std::min(length, limit);
+}
+
+// The largest cut at most `at` that does not split a UTF-8 sequence.
+size_t CharacterBoundary(const std::string& text, size_t at)
+{
+	if (at >= text.size())
+		return text.size();
+	while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+		at--;
+	return at;
+}
 
 std::string FontKey(const FontSpec& font, int32 scale)
 {
@@ -137,11 +169,13 @@ float FontEngine::_Width(Font& font, const std::string& text)
 		pango_layout_get_extents(font.layout, nullptr, &logical);
 		width = float(logical.width) / PANGO_SCALE;
 	}
-	if (font.widths.size() >= kMaxCachedWidths) {
+	if (font.widths.size() >= kMaxCachedWidths || font.widthBytes >= kMaxCachedWidthBytes) {
 		font.olderWidths.swap(font.widths);
 		font.widths.clear();
+		font.widthBytes = 0;
 	}
 	font.widths.emplace(text, width);
+	font.widthBytes += text.size();
 	return width;
 }
 
@@ -166,9 +200,31 @@ const FontEngine::Line& FontEngine::_LineFor(Font& font, const std::string& text
 	// Pango units overflow int for very long lines: add in double.
 	line->inkRight = (double(ink.x) + ink.width) / PANGO_SCALE;
 	line->inkBottom = (double(ink.y) + ink.height) / PANGO_SCALE - line->baseline;
-	if (font.lines.size() >= kMaxCachedLines)
+	if (font.lines.size() >= kMaxCachedLines ||
+	    font.lineBytes + text.size() > kMaxCachedLineBytes) {
 		font.lines.clear();
+		font.lineBytes = 0;
+	}
+	font.lineBytes += text.size();
 	return *font.lines.emplace(text, std::move(line)).first->second;
+}
+
+std::string FontEngine::_VisiblePart(Font& font, const std::string& text, double width)
+{
+	if (text.size() <= kShortText)
+		return text;
+	// Doubling until the start is wider than what can show costs at most
+	// twice the last layout; the part kept goes once as far again, so that
+	// the glyphs shaped at the cut lie outside the clip.
+	for (size_t length = kShortText; length < text.size(); length *= 2) {
+		size_t cut = CharacterBoundary(text, length);
+		pango_layout_set_text(font.layout, text.data(), int(cut));
+		PangoRectangle logical;
+		pango_layout_get_extents(font.layout, nullptr, &logical);
+		if (double(logical.width) / PANGO_SCALE > width)
+			return text.substr(0, CharacterBoundary(text, cut * 2));
+	}
+	return text;
 }
 
 float FontEngine::StringWidth(const FontSpec& fontSpec, const char* utf8, int32 length)
@@ -203,14 +259,22 @@ void FontEngine::Draw(cairo_t* cairo, const char* utf8, int32 length, PointF bas
 {
 	if (fontSpec.size <= 0 || utf8 == nullptr)
 		return;
-	std::string text = SanitizeUtf8(utf8, length);
+	std::string text = SanitizeUtf8(utf8, BoundedLength(utf8, length, kMaxDrawnBytes));
 	if (text.empty())
 		return;
 	std::lock_guard<std::mutex> lock(fLock);
 	scale = std::max<int32>(1, scale);
-	const Line& line = _LineFor(_FontFor(fontSpec, scale), text);
 	// The text is laid out in device pixels and drawn in them.
 	const double x = double(baseline.x) * scale, y = double(baseline.y) * scale;
+	// Only as much of the text is laid out as can reach the clip's right
+	// edge: a row's label of a megabyte shows its start like any other.
+	double clipLeft, clipTop, clipRight, clipBottom;
+	cairo_save(cairo);
+	cairo_identity_matrix(cairo);
+	cairo_clip_extents(cairo, &clipLeft, &clipTop, &clipRight, &clipBottom);
+	cairo_restore(cairo);
+	Font& font = _FontFor(fontSpec, scale);
+	const Line& line = _LineFor(font, _VisiblePart(font, text, clipRight - x));
 	// Cairo skips the clip when it finds the glyphs' extents inside it, but
 	// it measures them without grid-fitting, which may lift an accent a pixel
 	// higher and past the clip. So the glyphs' coverage is drawn into a mask

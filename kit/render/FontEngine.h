@@ -64,7 +64,9 @@ private:
 		// and the older is dropped, so the strings in use stay cached.
 		std::unordered_map<std::string, float> widths;
 		std::unordered_map<std::string, float> olderWidths;
+		size_t widthBytes = 0; // of the newer generation's texts
 		std::unordered_map<std::string, std::unique_ptr<Line>> lines;
+		size_t lineBytes = 0; // of the laid-out texts
 		~Font();
 	};
 
@@ -75,6 +77,9 @@ private:
 	Font& _FindFont(const FontSpec& font, int32 scale);
 	float _Width(Font& font, const std::string& text);
 	const Line& _LineFor(Font& font, const std::string& text);
+	// The start of the text that reaches at least width device pixels (the
+	// whole text when it is short or narrower).
+	std::string _VisiblePart(Font& font, const std::string& text, double width);
 
 	std::mutex fLock;
 	PangoFontMap* fFontMap = nullptr;

@@ -4,8 +4,49 @@
 
 #include <cairo.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 namespace kit {
 
+namespace {
+
+// Where cairo's PNG writer sends its bytes: a descriptor, with the first
+// failure kept so that the caller can tell why.
+struct PngSink
+{
+	int fd = -1;
+	int error = 0;
+};
+
+cairo_status_t WriteToSink(void* closure, const unsigned char* data, unsigned int length)
+{
+	auto sink = static_cast<PngSink*>(closure);
+	while (length > 0) {
+		ssize_t written = ::write(sink->fd, data, length);
+		if (written < 0 && errno == EINTR)
+			continue;
+		if (written <= 0) {
+			sink->error = written < 0 ? errno : ENOSPC;
+			return CAIRO_STATUS_WRITE_ERROR;
+		}
+		data += written;
+		length -= unsigned(written);
+	}
+	return CAIRO_STATUS_SUCCESS;
+}
+
+} // namespace
+
+// The picture is written to a temporary file beside the target and renamed
+// over it once complete, so that a write that fails part way (a full disk)
+// leaves the old file as it was.
 status_t WritePng(const PixelBuffer& buffer, const char* path, std::string* error)
 {
 	auto fail = [error](const std::string& message, status_t status) {
@@ -18,6 +59,21 @@ status_t WritePng(const PixelBuffer& buffer, const char* path, std::string* erro
 	if (buffer.width <= 0 || buffer.height <= 0)
 		return fail("the image is empty", B_BAD_VALUE);
 
+	// A name of its own for each try; created with the permissions a new
+	// file gets (the process's umask applies).
+	static std::atomic<uint32> sCount{0};
+	PngSink sink;
+	std::string temporary;
+	for (int attempt = 0; attempt < 100 && sink.fd < 0; attempt++) {
+		temporary = std::string(path) + ".tmp-" + std::to_string(::getpid()) + "-" +
+		            std::to_string(sCount++);
+		sink.fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+		if (sink.fd < 0 && errno != EEXIST)
+			break;
+	}
+	if (sink.fd < 0)
+		return fail(std::strerror(errno), B_ERROR);
+
 	// cairo only reads the pixels while writing, so pointing a surface at
 	// the const buffer is safe.
 	cairo_surface_t* surface = cairo_image_surface_create_for_data(
@@ -25,11 +81,23 @@ status_t WritePng(const PixelBuffer& buffer, const char* path, std::string* erro
 	    CAIRO_FORMAT_ARGB32, buffer.width, buffer.height, buffer.stride);
 	cairo_status_t status = cairo_surface_status(surface);
 	if (status == CAIRO_STATUS_SUCCESS)
-		status = cairo_surface_write_to_png(surface, path);
+		status = cairo_surface_write_to_png_stream(surface, &WriteToSink, &sink);
 	cairo_surface_destroy(surface);
-	if (status != CAIRO_STATUS_SUCCESS)
-		return fail(std::string("cannot write ") + path + ": " + cairo_status_to_string(status),
+	if (status == CAIRO_STATUS_SUCCESS && ::fsync(sink.fd) != 0)
+		sink.error = errno;
+	// A file replaced keeps its permissions.
+	struct stat old;
+	if (::stat(path, &old) == 0)
+		::fchmod(sink.fd, old.st_mode & 07777);
+	if (::close(sink.fd) != 0 && sink.error == 0)
+		sink.error = errno;
+	if (status == CAIRO_STATUS_SUCCESS && sink.error == 0 && ::rename(temporary.c_str(), path) != 0)
+		sink.error = errno;
+	if (status != CAIRO_STATUS_SUCCESS || sink.error != 0) {
+		::unlink(temporary.c_str());
+		return fail(sink.error != 0 ? std::strerror(sink.error) : cairo_status_to_string(status),
 		            B_ERROR);
+	}
 	return B_OK;
 }
 

@@ -1,5 +1,7 @@
 #include "AddOnLoader.h"
 
+#include "OutsideText.h"
+
 #include "app/AddOnImage.h"
 
 #include <dirent.h>
@@ -27,7 +29,7 @@ AddOnLoader::AddOnLoader(PlaylistController* controller, Reporter reporter)
 {
 	if (!fReporter) {
 		fReporter = [](const std::string& line) {
-			std::fprintf(stderr, "quillmere-player: %s\n", line.c_str());
+			std::fprintf(stderr, "quillmere-player: %s\n", EscapedText(line).c_str());
 		};
 	}
 }

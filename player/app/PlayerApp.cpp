@@ -1,12 +1,14 @@
 #include "PlayerApp.h"
 
 #include "DemoPlaylist.h"
+#include "OutsideText.h"
 #include "Playlist.h"
 #include "PlaylistRegistry.h"
 
 #include <MessageRunner.h>
 #include <Window.h>
 
+#include "app/WindowCount.h"
 #include "display/Display.h"
 
 #include <unistd.h>
@@ -15,7 +17,9 @@
 
 namespace {
 
-const bigtime_t kWindowCheckInterval = 250000;
+// How often the application looks whether its last window has gone: often
+// enough that the player ends at once for the user, at a cost of nothing.
+const bigtime_t kWindowCheckInterval = 50000;
 
 bool OnTheDesktop()
 {
@@ -27,7 +31,7 @@ bool OnTheDesktop()
 void ReportProblem(const std::string& path, const std::string& problem)
 {
 	std::string what = problem.find(path) == std::string::npos ? path + ": " + problem : problem;
-	std::fprintf(stderr, "quillmere-player: %s\n", what.c_str());
+	std::fprintf(stderr, "quillmere-player: %s\n", EscapedText(what).c_str());
 }
 
 } // namespace
@@ -117,9 +121,12 @@ void PlayerApp::_Start()
 
 	fSession = std::make_unique<ConsoleSession>(
 	    *fConsole, fInput, stdout, [this](ConsoleSession::End end) { _ConsoleEnded(end); });
+	fSession->SetBeforeReply(fBeforeReply);
 	fSession->Start();
 
-	if (OnTheDesktop() && !isatty(STDIN_FILENO)) {
+	// On the desktop the player ends, as any desktop program does, when the
+	// user closes its last window, whether or not a terminal started it.
+	if (OnTheDesktop()) {
 		BMessage check(kMsgCheckWindows);
 		fWindowCheck =
 		    std::make_unique<BMessageRunner>(BMessenger(this), &check, kWindowCheckInterval);
@@ -129,6 +136,13 @@ void PlayerApp::_Start()
 // On the console thread.
 void PlayerApp::_ConsoleEnded(ConsoleSession::End end)
 {
+	if (end == ConsoleSession::kInputError) {
+		std::string input =
+		    fOptions.script.empty() ? "standard input" : "script " + fOptions.script;
+		std::fprintf(stderr, "quillmere-player: cannot read %s: %s\n", EscapedText(input).c_str(),
+		             fSession->InputError().c_str());
+		fExitStatus = 1;
+	}
 	// On the desktop, standard input that is not a terminal may end at once
 	// (a launcher gives /dev/null); the windows decide when the player ends.
 	bool windowsDecide = end == ConsoleSession::kEndOfInput && fOptions.script.empty() &&
@@ -139,6 +153,11 @@ void PlayerApp::_ConsoleEnded(ConsoleSession::End end)
 
 void PlayerApp::_CheckWindows()
 {
-	if (CountWindows() == 0)
-		PostMessage(B_QUIT_REQUESTED);
+	// Until a window has opened (the add-ons may open none) the console
+	// alone decides.
+	if (CountWindows() > 0 || kit::WindowsEverOpened() == 0 || fEnding)
+		return;
+	fEnding = true;
+	std::fprintf(stderr, "quillmere-player: the last window was closed; quitting\n");
+	PostMessage(B_QUIT_REQUESTED);
 }

@@ -10,6 +10,8 @@
 
 #include <Application.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 class BMessageRunner;
@@ -35,8 +37,17 @@ public:
 	PlayerApp(const PlayerOptions& options, int inputFd);
 	~PlayerApp() override;
 
+	// Called before each console reply (set before the application runs).
+	void SetBeforeReply(std::function<void()> beforeReply)
+	{
+		fBeforeReply = std::move(beforeReply);
+	}
+
 	// Fills the first playlist from the options' paths, or with the demo.
 	void MakeFirstPlaylist();
+
+	// 0, or 1 once the console's input could not be read to its end.
+	int ExitStatus() const { return fExitStatus.load(); }
 
 	PlayerController& Controller() { return fController; }
 	Console& PlayerConsole() { return *fConsole; }
@@ -59,6 +70,11 @@ private:
 	std::unique_ptr<WindowCommands> fWindowCommands;
 	std::unique_ptr<ConsoleSession> fSession;
 	std::unique_ptr<BMessageRunner> fWindowCheck;
+	std::function<void()> fBeforeReply;
+	// Whether the closing of the last window has ended the player
+	// (application thread).
+	bool fEnding = false;
+	std::atomic<int> fExitStatus{0};
 };
 
 #endif

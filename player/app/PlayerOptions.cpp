@@ -2,7 +2,8 @@
 
 const char* PlayerOptions::Usage()
 {
-	return "usage: quillmere-player [--headless] [--add-ons DIR] [--script FILE] [PATH ...]";
+	return "usage: quillmere-player [--headless] [--verbose] [--add-ons DIR] [--script FILE] [PATH "
+	       "...]";
 }
 
 bool PlayerOptions::Parse(int argc, const char* const* argv, std::string* error)
@@ -18,6 +19,8 @@ bool PlayerOptions::Parse(int argc, const char* const* argv, std::string* error)
 			onlyPaths = true;
 		} else if (argument == "--headless") {
 			headless = true;
+		} else if (argument == "--verbose") {
+			verbose = true;
 		} else if (argument == "--help" || argument == "-h") {
 			help = true;
 		} else if (argument == "--add-ons" || argument == "--script") {

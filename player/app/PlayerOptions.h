@@ -5,10 +5,12 @@
 #include <vector>
 
 // The player's command line:
-//   quillmere-player [--headless] [--add-ons DIR] [--script FILE] [PATH ...]
+//   quillmere-player [--headless] [--verbose] [--add-ons DIR] [--script FILE] [PATH ...]
 struct PlayerOptions
 {
 	bool headless = false;
+	// Whether the libraries' own diagnostics reach standard error.
+	bool verbose = false;
 	std::string addOnFolder; // empty: the folder next to the executable
 	std::string script;      // empty: commands come from standard input
 	std::vector<std::string> paths;

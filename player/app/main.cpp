@@ -1,7 +1,9 @@
-// The reference player: quillmere-player [--headless] [--add-ons DIR]
-// [--script FILE] [PATH ...]. See player/README.md.
+// The reference player: quillmere-player [--headless] [--verbose]
+// [--add-ons DIR] [--script FILE] [PATH ...]. See player/README.md.
 
+#include "LibraryChatter.h"
 #include "MediaLibrary.h"
+#include "OutsideText.h"
 #include "PlayerApp.h"
 #include "PlayerOptions.h"
 #include "PlaylistRegistry.h"
@@ -9,6 +11,7 @@
 #include "display/Display.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,13 +30,26 @@ int main(int argc, char** argv)
 		std::printf("%s\n", PlayerOptions::Usage());
 		return 0;
 	}
+	// Before any thread starts: the filter is a process of its own.
+	LibraryChatter chatter;
+	if (!options.verbose)
+		chatter.Start();
 
 	int input = STDIN_FILENO;
 	if (!options.script.empty()) {
-		input = open(options.script.c_str(), O_RDONLY | O_CLOEXEC);
-		if (input < 0) {
+		input = open(options.script.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+		struct stat status;
+		const char* why = nullptr;
+		if (input < 0)
+			why = std::strerror(errno);
+		else if (fstat(input, &status) != 0)
+			why = std::strerror(errno);
+		else if (S_ISDIR(status.st_mode))
+			why = "is a folder";
+		if (why != nullptr) {
 			std::fprintf(stderr, "quillmere-player: cannot open script %s: %s\n",
-			             options.script.c_str(), std::strerror(errno));
+			             EscapedText(options.script).c_str(), why);
+			chatter.Flush();
 			return 1;
 		}
 	}
@@ -48,12 +64,17 @@ int main(int argc, char** argv)
 		if (!media.OpenOutput(&why))
 			std::fprintf(stderr, "quillmere-player: %s; playing on the clock\n", why.c_str());
 	}
+	int status = 0;
 	{
 		PlayerApp application(options, input);
+		// A reply comes after what the player said on standard error while
+		// running its command, as it would without the filter.
+		application.SetBeforeReply([&chatter]() { chatter.Flush(); });
 		media.AttachTo(application.PlayerConsole());
 		application.MakeFirstPlaylist();
 		application.PostMessage(PlayerApp::kMsgStart);
 		application.Run();
+		status = application.ExitStatus();
 	}
 	// A load still going is abandoned after the file it is reading.
 	media.StopLoading();
@@ -61,5 +82,6 @@ int main(int argc, char** argv)
 	media.CloseOutput();
 	if (input != STDIN_FILENO)
 		close(input);
-	return 0;
+	chatter.Flush();
+	return status;
 }

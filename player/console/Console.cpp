@@ -1,5 +1,6 @@
 #include "Console.h"
 
+#include "OutsideText.h"
 #include "PlayerController.h"
 #include "Playlist.h"
 #include "PlaylistRegistry.h"
@@ -74,11 +75,6 @@ std::string Format(const char* format, double value)
 	return text;
 }
 
-bool NoMoreArguments(ConsoleLine& line)
-{
-	return line.AtEnd() || line.Fail("too many arguments");
-}
-
 // How long `sync` waits for one looper before it reports it as stuck.
 const bigtime_t kSyncTimeout = 20000000;
 
@@ -118,12 +114,14 @@ Console::Outcome Console::Execute(const std::string& text, std::string* reply)
 	}
 	auto found = fCommands.find(name);
 	if (found == fCommands.end()) {
-		*reply = "error: unknown command '" + name + "'\n";
+		*reply = "error: unknown command '" + EscapedText(name) + "'\n";
 		return kContinue;
 	}
 	std::string output;
+	// Every field that came from outside is escaped where it was added to
+	// the output; what is left raw is escaped here, except the line ends.
 	if (found->second.command(line, &output)) {
-		*reply = output + "ok\n";
+		*reply = EscapedLines(output) + "ok\n";
 	} else {
 		std::string message = line.Error().empty() ? "failed" : line.Error();
 		// A malformed command line is answered with the command's usage.
@@ -131,7 +129,7 @@ Console::Outcome Console::Execute(const std::string& text, std::string* reply)
 		    message.rfind("too many ", 0) == 0) {
 			message += " (usage: " + found->second.usage + ")";
 		}
-		*reply = output + "error: " + message + "\n";
+		*reply = EscapedLines(output) + "error: " + EscapedText(message) + "\n";
 	}
 	return kContinue;
 }
@@ -303,7 +301,7 @@ bool Console::_Add(ConsoleLine& line, std::string* output)
 	*output += ids + "\n";
 	// Files that could not be read are named after the ones added.
 	for (const std::string& problem : result.problems)
-		*output += "problem: " + problem + "\n";
+		*output += "problem: " + EscapedText(problem) + "\n";
 	return true;
 }
 
@@ -543,6 +541,8 @@ bool Console::_Sync(ConsoleLine& line, std::string* output)
 
 bool Console::_Help(ConsoleLine& line, std::string* output)
 {
+	if (!NoMoreArguments(line))
+		return false;
 	for (const auto& [name, entry] : fCommands)
 		*output += entry.usage + "\n";
 	*output += "quit\n";

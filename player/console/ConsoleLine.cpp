@@ -90,3 +90,8 @@ void ConsoleLine::_SkipBlanks()
 	while (fPosition < fLine.size() && IsBlank(fLine[fPosition]))
 		fPosition++;
 }
+
+bool NoMoreArguments(ConsoleLine& line)
+{
+	return line.AtEnd() || line.Fail("too many arguments");
+}

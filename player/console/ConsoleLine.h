@@ -38,4 +38,7 @@ private:
 	std::string fError;
 };
 
+// True at the end of the line; otherwise fails it with "too many arguments".
+bool NoMoreArguments(ConsoleLine& line);
+
 #endif

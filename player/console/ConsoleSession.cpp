@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 ConsoleSession::ConsoleSession(Console& console, int fd, FILE* output,
                                std::function<void(End)> ended)
@@ -48,12 +49,14 @@ void ConsoleSession::_Run()
 	End end = kEndOfInput;
 	while (true) {
 		if (!_ReadLine(&line)) {
-			end = fEndOfInput ? kEndOfInput : kStopped;
+			end = !fInputError.empty() ? kInputError : fEndOfInput ? kEndOfInput : kStopped;
 			break;
 		}
 		std::string reply;
 		Console::Outcome outcome = fConsole.Execute(line, &reply);
-		std::fputs(reply.c_str(), fOutput);
+		if (fBeforeReply)
+			fBeforeReply();
+		std::fwrite(reply.data(), 1, reply.size(), fOutput);
 		std::fflush(fOutput);
 		if (outcome == Console::kQuit) {
 			end = kQuitCommand;
@@ -64,22 +67,44 @@ void ConsoleSession::_Run()
 		fEnded(end);
 }
 
+bool ConsoleSession::_TakeLine(size_t end, size_t skip, std::string* line)
+{
+	line->assign(fBuffer, fStart, end - fStart);
+	fStart = end + skip;
+	fScanned = fStart;
+	// The lines taken are dropped once they are half the buffer, so that
+	// reading many short lines moves each byte a bounded number of times.
+	if (fStart > fBuffer.size() / 2) {
+		fBuffer.erase(0, fStart);
+		fScanned -= fStart;
+		fStart = 0;
+	}
+	if (fFirstLine && line->compare(0, 3, "\xEF\xBB\xBF") == 0)
+		line->erase(0, 3);
+	fFirstLine = false;
+	return true;
+}
+
+// Each byte is looked at once for a newline, however long the line.
 bool ConsoleSession::_ReadLine(std::string* line)
 {
 	while (true) {
-		size_t newline = fBuffer.find('\n');
-		if (newline != std::string::npos) {
-			*line = fBuffer.substr(0, newline);
-			fBuffer.erase(0, newline + 1);
-			return true;
+		size_t newline = fBuffer.find('\n', fScanned);
+		if (newline != std::string::npos)
+			return _TakeLine(newline, 1, line);
+		fScanned = fBuffer.size();
+		if (fBuffer.size() - fStart > kMaxLineBytes) {
+			fInputError = "a line is longer than " + std::to_string(kMaxLineBytes) + " bytes";
+			std::string reply = "error: " + fInputError + "; the rest of the input is not read\n";
+			std::fwrite(reply.data(), 1, reply.size(), fOutput);
+			std::fflush(fOutput);
+			return false;
 		}
 		if (fEndOfInput) {
-			if (fBuffer.empty())
+			if (fStart == fBuffer.size())
 				return false;
 			// A last line without its newline is still a command.
-			line->swap(fBuffer);
-			fBuffer.clear();
-			return true;
+			return _TakeLine(fBuffer.size(), 0, line);
 		}
 		pollfd fds[2] = {{fInput, POLLIN, 0}, {fStopPipe[0], POLLIN, 0}};
 		int count = poll(fds, fStopPipe[0] >= 0 ? 2 : 1, -1);
@@ -91,11 +116,15 @@ bool ConsoleSession::_ReadLine(std::string* line)
 		}
 		if (fStopPipe[0] >= 0 && (fds[1].revents & POLLIN) != 0)
 			return false;
-		char chunk[4096];
+		char chunk[65536];
 		ssize_t got = read(fInput, chunk, sizeof(chunk));
 		if (got < 0 && (errno == EINTR || errno == EAGAIN))
 			continue;
-		if (got <= 0)
+		if (got < 0) {
+			fInputError = std::strerror(errno);
+			return false;
+		}
+		if (got == 0)
 			fEndOfInput = true;
 		else
 			fBuffer.append(chunk, size_t(got));

@@ -22,29 +22,54 @@ public:
 	{
 		kQuitCommand,
 		kEndOfInput,
-		kStopped
+		kStopped,
+		// The input could not be read, or held a line longer than
+		// kMaxLineBytes: InputError() says why.
+		kInputError
 	};
+
+	// The longest command line read; a longer one is answered with an error
+	// and ends the input (a script of /dev/zero would otherwise grow the
+	// buffer without end).
+	static constexpr size_t kMaxLineBytes = 16 * 1024 * 1024;
 
 	// The session reads fd but does not close it.
 	ConsoleSession(Console& console, int fd, FILE* output, std::function<void(End)> ended);
 	~ConsoleSession();
 
+	// Called on the session's thread before each reply is written (before
+	// Start): the player makes sure there that what it wrote to standard
+	// error while running the command is out before the reply.
+	void SetBeforeReply(std::function<void()> beforeReply)
+	{
+		fBeforeReply = std::move(beforeReply);
+	}
+
 	void Start();
 	void Stop();
+	// Why the input ended with kInputError, one line; valid once ended.
+	const std::string& InputError() const { return fInputError; }
 
 private:
 	void _Run();
-	// False at the end of the input or when stopped.
+	// False at the end of the input, on an error, or when stopped.
 	bool _ReadLine(std::string* line);
+	// The line from fStart to end, then skip bytes (its newline) passed over.
+	bool _TakeLine(size_t end, size_t skip, std::string* line);
 
 	Console& fConsole;
 	int fInput;
 	FILE* fOutput;
 	std::function<void(End)> fEnded;
+	std::function<void()> fBeforeReply;
 	std::thread fThread;
 	int fStopPipe[2] = {-1, -1};
 	std::string fBuffer;
+	size_t fStart = 0;   // where the next line starts in fBuffer
+	size_t fScanned = 0; // fBuffer up to here holds no newline after fStart
+	bool fFirstLine = true;
 	bool fEndOfInput = false;
+	std::string fInputError;
 };
 
 #endif

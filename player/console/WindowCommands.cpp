@@ -25,11 +25,6 @@ std::string Number(float value)
 	return text;
 }
 
-bool NoMoreArguments(ConsoleLine& line)
-{
-	return line.AtEnd() || line.Fail("too many arguments");
-}
-
 // Optional BUTTONS argument: the buttons held (1 primary, 2 secondary, 4
 // tertiary); the primary button when absent.
 bool ReadButtons(ConsoleLine& line, uint32* buttons)
@@ -123,7 +118,7 @@ bool WindowCommands::_Snapshot(ConsoleLine& line, std::string* output)
 	if (status == B_NOT_SUPPORTED)
 		return line.Fail("snapshots need the graphics libraries, which this build lacks");
 	if (status != B_OK)
-		return line.Fail("cannot write " + path + (error.empty() ? "" : ": " + error));
+		return line.Fail("cannot write " + path + ": " + (error.empty() ? "failed" : error));
 	return true;
 }
 
@@ -189,18 +184,18 @@ bool WindowCommands::_Resize(ConsoleLine& line, std::string* output)
 	    !line.NextDouble(&height, "height") || !NoMoreArguments(line)) {
 		return false;
 	}
-	if (width < 0 || height < 0 || width > 20000 || height > 20000)
-		return line.Fail("a size must lie between 0 and 20000");
-	// The display's own resize request, as when the user drags the frame.
-	BMessage request(kit::kMsgDisplayResized);
-	request.AddFloat("width", float(width));
-	request.AddFloat("height", float(height));
+	// What a screen can show (X's own limit): a larger window would take
+	// gigabytes of pixels.
+	if (!(width >= 0 && height >= 0 && width < kit::kMaxWindowSide && height < kit::kMaxWindowSide))
+		return line.Fail("a size must lie between 0 and " +
+		                 std::to_string(kit::kMaxWindowSide - 1));
 	if (!row.window->Lock())
 		return line.Fail("window " + std::to_string(row.number) + " is gone");
-	BMessenger target(row.window);
 	row.window->Unlock();
-	return target.SendMessage(&request) == B_OK ||
-	       line.Fail("window " + std::to_string(row.number) + " is gone");
+	// Through the display, as when the user drags the frame: on the desktop
+	// the window on the screen takes the new size as well.
+	kit::Display::Current()->InjectResize(row.display, float(width), float(height));
+	return true;
 }
 
 bool WindowCommands::_Close(ConsoleLine& line, std::string* output)

@@ -1,5 +1,7 @@
 #include "LoadProgress.h"
 
+#include "OutsideText.h"
+
 namespace {
 
 // A load of this many files shows its progress from its first batch on.
@@ -18,7 +20,7 @@ LoadProgress::LoadProgress(FILE* output, bool inPlace, const std::string& path,
 {
 }
 
-void LoadProgress::Update(size_t read, size_t found, bool last, Clock::time_point now)
+void LoadProgress::Update(size_t read, size_t found, bool last, Clock::time_point now, bool stopped)
 {
 	if (fOutput == nullptr)
 		return;
@@ -27,9 +29,9 @@ void LoadProgress::Update(size_t read, size_t found, bool last, Clock::time_poin
 	if (fShown && !last && now - fLastShown < (fInPlace ? kRedrawInterval : kLogInterval))
 		return;
 
-	std::string text = "quillmere-player: " + fPath + ": read " + std::to_string(read) + " of " +
-	                   std::to_string(found) + " files";
-	if (last && read < found)
+	std::string text = "quillmere-player: " + EscapedText(fPath) + ": read " +
+	                   std::to_string(read) + " of " + std::to_string(found) + " files";
+	if (last && (stopped || read < found))
 		text += ", stopped";
 	if (fInPlace)
 		std::fprintf(fOutput, "\r%s%s", text.c_str(), last ? "\n" : "");

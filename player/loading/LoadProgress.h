@@ -23,8 +23,9 @@ public:
 	// output NULL shows nothing; inPlace: output is a terminal.
 	LoadProgress(FILE* output, bool inPlace, const std::string& path, Clock::time_point start);
 
-	// read of found files are read; last: the load has ended.
-	void Update(size_t read, size_t found, bool last, Clock::time_point now);
+	// read of found files are read; last: the load has ended; stopped: it
+	// ended early (its files were not all listed or read, or it never began).
+	void Update(size_t read, size_t found, bool last, Clock::time_point now, bool stopped = false);
 
 private:
 	FILE* fOutput;

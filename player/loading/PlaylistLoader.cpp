@@ -3,6 +3,7 @@
 #include "AudioFileInfo.h"
 #include "AudioPaths.h"
 #include "LoadProgress.h"
+#include "OutsideText.h"
 #include "Playlist.h"
 #include "PlaylistRegistry.h"
 
@@ -49,7 +50,7 @@ void RenameFromTags(Playlist& playlist, const std::vector<Rename>& renames)
 	std::vector<std::pair<int32, std::string>> names;
 	for (const Rename& rename : renames) {
 		const PlaylistEntry* entry = playlist.EntryFor(rename.id);
-		if (entry != nullptr && entry->name == rename.fileName)
+		if (entry != nullptr && entry->name == EscapedText(rename.fileName))
 			names.emplace_back(rename.id, rename.tagName);
 	}
 	playlist.RenameEntries(names);
@@ -70,7 +71,8 @@ struct PlaylistLoader::Job
 	Done done;
 	LoadProgress progress;
 	FileLoadResult result;
-	bool abandoned = false; // the playlist went
+	bool abandoned = false;      // the playlist went
+	bool listingStopped = false; // the path's files were not all listed
 };
 
 PlaylistLoader::PlaylistLoader(FILE* progress, size_t batchSize,
@@ -95,9 +97,10 @@ void PlaylistLoader::Load(const PlaylistPtr& playlist, const std::string& path, 
 		// Held across Enqueue, so that the job's first batch finds it.
 		std::lock_guard<std::mutex> lock(fLock);
 		// Listed on the worker, before its first batch.
-		uint64_t id = fScanner.EnqueueListed([job]() {
-			AudioPaths paths = CollectAudioPaths({job->path});
+		uint64_t id = fScanner.EnqueueListed([job](const std::function<bool()>& abandoned) {
+			AudioPaths paths = CollectAudioPaths({job->path}, abandoned);
 			job->result.problems = std::move(paths.problems);
+			job->listingStopped = paths.stopped;
 			return std::move(paths.files);
 		});
 		if (id != 0) {
@@ -124,6 +127,7 @@ void PlaylistLoader::Shutdown()
 	}
 	for (auto& [id, job] : notBegun) {
 		job->result.complete = false;
+		job->progress.Update(0, 0, true, LoadProgress::Clock::now(), true);
 		_Finish(*job);
 	}
 }
@@ -146,9 +150,11 @@ void PlaylistLoader::_HandleBatch(const AudioScanBatch& batch)
 		job->abandoned = true;
 		fScanner.Cancel(batch.job);
 	}
-	job->progress.Update(batch.read, batch.found, batch.last, LoadProgress::Clock::now());
+	bool complete = !job->abandoned && !job->listingStopped && batch.read == batch.found;
+	job->progress.Update(batch.read, batch.found, batch.last, LoadProgress::Clock::now(),
+	                     !complete);
 	if (batch.last) {
-		job->result.complete = !job->abandoned && batch.read == batch.found;
+		job->result.complete = complete;
 		_Finish(*job);
 	}
 }

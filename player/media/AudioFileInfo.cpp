@@ -1,11 +1,11 @@
 #include "AudioFileInfo.h"
 
+#include "ErrorText.h"
 #include "SndfileLock.h"
 
 #include <sndfile.h>
 
 #include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -22,18 +22,6 @@ std::string Trimmed(const char* text)
 	return s.substr(first, last - first + 1);
 }
 
-// libsndfile's messages end with a full stop and sometimes carry a newline;
-// a report is one line.
-std::string OneLine(std::string text)
-{
-	for (char& c : text)
-		if (c == '\n' || c == '\r')
-			c = ' ';
-	while (!text.empty() && (text.back() == ' ' || text.back() == '.'))
-		text.pop_back();
-	return text;
-}
-
 std::string FormatName(int format)
 {
 	SF_FORMAT_INFO formatInfo = {};
@@ -42,33 +30,6 @@ std::string FormatName(int format)
 	    formatInfo.name == nullptr)
 		return std::string();
 	return formatInfo.name;
-}
-
-void SetError(std::string* error, const std::string& text)
-{
-	if (error != nullptr)
-		*error = text;
-}
-
-// A named pipe or a device would make the open block or read forever, so only
-// regular files (or links to them) are handed to libsndfile.
-bool CheckRegularFile(const std::string& path, std::string* error)
-{
-	std::error_code code;
-	std::filesystem::file_status status = std::filesystem::status(path, code);
-	if (code) {
-		SetError(error, OneLine(code.message()));
-		return false;
-	}
-	if (std::filesystem::is_directory(status)) {
-		SetError(error, "is a folder");
-		return false;
-	}
-	if (!std::filesystem::is_regular_file(status)) {
-		SetError(error, "not a regular file");
-		return false;
-	}
-	return true;
 }
 
 } // namespace
@@ -83,23 +44,20 @@ double AudioFileInfo::Seconds() const
 AudioFileInfo ReadAudioFileInfo(const std::string& path, std::string* error)
 {
 	AudioFileInfo info;
-	if (!CheckRegularFile(path, error))
-		return info;
-
 	SF_INFO sfInfo = {};
-	SNDFILE* file = nullptr;
-	{
-		std::lock_guard<std::mutex> lock(SndfileOpenMutex());
-		file = sf_open(path.c_str(), SFM_READ, &sfInfo);
-		if (file == nullptr) {
-			SetError(error, OneLine(sf_strerror(nullptr)));
-			return info;
-		}
-	}
+	SNDFILE* file = OpenSndfile(path, &sfInfo, error);
+	if (file == nullptr)
+		return info;
 
 	if (sfInfo.samplerate <= 0 || sfInfo.channels <= 0) {
 		sf_close(file);
 		SetError(error, "no sample rate or channels in the header");
+		return info;
+	}
+	if (sfInfo.channels > kMaxAudioChannels) {
+		sf_close(file);
+		SetError(error, std::to_string(sfInfo.channels) + " channels; at most " +
+		                    std::to_string(kMaxAudioChannels) + " can be played");
 		return info;
 	}
 

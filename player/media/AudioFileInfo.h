@@ -21,9 +21,14 @@ struct AudioFileInfo
 	double Seconds() const;
 };
 
-// Opens the file with libsndfile and reads its header and its title and artist
+// The most channels a file may have: what an audio output takes (SDL converts
+// up to 8). A header claiming more is refused rather than narrowed.
+const int kMaxAudioChannels = 8;
+
+// Opens the file with libsndfile (OpenSndfile) and reads its header and its title and artist
 // tags. Does not decode. On failure returns a record with valid == false and,
 // when error is given, sets it to one line saying why ("Format not recognised").
+// A file with more than kMaxAudioChannels channels is refused.
 // Safe to call from any thread.
 AudioFileInfo ReadAudioFileInfo(const std::string& path, std::string* error);
 

@@ -1,6 +1,8 @@
 #include "AudioOutput.h"
 
+#include "AudioFileInfo.h"
 #include "AudioVolume.h"
+#include "ErrorText.h"
 #include "SndfileLock.h"
 
 #include <SDL.h>
@@ -8,29 +10,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 namespace {
 
 // Frames decoded per read; small enough that a device buffer needs a few.
 const sf_count_t kReadFrames = 1024;
-
-void SetError(std::string* error, const std::string& text)
-{
-	if (error != nullptr)
-		*error = text;
-}
-
-std::string OneLine(std::string text)
-{
-	for (char& c : text)
-		if (c == '\n' || c == '\r')
-			c = ' ';
-	while (!text.empty() && (text.back() == ' ' || text.back() == '.'))
-		text.pop_back();
-	return text;
-}
 
 bool IsDummyDriver(const std::string& driver)
 {
@@ -151,6 +136,8 @@ void AudioOutput::Close()
 		std::lock_guard<std::mutex> lock(fLock);
 		track = std::move(fTrack);
 		fTrackId++;
+		fOpening.clear();
+		fOpeningTrack = 0;
 		fEnded = false;
 		fEndPending = false;
 		fPaused = false;
@@ -203,6 +190,54 @@ void AudioOutput::SetSampleTap(SampleTap tap)
 	fTap = std::move(shared);
 }
 
+std::unique_ptr<AudioOutput::TrackState> AudioOutput::_OpenTrack(const std::string& path,
+                                                                 double* startSeconds,
+                                                                 int deviceRate, int deviceChannels,
+                                                                 std::string* error)
+{
+	auto track = std::make_unique<TrackState>();
+	SF_INFO info = {};
+	track->file = OpenSndfile(path, &info, error);
+	if (track->file == nullptr)
+		return nullptr;
+	if (info.samplerate <= 0 || info.channels <= 0) {
+		SetError(error, "no sample rate or channels in the header");
+		return nullptr;
+	}
+	// SDL's converter takes the channel count in 8 bits and at most 8
+	// channels: a header claiming 256 would become 0 and divide by it.
+	if (info.channels > kMaxAudioChannels) {
+		SetError(error, std::to_string(info.channels) + " channels; at most " +
+		                    std::to_string(kMaxAudioChannels) + " can be played");
+		return nullptr;
+	}
+	track->rate = info.samplerate;
+	track->channels = info.channels;
+	track->frames = (info.frames < 0 || info.frames == SF_COUNT_MAX) ? 0 : info.frames;
+	track->seekable = info.seekable != 0;
+	track->buffer.resize(static_cast<size_t>(kReadFrames) * info.channels);
+	track->stream =
+	    SDL_NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(info.channels), info.samplerate,
+	                       AUDIO_F32SYS, static_cast<Uint8>(deviceChannels), deviceRate);
+	if (track->stream == nullptr) {
+		SetError(error, OneLine(std::string("cannot convert for the device: ") + SDL_GetError()));
+		return nullptr;
+	}
+
+	double start = std::max(0.0, *startSeconds);
+	if (track->Seconds() > 0)
+		start = std::min(start, track->Seconds());
+	if (start > 0 && track->seekable) {
+		sf_count_t frame = static_cast<sf_count_t>(start * track->rate);
+		if (sf_seek(track->file, frame, SEEK_SET) < 0)
+			start = 0;
+	} else {
+		start = 0;
+	}
+	*startSeconds = start;
+	return track;
+}
+
 bool AudioOutput::Start(const std::string& path, double startSeconds, std::string* error)
 {
 	int deviceRate;
@@ -217,50 +252,10 @@ bool AudioOutput::Start(const std::string& path, double startSeconds, std::strin
 		deviceChannels = fDeviceChannels;
 	}
 
-	// A named pipe or a device would block the open.
-	std::error_code code;
-	if (!std::filesystem::is_regular_file(path, code)) {
-		SetError(error, code ? OneLine(code.message()) : "not a regular file");
+	double start = startSeconds;
+	std::unique_ptr<TrackState> track = _OpenTrack(path, &start, deviceRate, deviceChannels, error);
+	if (!track)
 		return false;
-	}
-
-	auto track = std::make_unique<TrackState>();
-	SF_INFO info = {};
-	{
-		std::lock_guard<std::mutex> lock(SndfileOpenMutex());
-		track->file = sf_open(path.c_str(), SFM_READ, &info);
-		if (track->file == nullptr) {
-			SetError(error, OneLine(sf_strerror(nullptr)));
-			return false;
-		}
-	}
-	if (info.samplerate <= 0 || info.channels <= 0) {
-		SetError(error, "no sample rate or channels in the header");
-		return false;
-	}
-	track->rate = info.samplerate;
-	track->channels = info.channels;
-	track->frames = (info.frames < 0 || info.frames == SF_COUNT_MAX) ? 0 : info.frames;
-	track->seekable = info.seekable != 0;
-	track->buffer.resize(static_cast<size_t>(kReadFrames) * info.channels);
-	track->stream =
-	    SDL_NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(info.channels), info.samplerate,
-	                       AUDIO_F32SYS, static_cast<Uint8>(deviceChannels), deviceRate);
-	if (track->stream == nullptr) {
-		SetError(error, OneLine(std::string("cannot convert for the device: ") + SDL_GetError()));
-		return false;
-	}
-
-	double start = std::max(0.0, startSeconds);
-	if (track->Seconds() > 0)
-		start = std::min(start, track->Seconds());
-	if (start > 0 && track->seekable) {
-		sf_count_t frame = static_cast<sf_count_t>(start * track->rate);
-		if (sf_seek(track->file, frame, SEEK_SET) < 0)
-			start = 0;
-	} else {
-		start = 0;
-	}
 
 	{
 		std::lock_guard<std::mutex> lock(fLock);
@@ -270,6 +265,7 @@ bool AudioOutput::Start(const std::string& path, double startSeconds, std::strin
 		}
 		std::swap(fTrack, track);
 		fTrackId++;
+		fOpening.clear();
 		fBase = start;
 		fDelivered = 0;
 		fPaused = false;
@@ -281,6 +277,67 @@ bool AudioOutput::Start(const std::string& path, double startSeconds, std::strin
 	return true;
 }
 
+uint64_t AudioOutput::StartInBackground(const std::string& path, double startSeconds)
+{
+	std::unique_ptr<TrackState> replaced;
+	uint64_t track;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		if (!fOpen || path.empty())
+			return 0;
+		replaced = std::move(fTrack);
+		track = ++fTrackId;
+		fOpening = path;
+		fOpeningTrack = track;
+		fBase = std::max(0.0, startSeconds);
+		fDelivered = 0;
+		fPaused = false;
+		fEnded = false;
+		fEndPending = false;
+	}
+	fNotify.notify_all();
+	return track;
+}
+
+// On the notifier thread, with fLock held through lock; unlocks it while the
+// file is opened.
+void AudioOutput::_OpenRequested(std::unique_lock<std::mutex>& lock)
+{
+	const uint64_t track = fOpeningTrack;
+	const std::string path = fOpening;
+	double start = fBase;
+	const int deviceRate = fDeviceRate, deviceChannels = fDeviceChannels;
+	fOpening.clear();
+	lock.unlock();
+	std::string error;
+	std::unique_ptr<TrackState> opened =
+	    _OpenTrack(path, &start, deviceRate, deviceChannels, &error);
+	lock.lock();
+	if (track != fTrackId || fOpeningTrack != track || fQuit) {
+		// Started, stopped or closed meanwhile: the file is not wanted.
+		lock.unlock();
+		opened.reset();
+		lock.lock();
+		return;
+	}
+	fOpeningTrack = 0;
+	// A file that cannot be played leaves Track() at 0: its playback goes on
+	// on its own clock.
+	if (!opened)
+		return;
+	// A seek while the file was opened moved fBase.
+	if (fBase != start && opened->seekable) {
+		double target = fBase;
+		if (opened->Seconds() > 0)
+			target = std::min(target, opened->Seconds());
+		if (sf_seek(opened->file, static_cast<sf_count_t>(target * opened->rate), SEEK_SET) >= 0)
+			start = target;
+	}
+	fTrack = std::move(opened);
+	fBase = start;
+	fDelivered = 0;
+}
+
 void AudioOutput::Stop()
 {
 	std::unique_ptr<TrackState> track;
@@ -288,6 +345,8 @@ void AudioOutput::Stop()
 		std::lock_guard<std::mutex> lock(fLock);
 		track = std::move(fTrack);
 		fTrackId++;
+		fOpening.clear();
+		fOpeningTrack = 0;
 		fBase = 0;
 		fDelivered = 0;
 		fEnded = false;
@@ -316,6 +375,11 @@ bool AudioOutput::IsPaused() const
 bool AudioOutput::Seek(double seconds)
 {
 	std::lock_guard<std::mutex> lock(fLock);
+	if (!fTrack && _IsOpening()) {
+		// Taken when the file is open.
+		fBase = std::max(0.0, seconds);
+		return true;
+	}
 	if (!fTrack || !fTrack->seekable)
 		return false;
 	double target = std::max(0.0, seconds);
@@ -349,7 +413,7 @@ double AudioOutput::Position() const
 {
 	std::lock_guard<std::mutex> lock(fLock);
 	if (!fTrack)
-		return 0.0;
+		return _IsOpening() ? fBase : 0.0;
 	double length = fTrack->Seconds();
 	double position = fBase + (fDeviceRate > 0 ? double(fDelivered) / fDeviceRate : 0.0);
 	if (fEnded && length > 0)
@@ -378,7 +442,12 @@ bool AudioOutput::HasTrack() const
 uint64_t AudioOutput::Track() const
 {
 	std::lock_guard<std::mutex> lock(fLock);
-	return fTrack ? fTrackId : 0;
+	return fTrack || _IsOpening() ? fTrackId : 0;
+}
+
+bool AudioOutput::_IsOpening() const
+{
+	return fOpeningTrack != 0 && fOpeningTrack == fTrackId;
 }
 
 uint64_t AudioOutput::DeviceCallbacks() const
@@ -454,9 +523,13 @@ void AudioOutput::_NotifierLoop()
 {
 	std::unique_lock<std::mutex> lock(fLock);
 	for (;;) {
-		fNotify.wait(lock, [this] { return fQuit || fEndPending; });
+		fNotify.wait(lock, [this] { return fQuit || fEndPending || !fOpening.empty(); });
 		if (fQuit)
 			return;
+		if (!fOpening.empty()) {
+			_OpenRequested(lock);
+			continue;
+		}
 		fEndPending = false;
 		uint64_t track = fEndTrack;
 		// A Start, Seek or Stop since the end makes it stale.

@@ -22,8 +22,9 @@
 // the one that also brings up SDL's other subsystems, since SDL's start-up is
 // not thread-safe); every other method may be called from any host thread at
 // any time. They share one internal lock with SDL's audio thread, held for
-// microseconds per call (Start opens its file before taking it; Seek holds it
-// while libsndfile seeks). SDL's audio thread runs the sample callback, which
+// microseconds per call (Start opens its file before taking it,
+// StartInBackground has the notifier thread open it; Seek holds it while
+// libsndfile seeks). SDL's audio thread runs the sample callback, which
 // decodes and converts under that lock. The end callback runs on a notifier
 // thread of the output's own, with no lock of the output held: it may call
 // any method except Open, Close and the destructor (starting the next file
@@ -81,7 +82,16 @@ public:
 	// open, unreadable file) returns false, sets error and leaves the current
 	// file playing.
 	bool Start(const std::string& path, double startSeconds, std::string* error);
-	// Drops the current file; the device plays silence.
+	// The same without waiting for the file: it is opened, and its header
+	// read, on the output's notifier thread, so that a caller holding a lock
+	// (a playlist's) never waits for a disk. Returns the new track's number
+	// (0 when the output is not open), which Track() gives at once; until the
+	// file plays, Position() stays where it starts and Seek moves that start.
+	// When the file cannot be played, Track() becomes 0 (the caller goes on
+	// without the output). The device plays silence meanwhile.
+	uint64_t StartInBackground(const std::string& path, double startSeconds);
+	// Drops the current file (or the one being opened); the device plays
+	// silence.
 	void Stop();
 
 	void Pause();
@@ -114,12 +124,20 @@ public:
 private:
 	struct TrackState;
 
+	// Opens the file for the device and seeks to *startSeconds (clamped, or
+	// 0 where the file cannot seek); NULL with the error on failure.
+	static std::unique_ptr<TrackState> _OpenTrack(const std::string& path, double* startSeconds,
+	                                              int deviceRate, int deviceChannels,
+	                                              std::string* error);
+	void _OpenRequested(std::unique_lock<std::mutex>& lock);
+	// A file asked for by StartInBackground is being opened (under fLock).
+	bool _IsOpening() const;
 	static void _AudioCallback(void* output, uint8_t* stream, int length);
 	void _Fill(float* out, size_t samples);
 	void _NotifierLoop();
 
 	mutable std::mutex fLock;
-	std::condition_variable fNotify; // an end to report, or the notifier should quit
+	std::condition_variable fNotify; // an end to report, a file to open, or quit
 
 	// Set by Open and Close under fLock; fDevice is touched only by them.
 	uint32_t fDevice = 0;
@@ -132,8 +150,10 @@ private:
 
 	std::unique_ptr<TrackState> fTrack;
 	uint64_t fTrackId = 0;
-	double fBase = 0.0;      // seconds at which the count of delivered frames started
-	uint64_t fDelivered = 0; // device frames delivered since then
+	std::string fOpening;       // the file the notifier is to open, until it takes it
+	uint64_t fOpeningTrack = 0; // the track being opened, 0 when none
+	double fBase = 0.0;         // seconds at which the count of delivered frames started
+	uint64_t fDelivered = 0;    // device frames delivered since then
 	bool fPaused = false;
 	bool fEnded = false;
 	bool fEndPending = false; // the notifier has an end to report

@@ -2,10 +2,15 @@
 
 #include <sndfile.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <system_error>
 
@@ -13,8 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Playlists naming each other, or folders linked into themselves, must not
-// make the walk endless.
+// Playlists nested deeper than this are not read: no real collection needs it.
 const int kMaxDepth = 32;
 
 std::string Lower(std::string text)
@@ -115,9 +119,69 @@ std::string TrimLine(std::string line)
 	return line.substr(first, last - first + 1);
 }
 
+// "http://host/x", "smb://share/y": a scheme and "://", other than file://.
+bool IsStreamUrl(const std::string& line)
+{
+	size_t colon = line.find("://");
+	if (colon == std::string::npos || colon == 0 ||
+	    !std::isalpha(static_cast<unsigned char>(line[0])))
+		return false;
+	for (size_t i = 1; i < colon; i++) {
+		unsigned char c = static_cast<unsigned char>(line[i]);
+		if (!std::isalnum(c) && c != '+' && c != '-' && c != '.')
+			return false;
+	}
+	return true;
+}
+
+// Reads a whole playlist file. Opened without blocking and checked on the
+// opened descriptor: a named pipe put in its place would block for ever.
+bool ReadPlaylistFile(const std::string& path, std::string* text, std::string* error)
+{
+	int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+	if (fd < 0) {
+		*error = std::strerror(errno);
+		return false;
+	}
+	struct stat status;
+	if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+		::close(fd);
+		*error = "not a regular file";
+		return false;
+	}
+	if (status.st_size > off_t(kMaxPlaylistFileBytes)) {
+		::close(fd);
+		*error = "a playlist file larger than " + std::to_string(kMaxPlaylistFileBytes) +
+		         " bytes is not read";
+		return false;
+	}
+	text->clear();
+	char chunk[65536];
+	for (;;) {
+		ssize_t got = ::read(fd, chunk, sizeof(chunk));
+		if (got < 0 && errno == EINTR)
+			continue;
+		if (got < 0) {
+			*error = std::strerror(errno);
+			::close(fd);
+			return false;
+		}
+		if (got == 0 || text->size() + size_t(got) > kMaxPlaylistFileBytes)
+			break;
+		text->append(chunk, size_t(got));
+	}
+	::close(fd);
+	return true;
+}
+
 class Collector
 {
 public:
+	Collector(const std::function<bool()>& stopped, size_t maxEntries)
+	    : fStopped(stopped), fMaxEntries(maxEntries)
+	{
+	}
+
 	AudioPaths result;
 
 	void AddInput(const std::string& path, int depth, const std::string& listedIn);
@@ -125,14 +189,61 @@ public:
 private:
 	void AddFolder(const fs::path& folder, int depth);
 	void AddPlaylist(const fs::path& playlist, int depth);
+	void AddLine(const std::string& line, const fs::path& playlist, int depth);
+	// True once the walk is to end; asks whether it was stopped.
+	bool Ended();
+	// Counts one more entry; false once the walk is to end (stopped, or
+	// past the limit, which is then reported once).
+	bool Step(const std::string& path);
+	// A folder or playlist that is being expanded already is reported once.
+	void ReportLoop(const std::string& canonical, const std::string& problem);
 
+	const std::function<bool()>& fStopped;
+	const size_t fMaxEntries;
+	size_t fEntries = 0;
+	bool fEnded = false;
 	// Canonical paths of the folders and playlists being expanded right now.
 	std::set<std::string> fOpen;
+	std::set<std::string> fLoopsReported;
 };
+
+bool Collector::Ended()
+{
+	if (!fEnded && fStopped && fStopped()) {
+		fEnded = true;
+		result.stopped = true;
+	}
+	return fEnded;
+}
+
+bool Collector::Step(const std::string& path)
+{
+	if (Ended())
+		return false;
+	if (++fEntries > fMaxEntries) {
+		fEnded = true;
+		result.problems.push_back(Problem(path, "stopped after " + std::to_string(fMaxEntries) +
+		                                            " entries, the most one load reads"));
+		return false;
+	}
+	return true;
+}
+
+void Collector::ReportLoop(const std::string& canonical, const std::string& problem)
+{
+	if (fLoopsReported.insert(canonical).second)
+		result.problems.push_back(problem);
+}
 
 void Collector::AddInput(const std::string& path, int depth, const std::string& listedIn)
 {
+	if (!Step(path))
+		return;
 	std::string where = listedIn.empty() ? std::string() : " (listed in " + listedIn + ")";
+	if (path.find('\0') != std::string::npos) {
+		result.problems.push_back(Problem(path, "a name cannot contain a NUL byte" + where));
+		return;
+	}
 	std::error_code code;
 	fs::file_status status = fs::status(path, code);
 	if (code || !fs::exists(status)) {
@@ -156,15 +267,24 @@ void Collector::AddFolder(const fs::path& folder, int depth)
 		result.problems.push_back(Problem(folder.string(), code.message()));
 		return;
 	}
-	if (depth > kMaxDepth || fOpen.count(canonical) != 0) {
-		result.problems.push_back(Problem(folder.string(), "folder contains itself"));
+	if (fOpen.count(canonical) != 0) {
+		ReportLoop(canonical, Problem(folder.string(), "folder contains itself"));
+		return;
+	}
+	if (depth > kMaxDepth) {
+		ReportLoop(canonical,
+		           Problem(folder.string(),
+		                   "nested more than " + std::to_string(kMaxDepth) + " levels deep"));
 		return;
 	}
 
 	std::vector<fs::path> children;
 	fs::directory_iterator it(folder, code);
-	for (; !code && it != fs::directory_iterator(); it.increment(code))
+	for (; !code && it != fs::directory_iterator(); it.increment(code)) {
+		if (!Step(it->path().string()))
+			return;
 		children.push_back(it->path());
+	}
 	if (code) {
 		result.problems.push_back(Problem(folder.string(), code.message()));
 		return;
@@ -174,6 +294,8 @@ void Collector::AddFolder(const fs::path& folder, int depth)
 
 	fOpen.insert(canonical);
 	for (const fs::path& child : children) {
+		if (Ended())
+			break;
 		std::error_code childCode;
 		fs::file_status status = fs::status(child, childCode);
 		if (childCode) {
@@ -199,36 +321,66 @@ void Collector::AddPlaylist(const fs::path& playlist, int depth)
 		result.problems.push_back(Problem(playlist.string(), code.message()));
 		return;
 	}
-	if (depth > kMaxDepth || fOpen.count(canonical) != 0) {
-		result.problems.push_back(Problem(playlist.string(), "playlist lists itself"));
+	if (fOpen.count(canonical) != 0) {
+		ReportLoop(canonical, Problem(playlist.string(),
+		                              "playlists list each other in a loop; not read again"));
 		return;
 	}
-	std::ifstream in(playlist, std::ios::binary);
-	if (!in) {
-		result.problems.push_back(Problem(playlist.string(), "cannot be opened"));
+	if (depth > kMaxDepth) {
+		ReportLoop(canonical,
+		           Problem(playlist.string(),
+		                   "nested more than " + std::to_string(kMaxDepth) + " levels deep"));
 		return;
 	}
+	std::string text, error;
+	if (!ReadPlaylistFile(playlist.string(), &text, &error)) {
+		result.problems.push_back(Problem(playlist.string(), "cannot be read: " + error));
+		return;
+	}
+	if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0) {
+		result.problems.push_back(
+		    Problem(playlist.string(), "written in UTF-16; only UTF-8 playlists are read"));
+		return;
+	}
+	if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+		text.erase(0, 3);
 
 	fOpen.insert(canonical);
-	fs::path folder = playlist.parent_path();
-	std::string line;
-	bool first = true;
-	while (std::getline(in, line)) {
-		if (first && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
-			line.erase(0, 3);
-		first = false;
-		line = TrimLine(line);
-		if (line.empty() || line[0] == '#')
-			continue;
-		fs::path entry =
-		    line.compare(0, 7, "file://") == 0 ? fs::path(FromFileUrl(line)) : fs::path(line);
-		if (entry.empty())
-			continue;
-		if (entry.is_relative())
-			entry = folder / entry;
-		AddInput(entry.lexically_normal().string(), depth + 1, playlist.string());
+	// Lines end with LF, CRLF or a lone CR.
+	size_t start = 0;
+	while (start < text.size() && !Ended()) {
+		size_t end = text.find_first_of("\r\n", start);
+		if (end == std::string::npos)
+			end = text.size();
+		AddLine(TrimLine(text.substr(start, end - start)), playlist, depth);
+		start = end + 1;
 	}
 	fOpen.erase(canonical);
+}
+
+void Collector::AddLine(const std::string& line, const fs::path& playlist, int depth)
+{
+	if (line.empty() || line[0] == '#')
+		return;
+	bool fileUrl = line.compare(0, 7, "file://") == 0;
+	if (!fileUrl && IsStreamUrl(line)) {
+		if (Step(line))
+			result.problems.push_back(
+			    Problem(line, "streams are not supported (listed in " + playlist.string() + ")"));
+		return;
+	}
+	std::string name = fileUrl ? FromFileUrl(line) : line;
+	if (name.empty())
+		return;
+	if (name.find('\0') != std::string::npos) {
+		// fs::path would take the name only up to the NUL: another file.
+		AddInput(name, depth + 1, playlist.string());
+		return;
+	}
+	fs::path entry(name);
+	if (entry.is_relative())
+		entry = playlist.parent_path() / entry;
+	AddInput(entry.lexically_normal().string(), depth + 1, playlist.string());
 }
 
 } // namespace
@@ -245,9 +397,10 @@ bool IsPlaylistFileName(const std::string& path)
 	return ext == "m3u" || ext == "m3u8";
 }
 
-AudioPaths CollectAudioPaths(const std::vector<std::string>& inputs)
+AudioPaths CollectAudioPaths(const std::vector<std::string>& inputs,
+                             const std::function<bool()>& stopped, size_t maxEntries)
 {
-	Collector collector;
+	Collector collector(stopped, maxEntries);
 	for (const std::string& input : inputs)
 		collector.AddInput(input, 0, std::string());
 	return std::move(collector.result);

@@ -103,7 +103,7 @@ void AudioScanner::_RunJob(Job& job)
 {
 	using Clock = std::chrono::steady_clock;
 	if (job.list && !_Abandoned(job.id))
-		job.files = job.list();
+		job.files = job.list([this, &job]() { return _Abandoned(job.id); });
 	AudioScanBatch batch;
 	batch.job = job.id;
 	batch.found = job.files.size();

@@ -68,8 +68,11 @@ public:
 	uint64_t Enqueue(std::vector<std::string> files);
 	// The same for files that the worker lists when the job begins (walking a
 	// large folder takes a while too); list is not called for a job that is
-	// cancelled or dropped before it begins.
-	using FileLister = std::function<std::vector<std::string>()>;
+	// cancelled or dropped before it begins. It is handed a test that turns
+	// true once the job is abandoned (Cancel, Stop), so that a long listing
+	// ends early too.
+	using FileLister =
+	    std::function<std::vector<std::string>(const std::function<bool()>& abandoned)>;
 	uint64_t EnqueueListed(FileLister list);
 
 	// Abandons one job: a queued one is passed over and the one being read ends
@@ -112,7 +115,7 @@ private:
 	std::condition_variable fIdle; // queue drained
 	std::deque<Job> fJobs;
 	bool fBusy = false;
-	uint64_t fRunning = 0;          // the job being read, 0 when none
+	uint64_t fRunning = 0;         // the job being read, 0 when none
 	std::set<uint64_t> fCancelled; // queued or running jobs that Cancel ended
 	bool fStop = false;
 	uint64_t fNextJob = 1;

@@ -1,7 +1,96 @@
 #include "SndfileLock.h"
 
+#include "ErrorText.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <tuple>
+
+namespace {
+
+// What identifies one version of a file's contents.
+typedef std::tuple<dev_t, ino_t, off_t, int64_t, int64_t> FileVersion;
+
+FileVersion VersionOf(const struct stat& status)
+{
+	return FileVersion(status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec,
+	                   status.st_mtim.tv_nsec);
+}
+
+// Files libsndfile refused, with its reason; under SndfileOpenMutex. Bounded,
+// so that a disk of bad files cannot grow it without end.
+std::map<FileVersion, std::string>& RefusedFiles()
+{
+	static std::map<FileVersion, std::string> sRefused;
+	return sRefused;
+}
+
+const size_t kMaxRemembered = 65536;
+
+// libsndfile says a damaged stream (an MP3 whose frames do not parse) "does
+// not exist or is not a regular file", which is not true of a file the
+// caller has just opened and checked.
+std::string ReasonForRefusal(const std::string& libraryText)
+{
+	if (libraryText.rfind("File does not exist or is not a regular file", 0) == 0)
+		return "damaged or not an audio file (its data cannot be decoded)";
+	return OneLine(libraryText);
+}
+
+} // namespace
+
 std::mutex& SndfileOpenMutex()
 {
 	static std::mutex sMutex;
 	return sMutex;
+}
+
+SNDFILE* OpenSndfile(const std::string& path, SF_INFO* info, std::string* error)
+{
+	if (path.find('\0') != std::string::npos) {
+		SetError(error, "a path cannot contain a NUL byte");
+		return nullptr;
+	}
+	int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+	if (fd < 0) {
+		SetError(error, std::strerror(errno));
+		return nullptr;
+	}
+	struct stat status;
+	if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+		bool folder = S_ISDIR(status.st_mode);
+		::close(fd);
+		SetError(error, folder ? "is a folder" : "not a regular file");
+		return nullptr;
+	}
+	// Reads of a regular file do not block anyway; the flag goes so that
+	// libsndfile sees an ordinary descriptor.
+	int flags = ::fcntl(fd, F_GETFL);
+	if (flags >= 0)
+		::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+
+	FileVersion version = VersionOf(status);
+	std::lock_guard<std::mutex> lock(SndfileOpenMutex());
+	auto refused = RefusedFiles().find(version);
+	if (refused != RefusedFiles().end()) {
+		::close(fd);
+		SetError(error, refused->second);
+		return nullptr;
+	}
+	*info = SF_INFO();
+	// libsndfile closes the descriptor on failure, and at sf_close otherwise.
+	SNDFILE* file = sf_open_fd(fd, SFM_READ, info, SF_TRUE);
+	if (file == nullptr) {
+		std::string reason = ReasonForRefusal(sf_strerror(nullptr));
+		if (RefusedFiles().size() >= kMaxRemembered)
+			RefusedFiles().clear();
+		RefusedFiles()[version] = reason;
+		SetError(error, reason);
+	}
+	return file;
 }

@@ -21,9 +21,11 @@ void AudioPlayback::Start()
 		return;
 	}
 	_FallBackToClock();
-	std::string error;
-	if (fOutput.Start(fPath, fClock.Position(), &error)) {
-		fTrack = fOutput.Track();
+	// Opened on the output's thread: the playlist's lock is held here, and a
+	// slow disk must not hold it. A file the output then cannot play makes
+	// the output drop the track, and this goes on on the clock.
+	fTrack = fOutput.StartInBackground(fPath, fClock.Position());
+	if (fTrack != 0) {
 		fOutput.SetVolume(fVolume);
 		fLastPosition = fClock.Position();
 		fLastRunning = true;

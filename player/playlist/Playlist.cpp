@@ -1,5 +1,7 @@
 #include "Playlist.h"
 
+#include "OutsideText.h"
+
 #include <FileInfo.h>
 #include <Message.h>
 #include <PlaylistNotifications.h>
@@ -32,7 +34,7 @@ private:
 };
 
 Playlist::Playlist(int32 id, const std::string& name)
-    : fID(id), fName(name), fRandom(std::random_device()()),
+    : fID(id), fName(EscapedText(name)), fRandom(std::random_device()()),
       fTransport(std::make_unique<Transport>(fLock, [this]() { _EntryEnded(); }))
 {
 }
@@ -40,6 +42,11 @@ Playlist::Playlist(int32 id, const std::string& name)
 Playlist::~Playlist()
 {
 	fTransport->Shutdown();
+}
+
+void Playlist::SetName(const std::string& name)
+{
+	fName = EscapedText(name);
 }
 
 void Playlist::MarkDeleted()
@@ -288,7 +295,7 @@ std::vector<int32> Playlist::AddEntries(const std::vector<PlaylistEntrySpec>& sp
 		auto entry = std::make_unique<PlaylistEntry>();
 		entry->id = fNextEntryID++;
 		entry->path = wanted.path;
-		entry->name = wanted.name;
+		entry->name = EscapedText(wanted.name);
 		entry->rate = wanted.rate;
 		entry->frameCount = wanted.frameCount;
 		entry->channels = wanted.channels;
@@ -393,7 +400,7 @@ int32 Playlist::RenameEntries(const std::vector<std::pair<int32, std::string>>& 
 		if (index < 0)
 			continue;
 		PlaylistEntry& entry = *fEntries[index];
-		entry.name = name;
+		entry.name = EscapedText(name);
 		entry.nameKey.clear();
 		message.AddInt32("ID", id);
 		renamed++;

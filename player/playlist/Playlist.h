@@ -42,9 +42,11 @@ public:
 	Playlist(int32 id, const std::string& name);
 
 	int32 ID() const { return fID; }
-	// The playlist's own name, for the console; changed under the lock.
+	// The playlist's own name, for the console; changed under the lock. Names
+	// (the playlist's and its entries') are kept escaped (EscapedText), so that
+	// what a file, a tag or a console line brings in prints as one line.
 	const std::string& Name() const { return fName; }
-	void SetName(const std::string& name) { fName = name; }
+	void SetName(const std::string& name);
 
 	// Marks the playlist deleted: Lock() fails from now on, playback stops
 	// and the listeners are forgotten. The object stays until its last

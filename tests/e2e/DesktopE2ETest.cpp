@@ -67,7 +67,13 @@ Pixels ReadPng(const std::string& path)
 class DesktopE2ETest : public testing::Test
 {
 protected:
-	static void SetUpTestSuite() { sSkipReason = StartPrivateDesktop(&sServer); }
+	// One X server for every suite of the process (this one and the one
+	// started from a terminal).
+	static void SetUpTestSuite()
+	{
+		if (sServer == nullptr && sSkipReason.empty())
+			sSkipReason = StartPrivateDesktop(&sServer);
+	}
 
 	void SetUp() override
 	{
@@ -75,6 +81,7 @@ protected:
 			GTEST_SKIP() << sSkipReason;
 		if (!PlayerProcess::HasEditorAddOn())
 			GTEST_SKIP() << "this build has no add-ons/quillmere.so";
+		player.UseTerminalInput(FromTerminal());
 		ASSERT_TRUE(player.StartOnDesktop(PlayerProcess::AddOnsDir()));
 		fStarted = true;
 		// The editor opens on the first playlist at start; a sync returns
@@ -107,6 +114,10 @@ protected:
 	}
 
 	static const std::string& Server() { return sServer->DisplayName(); }
+
+	// Whether the player's standard input is a terminal, as when a user
+	// starts it from a shell, rather than a pipe.
+	virtual bool FromTerminal() const { return false; }
 
 	// The window's frame on the X screen (edges inclusive).
 	Frame ScreenFrame() const
@@ -320,14 +331,60 @@ TEST_F(DesktopE2ETest, AWindowTheUserMovedIsWhereThePlayerSaysAndTakesClicksTher
 	ExpectSelectedRow(5);
 }
 
+// The console's resize is the user's: the window on the X screen takes the
+// new size, the player's frame follows, and the list fills the new height
+// with rows that are all alike, drawn as a fresh window would draw them.
+TEST_F(DesktopE2ETest, AResizeFromTheConsoleResizesTheWindowOnTheScreen)
+{
+	EXPECT_EQ("ok", player.Command("resize 1 599 449"));
+	EXPECT_EQ("ok", player.Command("sync"));
+	EXPECT_TRUE(Eventually([&] {
+		const Frame screen = ScreenFrame();
+		return screen.valid && screen.right - screen.left == 599 &&
+		       screen.bottom - screen.top == 449;
+	})) << Xdotool(Server(), "getwindowgeometry " + fXid);
+	EXPECT_EQ(ScreenFrame(), PlayerFrame());
+	const Pixels resized = Snapshot();
+	EXPECT_EQ(600, resized.width);
+	EXPECT_EQ(450, resized.height);
+	// A round trip through another size redraws everything.
+	EXPECT_EQ("ok", player.Command("resize 1 300 200"));
+	EXPECT_EQ("ok", player.Command("resize 1 599 449"));
+	const Pixels redrawn = Snapshot();
+	EXPECT_TRUE(resized.data == redrawn.data);
+}
+
+// The player's standard input stays open: it is the last window's closing
+// that ends it, and the player says so in one line.
+void ExpectClosingTheWindowEndsThePlayer(PlayerProcess& player, const std::string& server,
+                                         const std::string& xid)
+{
+	ASSERT_TRUE(qmtest::RequestClose(server, xid));
+	EXPECT_EQ(0, player.WaitForExit());
+	EXPECT_TRUE(Xdotool(server, "search --onlyvisible --name '^Playlist$'").empty());
+	const std::string errors = player.ErrorOutput();
+	EXPECT_NE(std::string::npos,
+	          errors.find("quillmere-player: the last window was closed; quitting\n"))
+	    << errors;
+}
+
 TEST_F(DesktopE2ETest, ClosingTheWindowEndsThePlayer)
 {
-	// The player's standard input stays open: it is the last window's
-	// closing that ends it.
-	ASSERT_TRUE(qmtest::RequestClose(Server(), fXid));
 	fEnded = true;
-	EXPECT_EQ(0, player.WaitForExit());
-	EXPECT_TRUE(Xdotool(Server(), "search --onlyvisible --name '^Playlist$'").empty());
+	ExpectClosingTheWindowEndsThePlayer(player, Server(), fXid);
+}
+
+// Started from a terminal, the player ends with its last window as well.
+class DesktopTerminalE2ETest : public DesktopE2ETest
+{
+protected:
+	bool FromTerminal() const override { return true; }
+};
+
+TEST_F(DesktopTerminalE2ETest, ClosingTheWindowEndsThePlayer)
+{
+	fEnded = true;
+	ExpectClosingTheWindowEndsThePlayer(player, Server(), fXid);
 }
 
 } // namespace

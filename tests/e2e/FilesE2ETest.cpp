@@ -73,7 +73,8 @@ TEST(FilesE2ETest, PathsOnTheCommandLineLoadInTheBackground)
 }
 
 // Quitting while a large folder loads ends the player cleanly: the load is
-// abandoned after the file being read and its thread joined.
+// abandoned after the file being read (or in the middle of listing the
+// folder) and its thread joined.
 TEST(FilesE2ETest, QuittingWhileFilesLoad)
 {
 	TempFolder folder;
@@ -82,13 +83,45 @@ TEST(FilesE2ETest, QuittingWhileFilesLoad)
 	ASSERT_TRUE(player.StartHeadless(PlayerProcess::TestAddOnsDir("none"), {album}));
 	EXPECT_EQ("ok", player.Command("quit"));
 	EXPECT_EQ(0, player.WaitForExit());
-	// The count ends where the load did: cut short, or (on a fast machine)
-	// complete before the quit came.
+	// The count ends where the load did: cut short (perhaps before every
+	// file was listed), or (on a fast machine) complete before the quit came.
 	std::vector<std::string> progress = LinesWith(player.ErrorOutput(), album + ": read ");
 	if (!progress.empty()) {
-		EXPECT_THAT(progress.back(), testing::AnyOf(testing::EndsWith(" of 3000 files, stopped"),
+		EXPECT_THAT(progress.back(), testing::AnyOf(testing::EndsWith(" files, stopped"),
 		                                            testing::EndsWith(" 3000 of 3000 files")));
 	}
+}
+
+// The MP3 decoder's own notes on a damaged file ("Note: Trying to
+// resync...") stay off standard error unless --verbose asks for them; the
+// player's line naming the file is there either way.
+TEST(FilesE2ETest, TheDecodersNotesShowOnlyWhenVerbose)
+{
+	TempFolder folder;
+	std::string damaged = folder.File("damaged.mp3");
+	WriteTextFile(damaged, std::string("ID3\x03\0\0\0\0\0\0", 10) + std::string(5000, '\0'));
+	std::string notes[2];
+	for (bool verbose : {false, true}) {
+		SCOPED_TRACE(verbose ? "verbose" : "quiet");
+		PlayerProcess player;
+		std::vector<std::string> extra = {damaged};
+		if (verbose)
+			extra.insert(extra.begin(), "--verbose");
+		ASSERT_TRUE(player.StartHeadless(PlayerProcess::TestAddOnsDir("none"), extra));
+		EXPECT_EQ("ok", player.Command("wait-files"));
+		EXPECT_EQ("ok", player.Command("quit"));
+		EXPECT_EQ(0, player.WaitForExit());
+		const std::string errors = player.ErrorOutput();
+		EXPECT_EQ(1u, LinesWith(errors, "quillmere-player: " + damaged + ": ").size()) << errors;
+		notes[verbose] = errors;
+	}
+	EXPECT_THAT(notes[false], testing::Not(HasSubstr("Note: ")));
+	EXPECT_THAT(notes[false], testing::Not(HasSubstr("libmpg123")));
+	// Where the decoder has notes to give, the verbose run shows them.
+	if (notes[true].find("libmpg123") == std::string::npos)
+		EXPECT_THAT(notes[true], testing::Not(HasSubstr("Note: ")));
+	else
+		EXPECT_THAT(notes[true], HasSubstr("Note: "));
 }
 
 } // namespace

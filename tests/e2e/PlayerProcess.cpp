@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -87,7 +88,23 @@ bool PlayerProcess::Start(const std::vector<std::string>& arguments,
                           const std::vector<std::string>& environment)
 {
 	int input[2], output[2];
-	if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0)
+	if (pipe2(output, O_CLOEXEC) != 0)
+		return false;
+	if (fTerminalInput) {
+		// The player reads the terminal's side, the test writes to the
+		// master's; without echo nothing piles up unread on the master.
+		input[1] = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+		if (input[1] < 0 || grantpt(input[1]) != 0 || unlockpt(input[1]) != 0)
+			return false;
+		input[0] = open(ptsname(input[1]), O_RDWR | O_NOCTTY | O_CLOEXEC);
+		if (input[0] < 0)
+			return false;
+		termios settings;
+		if (tcgetattr(input[0], &settings) == 0) {
+			settings.c_lflag &= ~tcflag_t(ECHO | ECHONL);
+			tcsetattr(input[0], TCSANOW, &settings);
+		}
+	} else if (pipe2(input, O_CLOEXEC) != 0)
 		return false;
 	int errors = open(fErrorPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
 	std::string program = PlayerPath();
@@ -143,6 +160,14 @@ bool PlayerProcess::StartOnDesktop(const std::string& addOns, const std::vector<
 	std::vector<std::string> arguments = {"--add-ons", addOns};
 	arguments.insert(arguments.end(), extra.begin(), extra.end());
 	return Start(arguments, {"SDL_AUDIODRIVER=dummy"});
+}
+
+bool PlayerProcess::StartWithAudioOutput(const std::string& addOns,
+                                         const std::vector<std::string>& extra)
+{
+	std::vector<std::string> arguments = {"--add-ons", addOns};
+	arguments.insert(arguments.end(), extra.begin(), extra.end());
+	return Start(arguments, {"QM_HEADLESS=1", "SDL_AUDIODRIVER=alsa"});
 }
 
 std::string PlayerProcess::Command(const std::string& line)

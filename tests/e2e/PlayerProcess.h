@@ -32,6 +32,11 @@ public:
 	// A folder with the test add-on that reports its life on standard error.
 	static std::string TestAddOnsDir(const char* which = "good");
 
+	// Whether the next Start gives the player a terminal for its standard
+	// input (a pseudo-terminal without echo, as when a user starts it from
+	// a shell) instead of a pipe.
+	void UseTerminalInput(bool terminal) { fTerminalInput = terminal; }
+
 	// Starts the player with these arguments (after the program name), in
 	// the test's environment with these "NAME=VALUE" settings added or
 	// replaced.
@@ -43,6 +48,12 @@ public:
 	// names, with SDL's dummy audio driver: its output opens and plays
 	// nothing, so no sound device is needed and none is used.
 	bool StartOnDesktop(const std::string& addOns, const std::vector<std::string>& extra = {});
+
+	// --add-ons FOLDER, then the extra arguments, on the headless display but
+	// with the default audio output (the tests' ALSA null device, see
+	// cmake/QmTest.cmake), so that files play through SDL's real audio path.
+	bool StartWithAudioOutput(const std::string& addOns,
+	                          const std::vector<std::string>& extra = {});
 
 	// Sends one command and returns its whole reply, lines joined with
 	// newlines; "" (and a test failure) when the watchdog fires or the
@@ -88,6 +99,7 @@ private:
 	std::string fErrorPath;
 	std::string fBuffer;
 	bool fOutputEnded = false;
+	bool fTerminalInput = false;
 };
 
 #endif

@@ -10,6 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include <string>
 #include <vector>
 
@@ -103,6 +109,34 @@ TEST(AddOnLoaderTest, EveryBadImageIsReportedAndSkipped)
 		}
 	}
 	loaded.loader.DestroyAll();
+}
+
+// Cut copies of a built add-on (an interrupted copy into the add-ons
+// folder): refused in one line before the dynamic loader maps them, where a
+// segment past the end of the file would raise SIGBUS inside dlopen.
+TEST(AddOnLoaderTest, CutImagesAreRefusedBeforeTheyAreMapped)
+{
+	std::string whole = kAddOns + "/good/test-good.so";
+	std::ifstream in(whole, std::ios::binary);
+	std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	ASSERT_GT(bytes.size(), 4096u);
+	std::string folder = testing::TempDir() + "qm-cut-add-ons-" + std::to_string(getpid());
+	std::filesystem::create_directories(folder);
+
+	for (size_t size :
+	     {size_t(64), size_t(200), bytes.size() / 4, bytes.size() / 2, bytes.size() - 1}) {
+		SCOPED_TRACE(size);
+		std::string path = folder + "/cut-" + std::to_string(size) + ".so";
+		std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(size));
+		Loaded loaded;
+		EXPECT_EQ(0, loaded.loader.LoadImage(path));
+		ASSERT_EQ(1u, loaded.lines.size());
+		EXPECT_EQ(0u, loaded.lines[0].find("add-on " + path + ": cannot load the image: " + path +
+		                                   ": truncated image: " + std::to_string(size) +
+		                                   " bytes where its headers need "))
+		    << loaded.lines[0];
+	}
+	std::filesystem::remove_all(folder);
 }
 
 TEST(AddOnLoaderTest, MissingFilesAndFolders)

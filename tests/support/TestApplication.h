@@ -13,12 +13,11 @@
 //
 // Threads: construct and destroy on the test's thread.
 
-#include "Watchdog.h"
+#include "ApplicationThread.h"
 
 #include <Application.h>
 
-#include <atomic>
-#include <thread>
+#include <gtest/gtest.h>
 
 namespace qmtest {
 
@@ -29,49 +28,26 @@ public:
 	{
 		if (be_app != NULL)
 			return;
-		fApp = new App(signature, &fReady);
-		fThread = std::thread([app = fApp] { app->Run(); });
-		EXPECT_TRUE(WaitUntil([this] { return fReady.load(); }))
-		    << "the test application did not start";
+		fOwns = true;
+		EXPECT_TRUE(ApplicationThread::Start(signature)) << "the test application did not start";
 	}
 
 	~TestApplication()
 	{
-		if (fApp == NULL)
-			return;
-		if (fApp->Lock())
-			fApp->Quit();
-		fThread.join();
-		delete fApp;
+		if (fOwns)
+			ApplicationThread::Stop(ApplicationThread::kQuitAtOnce);
 	}
 
 	BApplication* Application() const { return be_app; }
 
 	// Whether this object made (and will delete) be_app.
-	bool OwnsApplication() const { return fApp != NULL; }
+	bool OwnsApplication() const { return fOwns; }
 
 private:
 	TestApplication(const TestApplication&) = delete;
 	TestApplication& operator=(const TestApplication&) = delete;
 
-	class App : public BApplication
-	{
-	public:
-		App(const char* signature, std::atomic<bool>* ready)
-		    : BApplication(signature), fReady(ready)
-		{
-		}
-
-		// BApplication hooks
-		void ReadyToRun() override { *fReady = true; }
-
-	private:
-		std::atomic<bool>* fReady;
-	};
-
-	App* fApp = NULL;
-	std::thread fThread;
-	std::atomic<bool> fReady{false};
+	bool fOwns = false;
 };
 
 } // namespace qmtest

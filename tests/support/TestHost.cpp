@@ -1,5 +1,7 @@
 #include "TestHost.h"
 
+#include "ApplicationThread.h"
+
 #include "display/Display.h"
 
 #include <Application.h>
@@ -616,46 +618,15 @@ PlaylistPtr::PlaylistPtr(int32 playlistID) : fPlaylist(NULL)
 
 // #pragma mark - TestApplication
 
-namespace {
-
-class AddonTestApplication : public BApplication
-{
-public:
-	AddonTestApplication(std::promise<void>& ready)
-	    : BApplication("application/x-vnd.quillmere-addon-test"), fReady(ready)
-	{
-	}
-
-	void ReadyToRun() override { fReady.set_value(); }
-
-private:
-	std::promise<void>& fReady;
-};
-
-std::thread sApplicationThread;
-
-} // namespace
-
 void TestApplication::Start()
 {
 	kit::Display::UseHeadless();
-	std::promise<void> ready;
-	std::future<void> running = ready.get_future();
-	// The application is made on the thread that runs it, which then owns
-	// its lock, as a program's main thread would.
-	sApplicationThread = std::thread([&ready]() {
-		AddonTestApplication* application = new AddonTestApplication(ready);
-		application->Run();
-	});
-	running.wait();
+	qmtest::ApplicationThread::Start("application/x-vnd.quillmere-addon-test");
 }
 
 void TestApplication::Stop()
 {
-	be_app_messenger.SendMessage(B_QUIT_REQUESTED);
-	if (sApplicationThread.joinable())
-		sApplicationThread.join();
-	delete be_app;
+	qmtest::ApplicationThread::Stop(qmtest::ApplicationThread::kAskTheWindows);
 }
 
 bool SyncLooper(const BMessenger& target, bigtime_t timeout)

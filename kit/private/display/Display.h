@@ -30,6 +30,11 @@ struct WindowInput;
 
 typedef int32 DisplayWindowID;
 
+// The most pixels a window's side may have: what an X server can show. A
+// window asked to be larger is held at it (a 20,000-pixel square would take
+// 1.6 GB of pixels).
+const int32 kMaxWindowSide = 16384;
+
 // What a display knows of one of its windows.
 struct DisplayWindowInfo
 {

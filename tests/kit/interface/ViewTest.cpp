@@ -188,6 +188,34 @@ TEST(WindowResizeTest, FrameResizedFollowsResizesByProgramAndByTheUser)
 	window->Quit();
 }
 
+// No window grows past what a screen can show (16,384 pixels a side, as X
+// allows), however it is asked to: a 20,000-pixel square would take 1.6 GB.
+TEST(WindowResizeTest, NoSideGrowsPastTheScreenLimit)
+{
+	test::HeadlessDisplay();
+	ResizeWindow* window = new ResizeWindow;
+	window->Show();
+	ASSERT_TRUE(window->Lock());
+	// One side at a time, so that the test itself stays small.
+	window->ResizeTo(20000, 100);
+	EXPECT_EQ(window->Bounds(), BRect(0, 0, kit::kMaxWindowSide - 1, 100));
+	window->ResizeTo(100, 1e9f);
+	EXPECT_EQ(window->Bounds(), BRect(0, 0, 100, kit::kMaxWindowSide - 1));
+	window->ResizeTo(300, 150);
+	window->Unlock();
+	ASSERT_TRUE(test::Sync(window));
+	kit::Display::Current()->InjectResize(kit::WindowDisplayID(window), 100000, 120);
+	ASSERT_TRUE(test::Sync(window));
+	ASSERT_TRUE(window->Lock());
+	EXPECT_EQ(window->Bounds(), BRect(0, 0, kit::kMaxWindowSide - 1, 120));
+	window->Quit();
+
+	BWindow* made = new BWindow(BRect(10, 10, 30000, 50), "Wide", B_TITLED_WINDOW, 0);
+	ASSERT_TRUE(made->Lock());
+	EXPECT_EQ(made->Bounds(), BRect(0, 0, kit::kMaxWindowSide - 1, 40));
+	made->Quit();
+}
+
 // A window that notes FrameMoved, and its frame then.
 class MoveWindow : public BWindow
 {

@@ -6,9 +6,15 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <string>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 using namespace kit;
 
@@ -59,13 +65,61 @@ TEST(PngFileTest, ReportsWhatCannotBeWritten)
 	buffer.Resize(4, 4);
 	std::string error;
 	EXPECT_EQ(WritePng(buffer, "/nonexistent-directory/x.png", &error), B_ERROR);
-	EXPECT_NE(error.find("/nonexistent-directory/x.png"), std::string::npos) << error;
+	// The reason alone: the caller names the file.
+	EXPECT_EQ(error, "No such file or directory");
 
 	PixelBuffer empty;
 	error.clear();
 	EXPECT_EQ(WritePng(empty, TempPath("empty.png").c_str(), &error), B_BAD_VALUE);
 	EXPECT_FALSE(error.empty());
 	EXPECT_EQ(WritePng(buffer, nullptr), B_BAD_VALUE);
+}
+
+// A write that fails part way (the disk fills up; here the file size limit
+// stops it) leaves the file it was to replace as it was, and no temporary
+// file behind.
+TEST(PngFileTest, FailedWriteKeepsTheOldFile)
+{
+	std::string folder = TempPath("full");
+	std::filesystem::create_directories(folder);
+	std::string path = folder + "/snapshot.png";
+	{
+		std::ofstream old(path);
+		old << "the previous snapshot";
+	}
+	PixelBuffer buffer;
+	buffer.Resize(400, 400);
+	// Noise, so that the picture does not compress below the limit.
+	uint32 seed = 12345;
+	for (uint32& pixel : buffer.pixels) {
+		seed = seed * 1103515245u + 12345u;
+		pixel = seed | 0xFF000000u;
+	}
+
+	struct rlimit saved;
+	ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+	auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+	struct rlimit small = saved;
+	small.rlim_cur = 4096;
+	ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+	std::string error;
+	status_t status = WritePng(buffer, path.c_str(), &error);
+	setrlimit(RLIMIT_FSIZE, &saved);
+	std::signal(SIGXFSZ, previousHandler);
+
+	EXPECT_EQ(status, B_ERROR);
+	EXPECT_EQ(error, "File too large");
+	std::ifstream in(path);
+	std::stringstream kept;
+	kept << in.rdbuf();
+	EXPECT_EQ(kept.str(), "the previous snapshot");
+	int files = 0;
+	for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+		(void)entry;
+		files++;
+	}
+	EXPECT_EQ(files, 1);
+	std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -6,10 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <string>
 
 using namespace kit;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' allocators count what is in use.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
@@ -202,6 +209,50 @@ TEST_F(RasterCanvasTest, ClipLimitsText)
 				EXPECT_EQ(fBuffer.PixelAt(x, y), kWhitePixel) << x << ", " << y;
 		}
 	}
+}
+
+size_t AllocatedBytes()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+	return __sanitizer_get_current_allocated_bytes();
+#else
+	struct mallinfo2 info = mallinfo2();
+	return info.uordblks + info.hblkhd;
+#endif
+}
+
+// A row's label of hundreds of thousands of characters (a hostile title
+// tag) draws its visible start exactly as its first words alone draw, and
+// laying it out costs what shows, not what the label holds: laid out whole
+// and cached, a 4 MB label took over half a gigabyte and seconds, and past
+// 700,000 characters it drew as a garbled band.
+TEST(HugeTextTest, ALongLabelDrawsItsVisibleStartAndIsNotKept)
+{
+	std::string words;
+	while (words.size() < 4096)
+		words += "Name " + std::to_string(words.size()) + " \xC3\xA9t\xC3\xA9 ";
+	PixelBuffer expected;
+	expected.Resize(400, 20);
+	auto canvas = CreateRasterCanvas(expected);
+	canvas->FillRect(RectF{0, 0, 399, 19}, kWhite);
+	// Its first words alone, wider than the row, laid out whole.
+	std::string start = words.substr(0, words.rfind(' ', 300));
+	canvas->DrawString(start.c_str(), -1, PointF{3, 14}, FontSpec(), kBlack);
+
+	size_t before = AllocatedBytes();
+	for (size_t size : {size_t(700000), size_t(1) << 20, size_t(4) << 20}) {
+		SCOPED_TRACE(size);
+		std::string label = words;
+		while (label.size() < size)
+			label += label.substr(0, std::min(label.size(), size - label.size()));
+		PixelBuffer buffer;
+		buffer.Resize(400, 20);
+		auto drawn = CreateRasterCanvas(buffer);
+		drawn->FillRect(RectF{0, 0, 399, 19}, kWhite);
+		drawn->DrawString(label.c_str(), int32(label.size()), PointF{3, 14}, FontSpec(), kBlack);
+		EXPECT_TRUE(buffer.pixels == expected.pixels);
+	}
+	EXPECT_LT(AllocatedBytes(), before + (size_t(64) << 20));
 }
 
 // Names in any script show their glyphs: fontconfig's fallback finds a font

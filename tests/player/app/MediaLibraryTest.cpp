@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -336,6 +337,39 @@ TEST_F(MediaLibraryTest, APlaylistDeletedDuringItsLoad)
 	EXPECT_FALSE(handle.IsValid());
 	EXPECT_TRUE(Announced(recorder).empty());
 	NotificationRecorder::QuitRecorder(recorder);
+}
+
+// A load still queued when the loader shuts down, queued long enough to be
+// shown (half a second), says that it stopped, as a load cut short does.
+TEST_F(MediaLibraryTest, AQueuedLoadThatNeverBeganSaysItStopped)
+{
+	PlaylistPtr handle = PlaylistRegistry::Default().Create("queued");
+	Playlist* playlist = PlaylistRegistry::Cast(handle);
+	FILE* progress = std::tmpfile();
+	ASSERT_NE(progress, nullptr);
+	auto loader = std::make_unique<PlaylistLoader>(progress, 1, std::chrono::hours(1));
+	LoadOutcome running, queued;
+	// The first load's first batch waits for the lock, the second load behind it.
+	ASSERT_TRUE(playlist->Lock());
+	loader->Load(handle, fFolder.File("music"), running.Callback());
+	std::string second = fFolder.File("music/02 Song.flac");
+	loader->Load(handle, second, queued.Callback());
+	// Progress shows only for a load older than half a second; the time
+	// passing is what is tested.
+	std::this_thread::sleep_for(std::chrono::milliseconds(600));
+	loader->Stop();
+	playlist->Unlock();
+	loader.reset();
+
+	EXPECT_FALSE(queued.Wait().complete);
+	std::rewind(progress);
+	std::string shown;
+	char chunk[4096];
+	while (size_t got = std::fread(chunk, 1, sizeof(chunk), progress))
+		shown.append(chunk, got);
+	std::fclose(progress);
+	EXPECT_THAT(shown, HasSubstr("quillmere-player: " + second + ": read 0 of 0 files, stopped\n"));
+	PlaylistRegistry::Default().Delete(playlist->ID());
 }
 
 // Progress of a load: nothing for a small quick one; a large one counts up,

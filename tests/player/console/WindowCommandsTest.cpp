@@ -213,7 +213,11 @@ TEST_F(WindowCommandsTest, BadWindowCommands)
 	    {"key " + w, "error: missing key (usage: key W KEY)\n"},
 	    {"key " + w + " shift", "error: unknown key 'shift'\n"},
 	    {"key " + w + " ab", "error: unknown key 'ab'\n"},
-	    {"resize " + w + " -5 10", "error: a size must lie between 0 and 20000\n"},
+	    {"resize " + w + " -5 10", "error: a size must lie between 0 and 16383\n"},
+	    // Larger than a screen shows: a window of 20,000 square would take 1.6 GB.
+	    {"resize " + w + " 16384 100", "error: a size must lie between 0 and 16383\n"},
+	    {"resize " + w + " 20000 20000", "error: a size must lie between 0 and 16383\n"},
+	    {"resize " + w + " nan 10", "error: bad width 'nan' (usage: resize W WIDTH HEIGHT)\n"},
 	    {"snapshot " + w, "error: missing file (usage: snapshot W FILE)\n"},
 	    {"close 9999", "error: no window 9999\n"},
 	    {"windows now", "error: too many arguments (usage: windows)\n"},
@@ -244,8 +248,9 @@ TEST_F(WindowCommandsTest, SnapshotWritesAPng)
 	EXPECT_EQ(0x89, signature[0]);
 	EXPECT_EQ('P', signature[1]);
 	unlink(path.c_str());
-	EXPECT_EQ(0u,
-	          Run("snapshot " + w + " /nonexistent/folder/x.png").rfind("error: cannot write ", 0));
+	// The file once, then the reason.
+	EXPECT_EQ("error: cannot write /nonexistent/folder/x.png: No such file or directory\n",
+	          Run("snapshot " + w + " /nonexistent/folder/x.png"));
 #else
 	EXPECT_EQ("error: snapshots need the graphics libraries, which this build lacks\n", reply);
 #endif

@@ -6,6 +6,21 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' allocators count what is in use (their header is not
+// always installed).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
 namespace {
 
 struct InfoCase
@@ -133,6 +148,139 @@ TEST(AudioFileInfo, DisplayNames)
 		EXPECT_EQ(AudioDisplayName(c.path), c.fromFile) << c.path;
 		EXPECT_EQ(AudioDisplayName(c.path, info), c.withTags) << c.path << " " << c.title;
 	}
+}
+
+} // namespace
+
+namespace {
+
+// Files a hostile disk holds: each is refused in one line that says why,
+// without blocking and without handing libsndfile what it cannot take.
+TEST(AudioFileInfo, HostileFilesAreRefusedWithTheirReason)
+{
+	TempFolder folder;
+	struct Case
+	{
+		const char* name;
+		std::function<void(const std::string& path)> make;
+		const char* reason;
+	};
+	const Case kCases[] = {
+	    // SDL converts 8 bits of channel count: 256 would become 0.
+	    {"256.wav", [](const std::string& p) { WriteWavByHand(p, 256, 48000, 100); },
+	     "256 channels; at most 8 can be played"},
+	    {"1024.wav", [](const std::string& p) { WriteWavByHand(p, 1024, 48000, 10); },
+	     "1024 channels; at most 8 can be played"},
+	    {"damaged.mp3", [](const std::string& p) { WriteTextFile(p, DamagedMp3Bytes()); },
+	     "damaged or not an audio file (its data cannot be decoded)"},
+	    {"pipe.wav", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+	     "not a regular file"},
+	};
+	for (const Case& c : kCases) {
+		SCOPED_TRACE(c.name);
+		std::string path = folder.File(c.name);
+		c.make(path);
+		std::string error;
+		std::atomic<bool> done{false};
+		std::thread reader([&]() {
+			EXPECT_FALSE(ReadAudioFileInfo(path, &error).valid);
+			done = true;
+		});
+		if (!WaitUntil([&] { return done.load(); }, std::chrono::milliseconds(5000))) {
+			// A reader blocked in open() on the pipe is let go by a writer.
+			int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+			ADD_FAILURE() << "reading blocked";
+			reader.join();
+			close(fd);
+			continue;
+		}
+		reader.join();
+		EXPECT_EQ(error, c.reason);
+	}
+	// Eight channels still play.
+	std::string eight = folder.File("8.wav");
+	WriteWavByHand(eight, 8, 48000, 100);
+	EXPECT_TRUE(ReadAudioFileInfo(eight, nullptr).valid);
+}
+
+// A thread swaps a named pipe in for the file between the reader's look at
+// the path and its open: every read returns, with the file or with a refusal.
+TEST(AudioFileInfo, PipeSwappedInByAThreadNeverBlocks)
+{
+	TempFolder folder;
+	std::string wav = folder.File("real.wav");
+	ASSERT_TRUE(WriteTestAudio(wav, TestAudio{SF_FORMAT_WAV | SF_FORMAT_PCM_16}));
+	std::string fifo = folder.File("pipe");
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+	std::string link = folder.File("song.wav");
+	std::filesystem::create_symlink(wav, link);
+
+	std::atomic<bool> stop{false};
+	std::thread flipper([&]() {
+		for (int i = 0; !stop; i++) {
+			std::string next = folder.File("next");
+			std::filesystem::remove(next);
+			std::filesystem::create_symlink(i % 2 ? wav : fifo, next);
+			std::filesystem::rename(next, link);
+		}
+	});
+	std::atomic<int> reads{0};
+	std::thread reader([&]() {
+		for (int i = 0; i < 3000; i++) {
+			ReadAudioFileInfo(link, nullptr);
+			reads++;
+		}
+	});
+	bool finished = WaitUntil([&] { return reads.load() == 3000; });
+	stop = true;
+	flipper.join();
+	if (!finished) {
+		// Let a reader blocked on the pipe go, then fail.
+		int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+		reader.join();
+		close(fd);
+		FAIL() << "a read blocked on the pipe after " << reads.load() << " reads";
+	}
+	reader.join();
+	// How many reads met the file depends on how the threads were
+	// scheduled; once the link stays on the file, a read takes it.
+	std::filesystem::remove(link);
+	std::filesystem::create_symlink(wav, link);
+	EXPECT_TRUE(ReadAudioFileInfo(link, nullptr).valid);
+}
+
+size_t AllocatedBytes()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+	return __sanitizer_get_current_allocated_bytes();
+#else
+	struct mallinfo2 info = mallinfo2();
+	return info.uordblks + info.hblkhd;
+#endif
+}
+
+// libsndfile's Ogg reader leaks about 6 KB at each failed open of a cut Ogg
+// file: a file refused once is refused again without being handed to it,
+// until it changes.
+TEST(AudioFileInfo, ABadFileIsNotDecodedAgainUntilItChanges)
+{
+	TempFolder folder;
+	std::string path = folder.File("cut.ogg");
+	WriteTextFile(path, TruncatedOggBytes());
+	std::string first;
+	ASSERT_FALSE(ReadAudioFileInfo(path, &first).valid);
+
+	size_t before = AllocatedBytes();
+	for (int i = 0; i < 200; i++) {
+		std::string error;
+		EXPECT_FALSE(ReadAudioFileInfo(path, &error).valid);
+		EXPECT_EQ(error, first);
+	}
+	// 200 leaks would be 1.1 MB.
+	EXPECT_LT(AllocatedBytes(), before + 100000);
+
+	ASSERT_TRUE(WriteTestAudio(path, TestAudio{SF_FORMAT_OGG | SF_FORMAT_VORBIS, 22050, 2, 2205}));
+	EXPECT_TRUE(ReadAudioFileInfo(path, nullptr).valid);
 }
 
 } // namespace

@@ -301,6 +301,34 @@ TEST_F(AudioOutputTest, FailedStartStopAndReopen)
 	ASSERT_TRUE(WaitUntil([&] { return fOutput.Position() > 1.0; }));
 }
 
+// A file started in the background is the output's track at once, at the
+// position asked for; it plays once the output's thread has opened it, from
+// where a seek meanwhile moved it. A file that cannot be opened is dropped.
+TEST_F(AudioOutputTest, StartInBackgroundOpensOnTheOutputsThread)
+{
+	OpenDummy();
+	std::string good = Tone("good.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, 4.0);
+	uint64_t track = fOutput.StartInBackground(good, 1.0);
+	ASSERT_NE(track, 0u);
+	EXPECT_EQ(fOutput.Track(), track);
+	EXPECT_TRUE(fOutput.Seek(2.0));
+	EXPECT_GE(fOutput.Position(), 2.0);
+	ASSERT_TRUE(WaitUntil([&] { return fOutput.HasTrack(); }));
+	EXPECT_EQ(fOutput.Track(), track);
+	ASSERT_TRUE(WaitUntil([&] { return fOutput.Position() > 2.05; }));
+	EXPECT_LT(fOutput.Position(), 3.5);
+
+	uint64_t missing = fOutput.StartInBackground(fFolder.File("missing.wav"), 0);
+	EXPECT_NE(missing, 0u);
+	EXPECT_TRUE(WaitUntil([&] { return fOutput.Track() == 0; }));
+	// Stopped before it was opened, a file is not played.
+	fOutput.StartInBackground(good, 0);
+	fOutput.Stop();
+	EXPECT_EQ(fOutput.Track(), 0u);
+	fOutput.Close();
+	EXPECT_EQ(fOutput.StartInBackground(good, 0), 0u);
+}
+
 // With the drivers SDL picks by itself the output either opens a real device
 // or says in one line that there is none; either way nothing hangs and a host
 // can tell whether to fall back to its clock.
@@ -320,6 +348,54 @@ TEST(AudioOutputDefaultDriver, OpensOrReportsNoOutput)
 	}
 	output.Close();
 	EXPECT_FALSE(output.IsOpen());
+}
+
+} // namespace
+
+namespace {
+
+// On a real output (the tests' ALSA null device), a file whose header claims
+// more channels than the device's converter takes is refused in one line,
+// and the file playing goes on: SDL narrows the count to 8 bits, so 256
+// would have become 0 and divided by it in the audio thread.
+TEST(AudioOutputDefaultDriver, RefusesChannelCountsTheOutputCannotTake)
+{
+	unsetenv("SDL_AUDIODRIVER");
+	TempFolder folder;
+	AudioOutput output;
+	std::string error;
+	ASSERT_TRUE(output.Open(AudioOutput::Options(), &error)) << error;
+	ASSERT_EQ(output.DriverName(), "alsa");
+	std::string good = folder.File("good.wav");
+	WriteWavByHand(good, 2, 48000, 48000 * 30);
+	ASSERT_TRUE(output.Start(good, 0, &error)) << error;
+	uint64_t track = output.Track();
+
+	struct Case
+	{
+		int channels;
+		bool plays;
+	};
+	for (Case c : {Case{256, false}, Case{1024, false}, Case{9, false}, Case{8, true}}) {
+		SCOPED_TRACE(c.channels);
+		std::string path = folder.File(std::to_string(c.channels) + ".wav");
+		WriteWavByHand(path, c.channels, 48000, 4800);
+		EXPECT_EQ(output.Start(path, 0, &error), c.plays);
+		if (!c.plays) {
+			EXPECT_EQ(error, std::to_string(c.channels) + " channels; at most 8 can be played");
+			EXPECT_EQ(output.Track(), track);
+		}
+		uint64_t callbacks = output.DeviceCallbacks();
+		EXPECT_TRUE(WaitUntil([&] { return output.DeviceCallbacks() > callbacks + 2; }));
+	}
+
+	// Started in the background (as a playlist does, holding its lock), such
+	// a file is dropped once the output's thread has looked at it.
+	uint64_t wide = output.StartInBackground(folder.File("256.wav"), 0);
+	EXPECT_NE(wide, 0u);
+	EXPECT_TRUE(WaitUntil([&] { return output.Track() != wide; }));
+	EXPECT_EQ(output.Track(), 0u);
+	output.Close();
 }
 
 } // namespace

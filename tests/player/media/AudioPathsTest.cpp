@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -93,7 +95,7 @@ TEST(AudioPaths, MixedInputsAndLoops)
 	                                     root + "/dir/two.flac", root + "/one.wav"));
 	ASSERT_EQ(paths.problems.size(), 2u);
 	EXPECT_THAT(paths.problems[0], HasSubstr(root + "/nowhere.wav: "));
-	EXPECT_THAT(paths.problems[1], HasSubstr("a.m3u: playlist lists itself"));
+	EXPECT_THAT(paths.problems[1], HasSubstr("a.m3u: playlists list each other in a loop"));
 }
 
 // A folder linked into itself is walked once.
@@ -122,6 +124,109 @@ TEST(AudioPaths, FileNameKinds)
 	EXPECT_TRUE(IsPlaylistFileName("a.M3U"));
 	EXPECT_TRUE(IsPlaylistFileName("a.m3u8"));
 	EXPECT_FALSE(IsPlaylistFileName("a.pls"));
+}
+
+} // namespace
+
+namespace {
+
+// Playlists and folders that would make a walk endless, each ended with one
+// line saying why.
+TEST(AudioPaths, FanOutEndsAtTheLimit)
+{
+	TempFolder t;
+	std::string root = t.Path().string();
+	// Each playlist names the next one twice: 2^30 entries in 30 files.
+	for (int i = 0; i < 30; i++) {
+		std::string next = "p" + std::to_string(i + 1) + ".m3u";
+		WriteTextFile(t.File("p" + std::to_string(i) + ".m3u"),
+		              i == 29 ? "a.wav\n" : next + "\n" + next + "\n");
+	}
+	WriteTextFile(t.File("a.wav"), "x");
+	// The player's own limit is a million; a smaller one keeps the test quick.
+	AudioPaths paths = CollectAudioPaths({root + "/p0.m3u"}, nullptr, 20000);
+	EXPECT_LE(paths.files.size(), 20000u);
+	EXPECT_GT(paths.files.size(), 1000u);
+	ASSERT_EQ(paths.problems.size(), 1u);
+	EXPECT_THAT(paths.problems[0], HasSubstr("stopped after 20000 entries"));
+}
+
+// The walk asks at every step whether to stop, and ends at once when told.
+TEST(AudioPaths, WalkEndsWhenStopped)
+{
+	TempFolder t;
+	std::string root = t.Path().string();
+	// Folders linked into each other twice over, as the playlists above.
+	for (int i = 0; i < 30; i++)
+		fs::create_directories(t.Path() / ("d" + std::to_string(i)));
+	for (int i = 0; i < 29; i++) {
+		fs::create_directory_symlink(t.Path() / ("d" + std::to_string(i + 1)),
+		                             t.Path() / ("d" + std::to_string(i)) / "a");
+		fs::create_directory_symlink(t.Path() / ("d" + std::to_string(i + 1)),
+		                             t.Path() / ("d" + std::to_string(i)) / "b");
+	}
+	int asked = 0;
+	AudioPaths paths = CollectAudioPaths({root + "/d0"}, [&]() { return ++asked > 500; });
+	EXPECT_TRUE(paths.stopped);
+	EXPECT_LE(asked, 502);
+}
+
+struct PlaylistCase
+{
+	const char* name;
+	std::string text;
+	std::vector<std::string> files;    // relative to the folder
+	std::vector<std::string> problems; // each a part of one problem, in order
+};
+
+// What a playlist file may hold that is not a list of paths.
+TEST(AudioPaths, HostilePlaylistLines)
+{
+	TempFolder t;
+	std::string root = t.Path().string();
+	WriteTextFile(t.File("one.wav"), "x");
+	WriteTextFile(t.File("two.wav"), "x");
+	WriteTextFile(t.File("loop-b.m3u"), "loop-a.m3u\nloop-a.m3u\ntwo.wav\n");
+	const PlaylistCase kCases[] = {
+	    {"cr.m3u", "one.wav\rtwo.wav\r", {"one.wav", "two.wav"}, {}},
+	    {"streams.m3u",
+	     "http://radio.example/live.mp3\nsmb://share/x.flac\none.wav\n",
+	     {"one.wav"},
+	     {"http://radio.example/live.mp3: streams are not supported",
+	      "smb://share/x.flac: streams are not supported"}},
+	    {"nul.m3u",
+	     std::string("one\0.wav\nfile:///%00x\ntwo.wav\n", 30),
+	     {"two.wav"},
+	     {"a name cannot contain a NUL byte", "a name cannot contain a NUL byte"}},
+	    {"utf16.m3u",
+	     std::string("\xFF\xFEo\0n\0e\0.\0w\0a\0v\0\n\0", 18),
+	     {},
+	     {"written in UTF-16"}},
+	    // Playlists listing each other: not read again, reported once.
+	    {"loop-a.m3u",
+	     "loop-b.m3u\none.wav\n",
+	     {"two.wav", "one.wav"},
+	     {"loop-a.m3u: playlists list each other in a loop"}},
+	};
+	for (const PlaylistCase& c : kCases) {
+		SCOPED_TRACE(c.name);
+		WriteTextFile(t.File(c.name), c.text);
+		AudioPaths paths = CollectAudioPaths({root + "/" + c.name});
+		std::vector<std::string> files;
+		for (const std::string& file : c.files)
+			files.push_back(root + "/" + file);
+		EXPECT_EQ(paths.files, files);
+		ASSERT_EQ(paths.problems.size(), c.problems.size())
+		    << testing::PrintToString(paths.problems);
+		for (size_t i = 0; i < c.problems.size(); i++)
+			EXPECT_THAT(paths.problems[i], HasSubstr(c.problems[i]));
+	}
+
+	// A playlist that is a named pipe is refused at once with its reason.
+	ASSERT_EQ(mkfifo(t.File("pipe.m3u").c_str(), 0600), 0);
+	AudioPaths paths = CollectAudioPaths({root + "/pipe.m3u"});
+	ASSERT_EQ(paths.problems.size(), 1u);
+	EXPECT_THAT(paths.problems[0], HasSubstr("pipe.m3u: cannot be read: not a regular file"));
 }
 
 } // namespace

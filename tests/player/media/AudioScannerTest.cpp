@@ -167,7 +167,7 @@ TEST(AudioScanner, FilesListedOnTheWorker)
 	Recorder recorder;
 	std::thread::id lister;
 	AudioScanner scanner(recorder.Callback());
-	uint64_t job = scanner.EnqueueListed([&]() {
+	uint64_t job = scanner.EnqueueListed([&](const std::function<bool()>&) {
 		lister = std::this_thread::get_id();
 		return std::vector<std::string>{a, t.File("missing.wav"), a};
 	});
@@ -263,7 +263,7 @@ TEST(AudioScanner, CancelEndsOneJob)
 	    16, std::chrono::hours(1));
 	uint64_t running = scanner.Enqueue(std::vector<std::string>(20000, file));
 	bool listed = false;
-	uint64_t queued = scanner.EnqueueListed([&]() {
+	uint64_t queued = scanner.EnqueueListed([&](const std::function<bool()>&) {
 		listed = true;
 		return std::vector<std::string>{file, file};
 	});

@@ -65,6 +65,42 @@ void WriteTextFile(const std::string& path, const std::string& text)
 	out << text;
 }
 
+void WriteWavByHand(const std::string& path, int channels, int rate, int frames)
+{
+	auto u32 = [](uint32_t v) {
+		return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+	};
+	auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+	uint32_t blockAlign = 2u * uint32_t(channels);
+	std::string data(size_t(blockAlign) * size_t(frames), '\0');
+	std::string format = u16(1) + u16(uint16_t(channels)) + u32(uint32_t(rate)) +
+	                     u32(uint32_t(rate) * blockAlign) + u16(uint16_t(blockAlign)) + u16(16);
+	std::string body = "WAVE" + std::string("fmt ") + u32(uint32_t(format.size())) + format +
+	                   "data" + u32(uint32_t(data.size())) + data;
+	WriteTextFile(path, "RIFF" + u32(uint32_t(body.size())) + body);
+}
+
+std::string DamagedMp3Bytes()
+{
+	std::string bytes = "\xFF\xFB\x90\x00";
+	uint32_t seed = 7;
+	for (int i = 0; i < 3000; i++) {
+		seed = seed * 1103515245u + 12345u;
+		bytes += char(seed >> 16);
+	}
+	return bytes;
+}
+
+std::string TruncatedOggBytes()
+{
+	TempFolder folder;
+	std::string path = folder.File("whole.ogg");
+	WriteTestAudio(path, TestAudio{SF_FORMAT_OGG | SF_FORMAT_VORBIS, 22050, 2, 2205});
+	std::ifstream in(path, std::ios::binary);
+	std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	return bytes.substr(0, 127);
+}
+
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
 {
 	auto deadline = std::chrono::steady_clock::now() + timeout;

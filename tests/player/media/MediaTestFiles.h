@@ -38,6 +38,17 @@ bool WriteTestAudio(const std::string& path, const TestAudio& audio);
 
 void WriteTextFile(const std::string& path, const std::string& text);
 
+// Writes a 16-bit PCM WAV file by hand, header and silent frames, so that its
+// header may claim what libsndfile would not write (256 channels).
+void WriteWavByHand(const std::string& path, int channels, int rate, int frames);
+
+// The start of an MPEG audio file whose frames do not parse: a frame sync
+// word, then noise.
+std::string DamagedMp3Bytes();
+
+// An Ogg Vorbis file cut inside its headers (libsndfile's reader leaks on it).
+std::string TruncatedOggBytes();
+
 // Waits until the condition holds, at most timeout; returns the last value.
 // A watchdog, so that a broken thread fails the test instead of hanging it.
 bool WaitUntil(const std::function<bool()>& condition,
