@@ -492,6 +492,9 @@ void Editor::_HandleCurrentChanged(BMessage* message)
 		// playing does not restart it.
 		if (id != playlist->CurrentID())
 			playlist->PlayFile(id);
+		// An entry removed after the click is not played: the selection
+		// goes back to what the host plays rather than stay on nothing.
+		_ShowCurrent();
 		entry = id;
 	} else
 		entry = playlist->CurrentID();

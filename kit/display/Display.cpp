@@ -19,6 +19,7 @@ namespace kit {
 namespace {
 
 std::atomic<bool> sHeadlessRequested{false};
+std::atomic<bool> sPixelsRequested{true};
 
 #ifdef QM_HAVE_GRAPHICS
 
@@ -48,7 +49,7 @@ Display* MakeDisplay()
 			return desktop;
 	}
 #endif
-	Display* headless = new HeadlessDisplay();
+	Display* headless = new HeadlessDisplay(sPixelsRequested.load());
 	headless->SetScale(Display::RequestedScale());
 	return headless;
 }
@@ -63,8 +64,9 @@ Display* Display::Current()
 	return sCurrent;
 }
 
-void Display::UseHeadless()
+void Display::UseHeadless(bool pixels)
 {
+	sPixelsRequested.store(pixels);
 	sHeadlessRequested.store(true);
 }
 

@@ -98,6 +98,10 @@ void HeadlessDisplay::PresentFrame(DisplayWindowID id, const PixelBuffer& frame,
 	std::shared_ptr<Window> window = fWindows.Find(id);
 	if (window == nullptr)
 		return;
+	window->info.framesPresented++;
+	// Without pixels the window's buffer holds nothing drawn.
+	if (!fPixels)
+		return;
 	// The window's buffer always holds its whole frame, so copying what
 	// changed keeps the copy whole too; a frame of another size (the first
 	// one, or one after a resize) is copied entire. A small change (a bar
@@ -119,7 +123,6 @@ void HeadlessDisplay::PresentFrame(DisplayWindowID id, const PixelBuffer& frame,
 			          kept.pixels.begin() + start);
 		}
 	}
-	window->info.framesPresented++;
 }
 
 PixelBuffer HeadlessDisplay::Snapshot(DisplayWindowID id)

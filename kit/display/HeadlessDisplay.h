@@ -23,11 +23,12 @@ namespace kit {
 class HeadlessDisplay : public Display
 {
 public:
-	HeadlessDisplay() = default;
+	explicit HeadlessDisplay(bool pixels = true) : fPixels(pixels) {}
 	~HeadlessDisplay() override = default;
 
 	// Display
 	bool IsHeadless() const override { return true; }
+	bool KeepsPixels() const override { return fPixels; }
 	DisplayWindowID AddWindow(const BMessenger& target, const char* title, RectF frame) override;
 	void RemoveWindow(DisplayWindowID id) override;
 	void ShowWindow(DisplayWindowID id, bool show) override;
@@ -55,6 +56,7 @@ private:
 	std::shared_ptr<Window> _Find(DisplayWindowID id);
 	std::shared_ptr<WindowInput> InputOf(DisplayWindowID id) override;
 
+	const bool fPixels;
 	std::mutex fLock;
 	DisplayWindowTable<Window> fWindows;
 	DisplayWindowID fActive = 0;

@@ -137,12 +137,7 @@ Canvas* WindowPrivate::CanvasFor(BWindow* window, BView* view)
 	if (data.inUpdate)
 		canvas = data.drawCanvas;
 	else {
-		if (!data.canvas) {
-			data.canvas = CreateRasterCanvas(data.buffer);
-			data.rasterCanvas = data.canvas != nullptr;
-			if (!data.canvas)
-				data.canvas.reset(new RecordingCanvas);
-		}
+		HasRasterCanvas(window);
 		canvas = data.canvas.get();
 	}
 	if (data.canvasView != view) {
@@ -361,7 +356,9 @@ bool WindowPrivate::HasRasterCanvas(BWindow* window)
 {
 	BWindow::Data& data = *window->fData;
 	if (!data.canvas) {
-		data.canvas = CreateRasterCanvas(data.buffer);
+		// A display that keeps no pixels gets the calls recorded instead.
+		if (Display::Current()->KeepsPixels())
+			data.canvas = CreateRasterCanvas(data.buffer);
 		data.rasterCanvas = data.canvas != nullptr;
 		if (!data.canvas)
 			data.canvas.reset(new RecordingCanvas);
@@ -557,8 +554,10 @@ bool WindowPrivate::Resize(BWindow* window, float width, float height, bool post
 	data.frame.bottom = data.frame.top + height;
 	data.canvas.reset();
 	data.canvasView = nullptr;
-	data.buffer.Resize(((int32)width + 1) * data.buffer.scale,
-	                   ((int32)height + 1) * data.buffer.scale);
+	// A window that records its drawing keeps no pixels.
+	if (Display::Current()->KeepsPixels())
+		data.buffer.Resize(((int32)width + 1) * data.buffer.scale,
+		                   ((int32)height + 1) * data.buffer.scale);
 	data.top->ResizeTo(width, height);
 	Invalidate(window, window->Bounds());
 	if (!post)

@@ -50,24 +50,56 @@ BMessenger EditorProbe::WindowOf(TestPlaylist* playlist)
 	return BMessenger();
 }
 
-bool EditorProbe::ReadRows(const BMessenger& window, std::vector<MirroredRow>* rows)
+namespace {
+
+// The window's list, with the window locked; NULL (and the window not
+// locked) when the window is gone or has no list.
+PlayListView* LockList(const BMessenger& window, BLooper** looper)
 {
-	rows->clear();
 	if (!window.LockTarget())
-		return false;
-	BLooper* looper = NULL;
-	window.Target(&looper);
-	BWindow* editor = dynamic_cast<BWindow*>(looper);
+		return NULL;
+	window.Target(looper);
+	BWindow* editor = dynamic_cast<BWindow*>(*looper);
 	PlayListView* list =
 	    editor != NULL ? dynamic_cast<PlayListView*>(editor->FindView("PlayListView")) : NULL;
-	if (list != NULL) {
-		for (int32 row = 0; row < list->CountItems(); row++) {
-			const PlayListItem* item = static_cast<const PlayListItem*>(list->ItemAt(row));
-			rows->push_back(MirroredRow{item->ID(), item->LabelText()});
-		}
+	if (list == NULL)
+		(*looper)->Unlock();
+	return list;
+}
+
+} // namespace
+
+bool EditorProbe::ReadRows(const BMessenger& window, std::vector<MirroredRow>* rows,
+                           int32* selectedID)
+{
+	rows->clear();
+	BLooper* looper = NULL;
+	PlayListView* list = LockList(window, &looper);
+	if (list == NULL)
+		return false;
+	for (int32 row = 0; row < list->CountItems(); row++) {
+		const PlayListItem* item = static_cast<const PlayListItem*>(list->ItemAt(row));
+		rows->push_back(MirroredRow{item->ID(), item->LabelText()});
+	}
+	if (selectedID != NULL) {
+		const int32 selected = list->CurrentSelection(0);
+		*selectedID =
+		    selected >= 0 ? static_cast<const PlayListItem*>(list->ItemAt(selected))->ID() : -1;
 	}
 	looper->Unlock();
-	return list != NULL;
+	return true;
+}
+
+bool EditorProbe::RestoreFocusAndScroll(const BMessenger& window)
+{
+	BLooper* looper = NULL;
+	PlayListView* list = LockList(window, &looper);
+	if (list == NULL)
+		return false;
+	list->MakeFocus(true);
+	list->ScrollTo(0, 0);
+	looper->Unlock();
+	return true;
 }
 
 std::vector<MirroredRow> EditorProbe::RowsOf(TestPlaylist* playlist)

@@ -53,9 +53,15 @@ public:
 	// still alive; an invalid messenger when there is none.
 	static BMessenger WindowOf(TestPlaylist* playlist);
 
-	// The rows of the window's PlayListView, in order; false when the
-	// window is gone or has no such view.
-	static bool ReadRows(const BMessenger& window, std::vector<MirroredRow>* rows);
+	// The rows of the window's PlayListView, in order, and the entry ID of
+	// the selected row (-1 when none is); false when the window is gone or
+	// has no such view.
+	static bool ReadRows(const BMessenger& window, std::vector<MirroredRow>* rows,
+	                     int32* selectedID = NULL);
+	// Puts back what a new window has and no message restores: the list
+	// has the focus and shows its first row. False when the window is gone
+	// or has no list.
+	static bool RestoreFocusAndScroll(const BMessenger& window);
 	// The rows a playlist's entries should show, in the playlist's order.
 	static std::vector<MirroredRow> RowsOf(TestPlaylist* playlist);
 	static std::string Describe(const std::vector<MirroredRow>& rows);

@@ -166,6 +166,8 @@ void TestPlaylist::SetNotifying(bool notifying)
 void TestPlaylist::SetHolding(bool holding)
 {
 	HostLock guard(fLock, fDepth);
+	if (!holding)
+		ReleaseHeld();
 	fHolding = holding;
 }
 
@@ -193,6 +195,29 @@ void TestPlaylist::SetLockFails(bool fails)
 	fLockFails = fails;
 }
 
+void TestPlaylist::Restart()
+{
+	HostLock guard(fLock, fDepth);
+	fHeld.clear();
+	fHolding = false;
+	fNotifying = true;
+	fLockFails = false;
+	fEntries.clear();
+	fIndexDirty = true;
+	fNextID = 1;
+	fCurrent = -1;
+	fPosition = 0;
+	fVolume = 1;
+	fPlaying = false;
+	// Listeners that are gone are forgotten, so that a playlist reused for
+	// many windows does not send to all of them for ever.
+	fListeners.erase(std::remove_if(fListeners.begin(), fListeners.end(),
+	                                [](const BMessenger& listener) { return !listener.IsValid(); }),
+	                 fListeners.end());
+	_Notify(BMessage(PLAYLIST_EMPTIED));
+	ClearCalls();
+}
+
 PlaylistCalls TestPlaylist::Calls() const
 {
 	std::lock_guard<std::mutex> guard(fRecordLock);
@@ -215,6 +240,16 @@ std::vector<TestEntry> TestPlaylist::Entries()
 {
 	HostLock guard(fLock, fDepth);
 	return fEntries;
+}
+
+std::vector<int32> TestPlaylist::IDs()
+{
+	HostLock guard(fLock, fDepth);
+	std::vector<int32> ids;
+	ids.reserve(fEntries.size());
+	for (const TestEntry& entry : fEntries)
+		ids.push_back(entry.id);
+	return ids;
 }
 
 int32 TestPlaylist::CurrentIDNow()
@@ -618,9 +653,9 @@ PlaylistPtr::PlaylistPtr(int32 playlistID) : fPlaylist(NULL)
 
 // #pragma mark - TestApplication
 
-void TestApplication::Start()
+void TestApplication::Start(bool pixels)
 {
-	kit::Display::UseHeadless();
+	kit::Display::UseHeadless(pixels);
 	qmtest::ApplicationThread::Start("application/x-vnd.quillmere-addon-test");
 }
 

@@ -88,6 +88,8 @@ public:
 	void SetNotifying(bool notifying);
 	// While holding, notifications wait in a queue instead of being sent,
 	// as if the host had gone on changing the playlist before they arrived.
+	// Holding ends by sending what is held, so that listeners always hear
+	// the changes in the order they were made.
 	void SetHolding(bool holding);
 	// Sends the first `count` notifications held back (all of them when
 	// count is negative), in order; returns how many it sent.
@@ -95,6 +97,12 @@ public:
 	int32 CountHeld();
 	// Makes Lock() fail (as for a deleted playlist) while set.
 	void SetLockFails(bool fails);
+	// Makes the playlist as a new one is, for a program that reuses it: no
+	// entries (the listeners still there hear that it was emptied), IDs
+	// counted from 1 again, no current entry, volume 1 and position 0,
+	// nothing held back and not holding, notifying, Lock() succeeding, no
+	// calls recorded.
+	void Restart();
 
 	// What the add-on called, and clears the record.
 	PlaylistCalls Calls() const;
@@ -103,6 +111,8 @@ public:
 	int32 LockDepth() const { return fDepth.load(); }
 	std::vector<BMessenger> Listeners() const;
 	std::vector<TestEntry> Entries();
+	// The entries' IDs in order: Entries() without copying names and paths.
+	std::vector<int32> IDs();
 	int32 CurrentIDNow();
 	double HostPosition();
 	float HostVolume();
@@ -226,11 +236,13 @@ private:
 // be_app, running on a thread of its own, with windows on the headless
 // display: for test programs (GoogleTest's or a fuzzer's) that need one
 // application from start to end. Start() returns once the application
-// handles messages; Stop() quits it (and its windows) and deletes it.
+// handles messages; without pixels, windows record their drawing instead
+// of rasterizing it (see kit::Display::UseHeadless). Stop() quits it (and
+// its windows) and deletes it.
 class TestApplication
 {
 public:
-	static void Start();
+	static void Start(bool pixels = true);
 	static void Stop();
 };
 

@@ -72,9 +72,14 @@ public:
 	// display otherwise.
 	static Display* Current();
 	// Makes Current() choose the headless display; it only has effect before
-	// the first call of Current().
-	static void UseHeadless();
+	// the first call of Current(). Without pixels, windows record what they
+	// draw instead of rasterizing it (their frames and snapshots are empty):
+	// for programs that check the state of windows and never their pixels,
+	// which then run many times faster.
+	static void UseHeadless(bool pixels = true);
 	virtual bool IsHeadless() const = 0;
+	// Whether windows rasterize what they draw for this display.
+	virtual bool KeepsPixels() const { return true; }
 	// Device pixels per unit of the platform's coordinates for the windows
 	// added from now on (1, 2, ...). Frames, input and everything else the
 	// display exchanges with windows stay in the platform's units; only the

@@ -102,6 +102,27 @@ TEST_F(HeadlessDisplayTest, SnapshotIsACopyOfTheLastPresentedFrame)
 	EXPECT_EQ(info.framesPresented, 2);
 }
 
+// Without pixels, frames are counted as presented but nothing is kept; input
+// and window bookkeeping are the same as with pixels.
+TEST(HeadlessDisplayWithoutPixelsTest, CountsFramesAndKeepsNoPixels)
+{
+	HeadlessDisplay display(false);
+	EXPECT_FALSE(display.KeepsPixels());
+	EXPECT_TRUE(HeadlessDisplay().KeepsPixels());
+	CollectorScope target;
+	const DisplayWindowID window = display.AddWindow(target.Messenger(), "Playlist", kFrame);
+	PixelBuffer frame;
+	frame.Resize(200, 150);
+	frame.pixels[0] = 0xFF0000FF;
+	display.PresentFrame(window, frame, RectF{0, 0, 199, 149});
+	display.PresentFrame(window, frame, RectF{0, 0, 1, 0});
+
+	EXPECT_TRUE(display.Snapshot(window).pixels.empty());
+	DisplayWindowInfo info;
+	ASSERT_TRUE(display.GetWindowInfo(window, &info));
+	EXPECT_EQ(info.framesPresented, 2);
+}
+
 TEST_F(HeadlessDisplayTest, AClickIsAMoveAPressAndARelease)
 {
 	fDisplay.InjectMouseButtons(fWindow, PointF{10, 20}, B_PRIMARY_MOUSE_BUTTON);
