@@ -56,7 +56,8 @@ int main(int argc, char** argv)
 	LLVMFuzzerInitialize(&argc, &argv);
 	for (const std::string& file : files) {
 		std::ifstream in(file, std::ios::binary);
-		std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+		std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+		                        std::istreambuf_iterator<char>());
 		printf("replaying %s (%zu bytes)\n", file.c_str(), bytes.size());
 		fflush(stdout);
 		LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

@@ -8,16 +8,17 @@
 // What the host knows of one playlist entry's audio, filled by
 // PrivatePlaylist::GetInfo. Its layout is fixed by the host: add-ons read
 // the rate at byte 768 and the frame count at byte 784.
-struct file_info {
+struct file_info
+{
 	char name[256];
 	char path[512];
-	float rate;         // frames per second; 0 when unknown
+	float rate; // frames per second; 0 when unknown
 	int32 channels;
 	int32 sample_bits;
 	int32 format;
 	uint32 frame_count; // frames in the entry; 0 when unknown
 	uint32 flags;
-	int64 size;         // bytes on disk; 0 for virtual entries
+	int64 size; // bytes on disk; 0 for virtual entries
 	char reserved[32];
 };
 

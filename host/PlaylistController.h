@@ -9,7 +9,8 @@ class BHandler;
 // CONTROLLER_OPEN_EDITOR (see PlaylistNotifications.h) in their looper.
 // Lock() and Unlock() bracket AddWatcher and RemoveWatcher; they may be
 // called from any thread.
-class PlaylistController {
+class PlaylistController
+{
 public:
 	virtual bool Lock() = 0;
 	virtual void Unlock() = 0;

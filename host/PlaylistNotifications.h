@@ -3,7 +3,8 @@
 
 // Message codes the host sends to every listener of a playlist, and the
 // controller's request to open a playlist's editor. All fields are int32.
-enum {
+enum
+{
 	// "ID" (several), "index" (several): entries were added; the i-th "ID"
 	// was inserted at the i-th "index".
 	PLAYLIST_ITEMS_ADDED = 0x706C0001,

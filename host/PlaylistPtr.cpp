@@ -28,6 +28,7 @@ PlaylistPtr::~PlaylistPtr()
 		fPlaylist->ReleaseReference();
 }
 
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment): safe by its order, below.
 PlaylistPtr& PlaylistPtr::operator=(const PlaylistPtr& other)
 {
 	// Acquire before releasing, so that assigning a handle to itself (or

@@ -10,7 +10,8 @@ class PrivatePlaylist;
 // gives an empty handle). Two handles are equal when they name the same
 // playlist. Implemented by the host; an add-on's references to it are
 // resolved from the process that loads the add-on.
-class PlaylistPtr {
+class PlaylistPtr
+{
 public:
 	PlaylistPtr();
 	PlaylistPtr(int32 playlistID);

@@ -9,7 +9,8 @@ struct plugin_info;
 class HostStreamReader;
 struct plugin_instance_ops;
 
-enum {
+enum
+{
 	PLUGIN_DESCRIPTOR_MAGIC = 'face',
 	PLUGIN_INSTANCE_MAGIC = 'filt',
 	PLUGIN_LAYOUT_VERSION = 4
@@ -19,7 +20,8 @@ enum {
 // instance, stores it through instance_out and returns the instance's
 // operations record.
 typedef plugin_instance_ops* (*plugin_create_fn)(void** instance, const char* text1,
-	const char* text2, uint32 value, plugin_info* info, HostStreamReader* reader);
+                                                 const char* text2, uint32 value, plugin_info* info,
+                                                 HostStreamReader* reader);
 // destroy_fn(unused, instance).
 typedef void (*plugin_destroy_fn)(void* unused, void* instance);
 typedef void (*plugin_about_fn)(void);
@@ -27,7 +29,8 @@ typedef void (*plugin_configure_fn)(void);
 
 // The record an add-on image describes each of its plug-ins with; eleven
 // 32-bit words on the platform.
-struct plugin_descriptor {
+struct plugin_descriptor
+{
 	uint32 magic;          // PLUGIN_DESCRIPTOR_MAGIC
 	uint32 layout_version; // PLUGIN_LAYOUT_VERSION
 	const char* id;
@@ -42,7 +45,8 @@ struct plugin_descriptor {
 };
 
 // The per-instance operations record create_fn returns.
-struct plugin_instance_ops {
+struct plugin_instance_ops
+{
 	uint32 magic;          // PLUGIN_INSTANCE_MAGIC
 	uint32 layout_version; // PLUGIN_LAYOUT_VERSION
 	void* op_1;

@@ -6,7 +6,8 @@
 class PlaylistController;
 
 // What the host hands to a plug-in's create function.
-struct plugin_info {
+struct plugin_info
+{
 	PlaylistController* controller; // always the first field
 	uint32 host_version;
 	const char* host_name;

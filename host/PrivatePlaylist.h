@@ -13,7 +13,8 @@ struct file_info;
 // call is made with the lock held; the lock is recursive for its holder.
 // Lock() returns false once the playlist has been deleted by the host; the
 // object itself lives until the last PlaylistPtr to it is gone.
-class PrivatePlaylist {
+class PrivatePlaylist
+{
 public:
 	virtual bool Lock() = 0;
 	virtual void Unlock() = 0;

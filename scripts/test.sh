@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds every preset and runs its test suite:
+# Checks the formatting of every tracked source (clang-format, the
+# repository's .clang-format), runs clang-tidy (.clang-tidy) over the
+# default build, and builds every preset and runs its test suite:
 #   default  everything
 #   asan     everything, under the address, leak and undefined-behaviour sanitizers
 #   tsan     the tests labelled concurrency or e2e, under the thread sanitizer
@@ -18,6 +20,12 @@ jobs=$(nproc)
 presets=${QM_PRESETS:-"default asan tsan m32 fuzz"}
 fuzz_seconds=${QM_FUZZ_SECONDS:-60}
 failed=()
+
+echo "=== format"
+if ! git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror; then
+  failed+=(format)
+fi
+
 for preset in $presets; do
   echo "=== preset $preset"
   extra=()
@@ -33,6 +41,16 @@ for preset in $presets; do
   # with the reason it is not a fault.
   if ! ctest --preset "$preset" -j "$jobs"; then
     failed+=("$preset")
+  fi
+  # clang-tidy reads the default build's compile commands; what it reports
+  # is printed, the rest of its output only when it fails.
+  if [ "$preset" = default ]; then
+    echo "=== clang-tidy"
+    if ! run-clang-tidy -p build -j "$jobs" -quiet \
+        "$PWD/(kit|host|addon|player|tests|bench|fuzz)/" > build/clang-tidy.log 2>&1; then
+      grep -E '(warning|error):' build/clang-tidy.log || tail -n 40 build/clang-tidy.log
+      failed+=(clang-tidy)
+    fi
   fi
 done
 

@@ -57,6 +57,17 @@ float EntryLength(PrivatePlaylist* playlist, int32 id)
 	return std::isfinite(length) ? length : 0;
 }
 
+// How many values the message holds under name (0 when none), so that a
+// handler sizes what it reads them into once.
+int32 CountValues(const BMessage* message, const char* name)
+{
+	type_code type;
+	int32 count = 0;
+	if (message->GetInfo(name, &type, &count) != B_OK)
+		return 0;
+	return count > 0 ? count : 0;
+}
+
 } // namespace
 
 Editor::Editor(PlaylistPtr handle)
@@ -283,11 +294,9 @@ void Editor::_HandleEntriesAdded(BMessage* message)
 	// count. Consecutive indexes form a run that goes into the list in one
 	// call, so that an append of many entries grows the list, invalidates it
 	// and sets its scroll bar once.
-	type_code type;
-	int32 values = 0;
-	message->GetInfo("ID", &type, &values);
+	const int32 values = CountValues(message, "ID");
 	std::vector<int32> runIDs;
-	runIDs.reserve(values > 0 ? values : 0);
+	runIDs.reserve(values);
 	std::vector<int32> runEnds;
 	int32 runIndex = 0;
 	bool placedRight = true;
@@ -377,11 +386,8 @@ void Editor::_HandleEntriesRemoved(BMessage* message)
 	// list; an ID no row carries is skipped. The index finds those rows by
 	// ID and closes up behind them; the list then loses the same rows in
 	// one pass.
-	type_code type;
-	int32 values = 0;
-	message->GetInfo("ID", &type, &values);
 	std::vector<int32> ids;
-	ids.reserve(values > 0 ? values : 0);
+	ids.reserve(CountValues(message, "ID"));
 	int32 id;
 	for (int32 i = 0; message->FindInt32("ID", i, &id) == B_OK; i++)
 		ids.push_back(id);

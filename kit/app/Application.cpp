@@ -4,21 +4,29 @@
 
 #include "WindowList.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
+
+struct BApplication::Data
+{
+	std::atomic<bool> readyToRunCalled{false};
+	std::unique_ptr<BMessageRunner> pulseRunner;
+};
 
 BApplication* be_app = NULL;
 BMessenger be_app_messenger;
 
 BApplication::BApplication(const char* signature)
-    : BLooper("application"), fSignature(NULL), fInitStatus(B_OK), fReadyToRunCalled(false)
+    : BLooper("application"), fSignature(NULL), fInitStatus(B_OK), fData(new Data)
 {
 	_Init(signature, NULL);
 }
 
 BApplication::BApplication(const char* signature, status_t* error)
-    : BLooper("application"), fSignature(NULL), fInitStatus(B_OK), fReadyToRunCalled(false)
+    : BLooper("application"), fSignature(NULL), fInitStatus(B_OK), fData(new Data)
 {
 	_Init(signature, error);
 }
@@ -40,12 +48,13 @@ void BApplication::_Init(const char* signature, status_t* error)
 
 BApplication::~BApplication()
 {
-	fPulseRunner.reset();
+	fData->pulseRunner.reset();
 	if (be_app == this) {
 		be_app = NULL;
 		be_app_messenger = BMessenger();
 	}
 	free(fSignature);
+	delete fData;
 }
 
 status_t BApplication::InitCheck() const
@@ -63,7 +72,7 @@ thread_id BApplication::Run()
 	if (fInitStatus != B_OK)
 		return fInitStatus;
 	_BecomeLooperThread();
-	if (!fReadyToRunCalled)
+	if (!fData->readyToRunCalled)
 		PostMessage(B_READY_TO_RUN);
 	_RunLoop(false);
 	return find_thread(NULL);
@@ -114,8 +123,8 @@ void BApplication::DispatchMessage(BMessage* message, BHandler* handler)
 	}
 	switch (message->what) {
 	case B_READY_TO_RUN:
-		if (!fReadyToRunCalled) {
-			fReadyToRunCalled = true;
+		if (!fData->readyToRunCalled) {
+			fData->readyToRunCalled = true;
 			ReadyToRun();
 		}
 		break;
@@ -180,10 +189,10 @@ void BApplication::Pulse()
 
 void BApplication::SetPulseRate(bigtime_t rate)
 {
-	fPulseRunner.reset();
+	fData->pulseRunner.reset();
 	if (rate > 0) {
 		BMessage pulse(B_PULSE);
-		fPulseRunner.reset(new BMessageRunner(BMessenger(this), &pulse, rate));
+		fData->pulseRunner.reset(new BMessageRunner(BMessenger(this), &pulse, rate));
 	}
 }
 
@@ -199,5 +208,5 @@ BWindow* BApplication::WindowAt(int32 index) const
 
 bool BApplication::IsLaunching() const
 {
-	return !fReadyToRunCalled;
+	return !fData->readyToRunCalled;
 }

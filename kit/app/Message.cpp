@@ -651,6 +651,7 @@ status_t BMessage::MakeEmpty()
 // #pragma mark - Typed access
 
 // Each fixed-size type: Add, Find (both forms), Replace (both forms), Has.
+// NOLINTBEGIN(bugprone-macro-parentheses): Type is a type, not an expression.
 #define QM_FIXED_TYPE(Name, Type, Code)                                                            \
 	status_t BMessage::Add##Name(const char* name, Type value)                                     \
 	{                                                                                              \
@@ -698,6 +699,7 @@ QM_FIXED_TYPE(Float, float, B_FLOAT_TYPE)
 QM_FIXED_TYPE(Double, double, B_DOUBLE_TYPE)
 
 #undef QM_FIXED_TYPE
+// NOLINTEND(bugprone-macro-parentheses)
 
 status_t BMessage::AddPointer(const char* name, const void* pointer)
 {

@@ -57,8 +57,6 @@ BMessenger::BMessenger(const char* signature, team_id team, status_t* result) : 
 
 BMessenger::BMessenger(const BMessenger& other) = default;
 
-BMessenger::~BMessenger() = default;
-
 BMessenger& BMessenger::operator=(const BMessenger& other) = default;
 
 bool BMessenger::operator==(const BMessenger& other) const

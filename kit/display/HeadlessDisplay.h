@@ -11,9 +11,9 @@
 // held while its messages are posted so that input injected from several
 // threads reaches the window in one order.
 
-#include "display/Display.h"
 #include "DisplayWindowTable.h"
 #include "InputTranslator.h"
+#include "display/Display.h"
 
 #include <memory>
 #include <mutex>

@@ -1,7 +1,7 @@
 #include "InputTranslator.h"
 
-#include "display/Display.h"
 #include "InputCodes.h"
+#include "display/Display.h"
 #include "display/KeyMap.h"
 
 #include <AppDefs.h>

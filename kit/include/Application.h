@@ -16,9 +16,6 @@
 #include <OS.h>
 #include <SupportDefs.h>
 
-#include <atomic>
-#include <memory>
-
 class BMessageRunner;
 class BWindow;
 
@@ -67,8 +64,10 @@ private:
 
 	char* fSignature;
 	status_t fInitStatus;
-	std::atomic<bool> fReadyToRunCalled;
-	std::unique_ptr<BMessageRunner> fPulseRunner;
+	// Whether ReadyToRun has been called, and the pulse's runner
+	// (Application.cpp).
+	struct Data;
+	Data* fData;
 };
 
 extern BApplication* be_app;

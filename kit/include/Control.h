@@ -10,7 +10,6 @@
 #include <Invoker.h>
 #include <View.h>
 
-
 enum
 {
 	B_CONTROL_OFF = 0,

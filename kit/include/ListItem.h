@@ -9,7 +9,6 @@
 #include <Rect.h>
 #include <SupportDefs.h>
 
-
 class BFont;
 class BListView;
 class BView;

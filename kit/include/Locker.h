@@ -10,12 +10,6 @@
 #include <OS.h>
 #include <SupportDefs.h>
 
-#include <memory>
-
-namespace kit {
-class LockState;
-}
-
 class BLocker
 {
 public:
@@ -46,9 +40,11 @@ private:
 	BLocker(const BLocker&) = delete;
 	BLocker& operator=(const BLocker&) = delete;
 
-	// Shared with threads waiting in Lock(), so that deleting the locker
-	// wakes them without their touching freed memory.
-	std::shared_ptr<kit::LockState> fState;
+	// The lock's state, shared with threads waiting in Lock(), so that
+	// deleting the locker wakes them without their touching freed memory
+	// (Locker.cpp).
+	struct Data;
+	Data* fData;
 };
 
 #endif

@@ -28,7 +28,6 @@
 #include <OS.h>
 #include <SupportDefs.h>
 
-
 class BMessenger;
 
 namespace kit {

@@ -11,7 +11,6 @@
 
 #include <View.h>
 
-
 class BStatusBar : public BView
 {
 public:

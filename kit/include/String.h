@@ -15,7 +15,7 @@ public:
 	BString(const char* string);
 	BString(const char* string, int32 maxLength);
 	BString(const BString& string);
-	BString(BString&& string);
+	BString(BString&& string) noexcept;
 	~BString();
 
 	const char* String() const;
@@ -25,7 +25,7 @@ public:
 
 	// Assignment. NULL gives the empty string.
 	BString& operator=(const BString& string);
-	BString& operator=(BString&& string);
+	BString& operator=(BString&& string) noexcept;
 	BString& operator=(const char* string);
 	BString& operator=(char c);
 	BString& SetTo(const char* string);

@@ -17,7 +17,6 @@
 #include <Point.h>
 #include <Rect.h>
 
-
 class BMessage;
 class BScrollBar;
 class BScrollView;

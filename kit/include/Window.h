@@ -23,10 +23,6 @@
 #include <Point.h>
 #include <Rect.h>
 
-#include <memory>
-#include <string>
-#include <vector>
-
 class BMessage;
 class BView;
 
@@ -126,7 +122,7 @@ private:
 	void _Init(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
 	           uint32 workspace);
 
-	std::unique_ptr<Data> fData;
+	Data* fData;
 };
 
 #endif

@@ -26,9 +26,9 @@ struct BStatusBar::Data
 
 BStatusBar::BStatusBar(BRect frame, const char* name, const char* label, const char* trailingLabel)
     : BView(frame, name, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_FRAME_EVENTS),
-      fData(new Data{label != NULL ? label : "", trailingLabel != NULL ? trailingLabel : "", "", ""}),
-      fMax(100), fCurrent(0),
-      fBarHeight(kDefaultBarHeight), fBarColor(make_color(50, 150, 255))
+      fData(
+          new Data{label != NULL ? label : "", trailingLabel != NULL ? trailingLabel : "", "", ""}),
+      fMax(100), fCurrent(0), fBarHeight(kDefaultBarHeight), fBarColor(make_color(50, 150, 255))
 {
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
 	SetLowColor(ui_color(B_PANEL_BACKGROUND_COLOR));
@@ -68,7 +68,8 @@ void BStatusBar::GetPreferredSize(float* width, float* height)
 {
 	if (width != NULL) {
 		float text = StringWidth(fData->label.c_str()) + StringWidth(fData->text.c_str()) +
-		             StringWidth(fData->trailingText.c_str()) + StringWidth(fData->trailingLabel.c_str());
+		             StringWidth(fData->trailingText.c_str()) +
+		             StringWidth(fData->trailingLabel.c_str());
 		*width = std::max(Bounds().Width(), ceilf(text) + 4);
 	}
 	if (height != NULL)

@@ -10,6 +10,7 @@
 #include "render/Canvas.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -267,7 +268,8 @@ void BView::_CallAttached()
 	// A hook may remove children; walk a copy and skip the ones gone.
 	std::vector<BView*> children = fData->children;
 	for (BView* child : children) {
-		if (std::find(fData->children.begin(), fData->children.end(), child) != fData->children.end())
+		if (std::find(fData->children.begin(), fData->children.end(), child) !=
+		    fData->children.end())
 			child->_CallAttached();
 	}
 }
@@ -276,7 +278,8 @@ void BView::_CallAllAttached()
 {
 	std::vector<BView*> children = fData->children;
 	for (BView* child : children) {
-		if (std::find(fData->children.begin(), fData->children.end(), child) != fData->children.end())
+		if (std::find(fData->children.begin(), fData->children.end(), child) !=
+		    fData->children.end())
 			child->_CallAllAttached();
 	}
 	AllAttached();
@@ -843,7 +846,7 @@ rgb_color BView::_PatternColor(const pattern& p) const
 			bits++;
 	}
 	float high = bits / 64.0f;
-	auto mix = [high](uint8 a, uint8 b) { return (uint8)(a * high + b * (1 - high) + 0.5f); };
+	auto mix = [high](uint8 a, uint8 b) { return (uint8)std::lround(a * high + b * (1 - high)); };
 	return make_color(
 	    mix(fState.high.red, fState.low.red), mix(fState.high.green, fState.low.green),
 	    mix(fState.high.blue, fState.low.blue), mix(fState.high.alpha, fState.low.alpha));

@@ -104,7 +104,7 @@ BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel f
 void BWindow::_Init(BRect frame, const char* title, window_look look, window_feel feel,
                     uint32 flags, uint32 workspace)
 {
-	fData.reset(new Data);
+	fData = new Data;
 	Data& data = *fData;
 	data.title = title != NULL ? title : "";
 	data.frame = frame;
@@ -154,6 +154,7 @@ BWindow::~BWindow()
 	top->_Detach();
 	data.top = nullptr;
 	delete top;
+	delete fData;
 }
 
 // #pragma mark - BLooper hooks

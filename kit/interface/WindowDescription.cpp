@@ -102,8 +102,8 @@ void DescribeView(BView* view, int depth, std::string& out)
 			BListItem* item = list->ItemAt(i);
 			BRect frame = list->ItemFrame(i);
 			out += rowIndent + "item " + std::to_string(i) + (item->IsSelected() ? " * " : " - ") +
-			       FormatRect(ViewPrivate::ConvertToWindow(list, frame)) + " " + ItemText(list, item, frame) +
-			       "\n";
+			       FormatRect(ViewPrivate::ConvertToWindow(list, frame)) + " " +
+			       ItemText(list, item, frame) + "\n";
 		}
 	}
 	for (int32 i = 0; i < view->CountChildren(); i++)

@@ -543,7 +543,8 @@ bool WindowPrivate::Resize(BWindow* window, float width, float height, bool post
 	height = std::max(data.minHeight, std::min(data.maxHeight, height));
 	// The frame's right and bottom edges are inclusive; the bound is on the
 	// buffer's pixels, which a scaled window has more of per unit.
-	const float largest = float(kit::kMaxWindowSide / std::max<int32>(1, data.buffer.scale) - 1);
+	const int32 largestPixels = kit::kMaxWindowSide / std::max<int32>(1, data.buffer.scale) - 1;
+	const float largest = float(largestPixels);
 	width = std::min(width, largest);
 	height = std::min(height, largest);
 	if (width < 0 || height < 0)

@@ -163,7 +163,9 @@ void RasterCanvas::StrokeLine(PointF from, PointF to, Rgba color, float penSize)
 	double x2 = std::round(to.x + fOrigin.x), y2 = std::round(to.y + fOrigin.y);
 	int32 pen = PenPixels(penSize);
 	// The pen's extra width lies half on each side of the line.
-	double before = (pen - 1) / 2, after = pen - before;
+	// The odd pixel goes after the line.
+	const int32 beforePixels = (pen - 1) / 2;
+	double before = beforePixels, after = pen - before;
 	_SetColor(color);
 	if (x1 == x2 || y1 == y2) {
 		// Horizontal and vertical lines cover exactly the pixels from one end

@@ -2,7 +2,14 @@
 
 #include "LockState.h"
 
-BLocker::BLocker() : fState(std::make_shared<kit::LockState>())
+#include <memory>
+
+struct BLocker::Data
+{
+	std::shared_ptr<kit::LockState> state = std::make_shared<kit::LockState>();
+};
+
+BLocker::BLocker() : fData(new Data)
 {
 }
 
@@ -22,7 +29,8 @@ BLocker::~BLocker()
 {
 	// Threads still waiting in Lock() hold their own reference to the state
 	// and wake up with false.
-	fState->MarkDead();
+	fData->state->MarkDead();
+	delete fData;
 }
 
 status_t BLocker::InitCheck() const
@@ -32,39 +40,39 @@ status_t BLocker::InitCheck() const
 
 bool BLocker::Lock()
 {
-	std::shared_ptr<kit::LockState> state = fState;
+	std::shared_ptr<kit::LockState> state = fData->state;
 	return state->Lock() == B_OK;
 }
 
 status_t BLocker::LockWithTimeout(bigtime_t timeout)
 {
-	std::shared_ptr<kit::LockState> state = fState;
+	std::shared_ptr<kit::LockState> state = fData->state;
 	return state->Lock(timeout);
 }
 
 void BLocker::Unlock()
 {
-	fState->Unlock();
+	fData->state->Unlock();
 }
 
 thread_id BLocker::LockingThread() const
 {
-	return fState->Owner();
+	return fData->state->Owner();
 }
 
 bool BLocker::IsLocked() const
 {
-	return fState->IsLockedByCaller();
+	return fData->state->IsLockedByCaller();
 }
 
 int32 BLocker::CountLocks() const
 {
-	return fState->Count();
+	return fData->state->Count();
 }
 
 int32 BLocker::CountLockRequests() const
 {
-	return fState->Requests();
+	return fData->state->Requests();
 }
 
 sem_id BLocker::Sem() const

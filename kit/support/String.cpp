@@ -49,7 +49,7 @@ BString::BString(const BString& string) : BString()
 	_Assign(string.String(), string.fLength);
 }
 
-BString::BString(BString&& string)
+BString::BString(BString&& string) noexcept
     : fPrivateData(string.fPrivateData), fLength(string.fLength), fCapacity(string.fCapacity)
 {
 	string.fPrivateData = NULL;
@@ -166,7 +166,7 @@ BString& BString::operator=(const BString& string)
 	return *this;
 }
 
-BString& BString::operator=(BString&& string)
+BString& BString::operator=(BString&& string) noexcept
 {
 	if (this != &string) {
 		free(fPrivateData);

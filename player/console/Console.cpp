@@ -162,7 +162,7 @@ void Console::_StartLoad(const PlaylistPtr& playlist, const std::string& path, F
 		std::lock_guard<std::mutex> lock(wait->lock);
 		wait->loading++;
 	}
-	fLoader(playlist, path, [wait, done](const FileLoadResult& result) {
+	fLoader(playlist, path, [wait, done = std::move(done)](const FileLoadResult& result) {
 		if (done)
 			done(result);
 		std::lock_guard<std::mutex> lock(wait->lock);

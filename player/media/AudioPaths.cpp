@@ -109,7 +109,7 @@ std::string FromFileUrl(const std::string& url)
 	return path;
 }
 
-std::string TrimLine(std::string line)
+std::string TrimLine(const std::string& line)
 {
 	const char* space = " \t\r\n";
 	size_t first = line.find_first_not_of(space);

@@ -17,7 +17,7 @@ TEST(PlaylistPtrTest, AHandleFromAnIDNamesTheSamePlaylist)
 
 	PlaylistPtr byID(id);
 	PlaylistPtr byPointer(made.Get());
-	PlaylistPtr copy = byID;
+	PlaylistPtr copy = byID; // NOLINT(performance-unnecessary-copy-initialization): tested
 	EXPECT_TRUE(byID.IsValid());
 	EXPECT_TRUE(byID == made);
 	EXPECT_TRUE(byPointer == made);

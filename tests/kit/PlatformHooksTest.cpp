@@ -126,7 +126,10 @@ public:
 	void SetFlags(uint32 flags) override { Base::SetFlags(flags); }
 	void SetResizingMode(uint32 mode) override { Base::SetResizingMode(mode); }
 	void SetViewColor(rgb_color color) override { Base::SetViewColor(color); }
-	void SetFont(const BFont* font, uint32 mask = B_FONT_ALL) override { Base::SetFont(font, mask); }
+	void SetFont(const BFont* font, uint32 mask = B_FONT_ALL) override
+	{
+		Base::SetFont(font, mask);
+	}
 	void MessageReceived(BMessage* message) override { Base::MessageReceived(message); }
 	void ScrollTo(BPoint where) override { Base::ScrollTo(where); }
 	void SetHighColor(rgb_color color) override
@@ -208,14 +211,23 @@ public:
 	bool AddItem(BListItem* item) override { return BListView::AddItem(item); }
 	bool AddItem(BListItem* item, int32 index) override { return BListView::AddItem(item, index); }
 	bool AddList(BList* newItems) override { return BListView::AddList(newItems); }
-	bool AddList(BList* newItems, int32 index) override { return BListView::AddList(newItems, index); }
+	bool AddList(BList* newItems, int32 index) override
+	{
+		return BListView::AddList(newItems, index);
+	}
 	bool RemoveItem(BListItem* item) override { return BListView::RemoveItem(item); }
 	BListItem* RemoveItem(int32 index) override { return BListView::RemoveItem(index); }
-	bool RemoveItems(int32 index, int32 count) override { return BListView::RemoveItems(index, count); }
+	bool RemoveItems(int32 index, int32 count) override
+	{
+		return BListView::RemoveItems(index, count);
+	}
 	void MakeEmpty() override { BListView::MakeEmpty(); }
 	void SelectionChanged() override { BListView::SelectionChanged(); }
 	void SetListType(list_view_type type) override { BListView::SetListType(type); }
-	void SetSelectionMessage(BMessage* message) override { BListView::SetSelectionMessage(message); }
+	void SetSelectionMessage(BMessage* message) override
+	{
+		BListView::SetSelectionMessage(message);
+	}
 	void SetInvocationMessage(BMessage* message) override
 	{
 		BListView::SetInvocationMessage(message);

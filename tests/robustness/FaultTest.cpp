@@ -164,9 +164,9 @@ std::vector<BMessage> EveryMessage(int32 playlistID, int32 entryID)
 	BMessage renamed(PLAYLIST_NAMES_CHANGED);
 	renamed.AddInt32("ID", entryID);
 	messages.push_back(renamed);
-	for (uint32 what : {kMsgSortByName, kMsgSortByPath, kMsgRandomize, kMsgRemoveCurrent,
-	                    kMsgRemoveAll, kMsgPlay, kMsgPause, kMsgPlayPrevious, kMsgPlayNext,
-	                    kMsgScrollToSelection, kMsgTick}) {
+	for (uint32 what :
+	     {kMsgSortByName, kMsgSortByPath, kMsgRandomize, kMsgRemoveCurrent, kMsgRemoveAll, kMsgPlay,
+	      kMsgPause, kMsgPlayPrevious, kMsgPlayNext, kMsgScrollToSelection, kMsgTick}) {
 		messages.push_back(BMessage(what));
 	}
 	BMessage volume(kMsgVolumeRequest);
@@ -339,8 +339,8 @@ TEST_F(FaultTest, InstanceDestroyedWithWindowsOpenAndMessagesInFlight)
 			const uint32 commands[] = {kMsgSortByName, kMsgPlayNext, kMsgTick, kMsgRandomize,
 			                           kMsgPlayPrevious};
 			window.SendMessage(commands[n % 5]);
-			BMessage click = EditorProbe::Mouse(B_MOUSE_DOWN, BPoint(40, 5 + n % 300),
-			                                    B_PRIMARY_MOUSE_BUTTON);
+			BMessage click =
+			    EditorProbe::Mouse(B_MOUSE_DOWN, BPoint(40, 5 + n % 300), B_PRIMARY_MOUSE_BUTTON);
 			window.SendMessage(&click);
 			if (n % 20 == 0)
 				controller.OpenEditor(playlists[n % kWindows]->PlaylistID());

@@ -149,9 +149,7 @@ protected:
 	void HostStep(TestPlaylist* playlist, std::mt19937& random)
 	{
 		std::vector<TestEntry> entries = playlist->Entries();
-		auto anyID = [&]() {
-			return entries.empty() ? -1 : entries[random() % entries.size()].id;
-		};
+		auto anyID = [&]() { return entries.empty() ? -1 : entries[random() % entries.size()].id; };
 		if (entries.size() > kMaxEntries) {
 			std::vector<int32> doomed;
 			for (int i = 0; i < 40; i++)
@@ -282,10 +280,7 @@ protected:
 		}
 	}
 
-	static void Post(const BMessenger& window, BMessage message)
-	{
-		window.SendMessage(&message);
-	}
+	static void Post(const BMessenger& window, BMessage message) { window.SendMessage(&message); }
 
 	// Waits until no window has anything left that changes its playlist:
 	// commands queued by the users change the host, whose notifications

@@ -206,8 +206,12 @@ TEST(BLooper, QuitOnItsOwnThreadFinishesTheMessageAndDeletes)
 	looper->dispatchedWhenDestroyed = &dispatched;
 	looper->Run();
 	BMessenger messenger(looper);
+	// Both are queued before the looper can handle the first: once it may be
+	// quitting, this thread must not call it any more.
+	ASSERT_TRUE(looper->Lock());
 	looper->PostMessage('quit');
 	looper->PostMessage('late');
+	looper->Unlock();
 	QM_WAIT_UNTIL(destroyed);
 	// The destructors run on the looper's thread, with the lock held.
 	EXPECT_TRUE(locked);

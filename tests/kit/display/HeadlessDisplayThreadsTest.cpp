@@ -35,8 +35,10 @@ TEST(HeadlessDisplayThreadsTest, WindowsPresentAndReceiveInputConcurrently)
 		// One thread injects, another presents, as the console and a window
 		// thread do.
 		threads.emplace_back([&, i]() {
-			for (int m = 0; m < kMoves; m++)
-				display.InjectMouseMove(windows[i], PointF{float(m % 100), float(m / 100)});
+			for (int m = 0; m < kMoves; m++) {
+				const int row = m / 100;
+				display.InjectMouseMove(windows[i], PointF{float(m % 100), float(row)});
+			}
 		});
 		threads.emplace_back([&, i]() {
 			PixelBuffer frame;
@@ -59,7 +61,8 @@ TEST(HeadlessDisplayThreadsTest, WindowsPresentAndReceiveInputConcurrently)
 			BPoint where;
 			ASSERT_EQ(messages[m].FindPoint("where", &where), B_OK);
 			EXPECT_EQ(where.x, float(m % 100));
-			EXPECT_EQ(where.y, float(m / 100));
+			const int row = m / 100;
+			EXPECT_EQ(where.y, float(row));
 		}
 		EXPECT_EQ(display.Snapshot(windows[i]).PixelAt(0, 0), 0xFF000000u | uint32(i << 8) | 49u);
 	}

@@ -10,9 +10,9 @@
 #include <View.h>
 #include <Window.h>
 
+#include "WindowPrivate.h"
 #include "display/Display.h"
 #include "interface/WindowDescription.h"
-#include "WindowPrivate.h"
 #include "render/Canvas.h"
 
 #include "MessageLog.h"

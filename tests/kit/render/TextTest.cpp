@@ -3,8 +3,8 @@
 // guarantee: 72 dpi sizes, monotonic widths, bold wider than plain, fixed
 // advances, and that no byte sequence breaks anything.
 
-#include "render/Canvas.h"
 #include "Utf8.h"
+#include "render/Canvas.h"
 
 #include <gtest/gtest.h>
 

@@ -166,7 +166,7 @@ TEST_F(MediaLibraryTest, EntriesArriveInBatchesNamedByFileThenByTags)
 	TempFolder folder;
 	// Tagged files are FLAC and Ogg, untagged ones WAV; 04 cannot be read.
 	const std::vector<std::pair<std::string, std::string>> files = {
-	    {"00.flac", "Zero"}, {"01.ogg", "One"}, {"02.flac", "Two"}, {"03.wav", ""},
+	    {"00.flac", "Zero"}, {"01.ogg", "One"},  {"02.flac", "Two"}, {"03.wav", ""},
 	    {"04.wav", "-"},     {"05.ogg", "Five"}, {"06.flac", "Six"}, {"07.ogg", "Seven"},
 	    {"08.wav", ""},      {"09.flac", "Nine"}};
 	for (const auto& [name, title] : files) {
@@ -178,8 +178,8 @@ TEST_F(MediaLibraryTest, EntriesArriveInBatchesNamedByFileThenByTags)
 		int format = name.find(".ogg") != std::string::npos    ? SF_FORMAT_OGG | SF_FORMAT_VORBIS
 		             : name.find(".flac") != std::string::npos ? SF_FORMAT_FLAC | SF_FORMAT_PCM_16
 		                                                       : SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-		ASSERT_TRUE(WriteTestAudio(path, Audio(format, 8000, 1, 800, title.c_str(),
-		                                       title.empty() ? "" : "Band")));
+		ASSERT_TRUE(WriteTestAudio(
+		    path, Audio(format, 8000, 1, 800, title.c_str(), title.empty() ? "" : "Band")));
 	}
 
 	PlaylistPtr handle = PlaylistRegistry::Default().Create("album");
@@ -198,13 +198,12 @@ TEST_F(MediaLibraryTest, EntriesArriveInBatchesNamedByFileThenByTags)
 	}
 
 	using Message = std::pair<uint32, std::vector<int32>>;
-	EXPECT_THAT(Announced(recorder),
-	            ElementsAre(Message(PLAYLIST_ITEMS_ADDED, {1, 2, 3, 4}),
-	                        Message(PLAYLIST_NAMES_CHANGED, {1, 2, 3}),
-	                        Message(PLAYLIST_ITEMS_ADDED, {5, 6, 7}),
-	                        Message(PLAYLIST_NAMES_CHANGED, {5, 6, 7}),
-	                        Message(PLAYLIST_ITEMS_ADDED, {8, 9}),
-	                        Message(PLAYLIST_NAMES_CHANGED, {9})));
+	EXPECT_THAT(Announced(recorder), ElementsAre(Message(PLAYLIST_ITEMS_ADDED, {1, 2, 3, 4}),
+	                                             Message(PLAYLIST_NAMES_CHANGED, {1, 2, 3}),
+	                                             Message(PLAYLIST_ITEMS_ADDED, {5, 6, 7}),
+	                                             Message(PLAYLIST_NAMES_CHANGED, {5, 6, 7}),
+	                                             Message(PLAYLIST_ITEMS_ADDED, {8, 9}),
+	                                             Message(PLAYLIST_NAMES_CHANGED, {9})));
 	ASSERT_TRUE(playlist->Lock());
 	std::vector<std::string> names;
 	for (int32 i = 0; i < playlist->CountItems(); i++)
@@ -222,9 +221,9 @@ TEST_F(MediaLibraryTest, EntriesArriveInBatchesNamedByFileThenByTags)
 TEST_F(MediaLibraryTest, APlaylistFileWithRelativeAndMissingEntries)
 {
 	WriteTextFile(fFolder.File("lists/mix.m3u"), "#EXTM3U\n"
-	                                              "../music/02 Song.flac\n"
-	                                              "gone.wav\n" +
-	                                                  fFolder.File("music/01 Intro.wav") + "\n");
+	                                             "../music/02 Song.flac\n"
+	                                             "gone.wav\n" +
+	                                                 fFolder.File("music/01 Intro.wav") + "\n");
 	PlayerController controller;
 	Console console(&controller, BMessenger());
 	MediaLibrary media;
@@ -261,8 +260,8 @@ TEST_F(MediaLibraryTest, WaitFilesWaitsForBackgroundLoads)
 
 	LoadOutcome first, second;
 	std::string error;
-	ASSERT_TRUE(console.AddInBackground(playlist->ID(), fFolder.File("music"), first.Callback(),
-	                                    &error));
+	ASSERT_TRUE(
+	    console.AddInBackground(playlist->ID(), fFolder.File("music"), first.Callback(), &error));
 	ASSERT_TRUE(console.AddInBackground(playlist->ID(), fFolder.File("music/02 Song.flac"),
 	                                    second.Callback(), &error));
 	EXPECT_FALSE(console.AddInBackground(9999, fFolder.File("music"), nullptr, &error));
@@ -289,8 +288,8 @@ TEST_F(MediaLibraryTest, QuittingDuringALoadIsClean)
 	for (int i = 0; i < 400; i++) {
 		char name[32];
 		std::snprintf(name, sizeof(name), "many/%03d.wav", i);
-		ASSERT_TRUE(WriteTestAudio(folder.File(name), Audio(SF_FORMAT_WAV | SF_FORMAT_PCM_16,
-		                                                    8000, 1, 80)));
+		ASSERT_TRUE(WriteTestAudio(folder.File(name),
+		                           Audio(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 80)));
 	}
 	PlaylistPtr handle = PlaylistRegistry::Default().Create("many");
 	Playlist* playlist = PlaylistRegistry::Cast(handle);
@@ -401,11 +400,15 @@ TEST(LoadProgress, CountsAtAModestRate)
 	     {{100, 1, 10, false}, {600, 2, 10, false}, {900, 3, 10, false}, {1700, 10, 10, true}},
 	     p + "2 of 10 files\n" + p + "10 of 10 files\n"},
 	    {false,
-	     {{10, 256, 600, false}, {500, 512, 600, false}, {1100, 590, 600, false},
+	     {{10, 256, 600, false},
+	      {500, 512, 600, false},
+	      {1100, 590, 600, false},
 	      {1200, 600, 600, true}},
 	     p + "256 of 600 files\n" + p + "590 of 600 files\n" + p + "600 of 600 files\n"},
 	    {true,
-	     {{10, 256, 600, false}, {50, 300, 600, false}, {200, 512, 600, false},
+	     {{10, 256, 600, false},
+	      {50, 300, 600, false},
+	      {200, 512, 600, false},
 	      {210, 520, 600, true}},
 	     "\r" + p + "256 of 600 files\r" + p + "512 of 600 files\r" + p +
 	         "520 of 600 files, stopped\n"},

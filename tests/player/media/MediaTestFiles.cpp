@@ -82,7 +82,8 @@ void WriteWavByHand(const std::string& path, int channels, int rate, int frames)
 
 std::string DamagedMp3Bytes()
 {
-	std::string bytes = "\xFF\xFB\x90\x00";
+	// A frame header's four bytes, the last of them 0.
+	std::string bytes("\xFF\xFB\x90\x00", 4);
 	uint32_t seed = 7;
 	for (int i = 0; i < 3000; i++) {
 		seed = seed * 1103515245u + 12345u;

@@ -302,7 +302,7 @@ TEST_F(PlaylistTest, ShuffleIsUniform)
 	ASSERT_EQ(6u, counts.size());
 	for (const auto& [order, count] : counts) {
 		SCOPED_TRACE(order);
-		EXPECT_NEAR(kRounds / 6, count, 150);
+		EXPECT_NEAR(kRounds / 6.0, count, 150);
 	}
 }
 
