@@ -22,26 +22,27 @@ struct Row
 
 } // namespace
 
+Row* NewRow(int32 n)
+{
+	Row* row = new Row;
+	std::memset(row->bytes, n & 0xff, sizeof(row->bytes));
+	row->label = new char[32];
+	return row;
+}
+
 static void BM_RemovalFloor(benchmark::State& state)
 {
-	const int32 rows = static_cast<int32>(state.range(0));
-	std::vector<Row*> list;
+	const int32 count = static_cast<int32>(state.range(0));
+	std::vector<Row*> rows;
+	for (int32 i = 0; i < count; i++)
+		rows.push_back(NewRow(i));
+	std::vector<Row*> kept;
+	kept.reserve(rows.size());
 	for (auto _ : state) {
-		state.PauseTiming();
-		list.clear();
-		for (int32 i = 0; i < rows; i++) {
-			Row* row = new Row;
-			std::memset(row->bytes, i & 0xff, sizeof(row->bytes));
-			row->label = new char[32];
-			list.push_back(row);
-		}
-		std::vector<Row*> kept;
-		kept.reserve(list.size());
-		state.ResumeTiming();
-
+		kept.clear();
 		int64 sum = 0;
-		for (int32 i = 0; i < rows; i++) {
-			Row* row = list[i];
+		for (int32 i = 0; i < count; i++) {
+			Row* row = rows[i];
 			if (i % 10 == 5) {
 				delete[] row->label;
 				delete row;
@@ -51,13 +52,17 @@ static void BM_RemovalFloor(benchmark::State& state)
 			}
 		}
 		benchmark::DoNotOptimize(sum);
+		benchmark::DoNotOptimize(kept.data());
 
+		// The removed rows come back, as the player adds entries again.
 		state.PauseTiming();
-		for (Row* row : kept) {
-			delete[] row->label;
-			delete row;
-		}
+		for (int32 i = 5; i < count; i += 10)
+			rows[i] = NewRow(i);
 		state.ResumeTiming();
+	}
+	for (Row* row : rows) {
+		delete[] row->label;
+		delete row;
 	}
 }
 BENCHMARK(BM_RemovalFloor)->Arg(100000)->UseRealTime()->Unit(benchmark::kMillisecond);

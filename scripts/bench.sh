@@ -20,28 +20,34 @@ pin=()
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 run=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-  --benchmark_out_format=csv)
-"${pin[@]}" build/bin/quillmere-bench "${run[@]}" --benchmark_out="$out/quillmere.csv" "$@"
+  --benchmark_out_format=json)
+"${pin[@]}" build/bin/quillmere-bench "${run[@]}" --benchmark_out="$out/quillmere.json" "$@"
 echo
 echo "Qt 5 QListView (uniform row heights, QStringListModel), the same work:"
-"${pin[@]}" build/bin/quillmere-qt-bench "${run[@]}" --benchmark_out="$out/qt.csv" "$@"
+"${pin[@]}" build/bin/quillmere-qt-bench "${run[@]}" --benchmark_out="$out/qt.json" "$@"
 
 # The medians side by side: name, Quillmere, Qt, Quillmere / Qt.
 echo
 printf '%-40s %12s %12s %8s\n' benchmark quillmere qt ratio
-awk -F, '
+# Google Benchmark's JSON has one field a line: a run's "name" comes first,
+# then its "aggregate_name", "real_time" and "time_unit".
+awk '
   FNR == 1 { file++ }
-  $1 ~ /_median"?$/ {
-    name = $1; gsub(/"/, "", name); sub(/_median$/, "", name)
-    time = $3 " " $5
-    if (file == 1) { ours[name] = $3; unit[name] = $5; order[++count] = name }
-    else if (name in ours) theirs[name] = $3
+  /"name":/ { name = $0; sub(/.*"name": "/, "", name); sub(/".*/, "", name); aggregate = "" }
+  /"aggregate_name":/ { aggregate = $0; sub(/.*": "/, "", aggregate); sub(/".*/, "", aggregate) }
+  /"real_time":/ { time = $0; sub(/.*: /, "", time); sub(/,.*/, "", time) }
+  /"time_unit":/ {
+    if (aggregate != "median") next
+    unit = $0; sub(/.*": "/, "", unit); sub(/".*/, "", unit)
+    sub(/_median$/, "", name)
+    if (file == 1) { ours[name] = time; units[name] = unit; order[++count] = name }
+    else if (name in ours) theirs[name] = time
   }
   END {
     for (i = 1; i <= count; i++) {
       name = order[i]
       if (!(name in theirs)) continue
-      printf "%-40s %9.3f %s %9.3f %s %8.2f\n", name, ours[name], unit[name], theirs[name],
-        unit[name], ours[name] / theirs[name]
+      printf "%-40s %9.3f %s %9.3f %s %8.2f\n", name, ours[name], units[name], theirs[name],
+        units[name], ours[name] / theirs[name]
     }
-  }' "$out/quillmere.csv" "$out/qt.csv"
+  }' "$out/quillmere.json" "$out/qt.json"

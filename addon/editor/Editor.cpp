@@ -138,6 +138,7 @@ Editor::~Editor()
 	playlist = PlaylistPtr();
 	delete runner;
 	_DeleteAllRows();
+	_FreeRemovedRows();
 }
 
 BButton* Editor::_AddButton(BView* panel, BRect frame, const char* name, const char* label,
@@ -246,6 +247,9 @@ void Editor::MessageReceived(BMessage* message)
 		break;
 	case PLAYLIST_NAMES_CHANGED:
 		_HandleNamesChanged(message);
+		break;
+	case kMsgFreeRemovedRows:
+		_FreeRemovedRows();
 		break;
 
 	case kMsgSortByName:
@@ -407,6 +411,23 @@ void Editor::_RemoveFewRows(const std::vector<int32>& doomedRows)
 		delete list->RemoveItem(*row);
 }
 
+void Editor::_RetireRows(const std::vector<BListItem*>& retired)
+{
+	// Many rows cost a free or two each, time the user would wait before
+	// seeing the list without them: they go once the window has redrawn.
+	if (removedRows.empty() && !retired.empty())
+		PostMessage(kMsgFreeRemovedRows);
+	removedRows.insert(removedRows.end(), retired.begin(), retired.end());
+}
+
+void Editor::_FreeRemovedRows()
+{
+	for (BListItem* item : removedRows)
+		delete item;
+	removedRows.clear();
+	removedRows.shrink_to_fit();
+}
+
 void Editor::_CompactRows(const std::vector<int32>& doomedRows)
 {
 	const int32 oldCount = list->CountItems();
@@ -438,8 +459,7 @@ void Editor::_CompactRows(const std::vector<int32>& doomedRows)
 
 	list->MakeEmpty();
 	list->AddList(&survivors);
-	for (BListItem* item : removed)
-		delete item;
+	_RetireRows(removed);
 
 	// The selected row stayed; it only moved up, so selecting it again is
 	// no choice of the user's: it must not be played or scrolled to.

@@ -10,6 +10,7 @@
 #include <vector>
 
 class BButton;
+class BListItem;
 class BMessageRunner;
 class PlayListItem;
 class PlayListView;
@@ -31,7 +32,12 @@ enum
 	kMsgScrollToSelection = 'scts',
 
 	// Sent by the window's message runner every 0.1 s; no fields.
-	kMsgTick = 'runr'
+	kMsgTick = 'runr',
+
+	// Posted by the window to itself after it took many rows out of its
+	// list: it deletes them, once the list without them is on screen; no
+	// fields.
+	kMsgFreeRemovedRows = 'frrw'
 };
 
 // The window that edits one host playlist: its entries on the left, the
@@ -76,6 +82,10 @@ private:
 	void _RemoveRows(const std::vector<int32>& rows);
 	void _RemoveFewRows(const std::vector<int32>& rows);
 	void _CompactRows(const std::vector<int32>& rows);
+	// Rows out of the list, deleted once the window has shown the list
+	// without them (_FreeRemovedRows, on a message the window posts itself).
+	void _RetireRows(const std::vector<BListItem*>& rows);
+	void _FreeRemovedRows();
 
 	// Playlist notifications and the play request
 	void _HandleEntriesAdded(BMessage* message);
@@ -109,6 +119,7 @@ private:
 	// the list through every change to it: notifications find their rows
 	// by ID instead of walking the list.
 	RowIndex rows;
+	std::vector<BListItem*> removedRows;
 };
 
 #endif

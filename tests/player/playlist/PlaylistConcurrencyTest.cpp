@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -188,6 +189,88 @@ TEST(PlaylistConcurrencyTest, PositionAdvancesWhilePlaying)
 	EXPECT_EQ(kPlaybackPaused, playlist->State());
 	playlist->Unlock();
 
+	PlaylistRegistry::Default().Delete(playlist->ID());
+}
+
+// What is announced while the lock is held goes out when the outermost
+// hold ends, so a listener woken by it finds the playlist free.
+TEST(PlaylistConcurrencyTest, NotificationsWaitForTheLockToBeReleased)
+{
+	PlaylistPtr handle = PlaylistRegistry::Default().Create("held");
+	Playlist* playlist = PlaylistRegistry::Cast(handle);
+	NotificationRecorder* recorder = NotificationRecorder::Start();
+	ASSERT_TRUE(playlist->Lock());
+	playlist->AddListener(recorder);
+	ASSERT_TRUE(playlist->Lock());
+	const std::vector<int32> ids = playlist->AddEntries({PlaylistEntrySpec::Virtual("a", 1)});
+	playlist->RenameEntries({{ids[0], "b"}});
+	playlist->Unlock();
+	// Still held once: nothing has been sent.
+	EXPECT_TRUE(recorder->Drain().empty());
+	playlist->Unlock();
+
+	const std::vector<BMessage> messages = recorder->Drain();
+	std::vector<uint32> codes;
+	for (const BMessage& message : messages)
+		codes.push_back(message.what);
+	EXPECT_EQ((std::vector<uint32>{PLAYLIST_ITEMS_ADDED, PLAYLIST_CURRENT_CHANGED,
+	                               PLAYLIST_NAMES_CHANGED}),
+	          codes);
+	NotificationRecorder::QuitRecorder(recorder);
+	PlaylistRegistry::Default().Delete(playlist->ID());
+}
+
+// Threads changing the playlist at once: a listener that applies every
+// notification in the order it arrives ends with the playlist's own order,
+// which it could not if two threads' notifications overtook each other.
+TEST(PlaylistConcurrencyTest, NotificationsFromManyThreadsKeepTheirOrder)
+{
+	PlaylistPtr handle = PlaylistRegistry::Default().Create("ordered");
+	Playlist* playlist = PlaylistRegistry::Cast(handle);
+	NotificationRecorder* recorder = NotificationRecorder::Start();
+	ASSERT_TRUE(playlist->Lock());
+	playlist->AddListener(recorder);
+	playlist->Unlock();
+
+	std::vector<std::thread> writers;
+	for (int w = 0; w < 4; w++) {
+		writers.emplace_back([playlist, w]() {
+			for (int round = 0; round < 50; round++) {
+				const std::vector<int32> ids = playlist->AddEntries(
+				    {PlaylistEntrySpec::Virtual("w", 1), PlaylistEntrySpec::Virtual("x", 1)},
+				    round % 3 == 0 ? 0 : -1);
+				if ((round + w) % 2 == 0)
+					playlist->RemoveEntries({ids[0]});
+			}
+		});
+	}
+	for (std::thread& writer : writers)
+		writer.join();
+
+	std::vector<int32> mirrored;
+	for (const BMessage& message : recorder->Drain()) {
+		if (message.what == PLAYLIST_ITEMS_ADDED) {
+			const std::vector<int32> added = NotificationRecorder::Values(message, "ID");
+			const std::vector<int32> at = NotificationRecorder::Values(message, "index");
+			for (size_t i = 0; i < added.size(); i++) {
+				ASSERT_LE(size_t(at[i]), mirrored.size());
+				mirrored.insert(mirrored.begin() + at[i], added[i]);
+			}
+		} else if (message.what == PLAYLIST_ITEMS_REMOVED) {
+			for (int32 id : NotificationRecorder::Values(message, "ID")) {
+				auto found = std::find(mirrored.begin(), mirrored.end(), id);
+				ASSERT_NE(found, mirrored.end()) << "removed before it was added: " << id;
+				mirrored.erase(found);
+			}
+		}
+	}
+	std::vector<int32> actual;
+	ASSERT_TRUE(playlist->Lock());
+	for (int32 i = 0; i < playlist->CountItems(); i++)
+		actual.push_back(playlist->IDForItemAt(i));
+	playlist->Unlock();
+	EXPECT_EQ(actual, mirrored);
+	NotificationRecorder::QuitRecorder(recorder);
 	PlaylistRegistry::Default().Delete(playlist->ID());
 }
 
