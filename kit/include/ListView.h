@@ -13,8 +13,6 @@
 #include <ListItem.h>
 #include <View.h>
 
-#include <vector>
-
 class BList;
 
 enum list_view_type
@@ -115,11 +113,12 @@ private:
 	void _ScrollToItem(int32 index);
 	void _ShiftIndexes(int32 from, int32 delta);
 
+	// The rows and their tops (the kit's own record, so that this header
+	// names no library type).
+	struct ListData;
+
 	list_view_type fListType;
-	std::vector<BListItem*> fItems;
-	// fTops[i] is the top of row i (from 0); entries 0 .. fValidTops are
-	// right, fTops[CountItems()] is the data height once all are.
-	std::vector<float> fTops;
+	ListData* fListData;
 	int32 fValidTops;
 	float fDataHeight;
 	int32 fFirstSelected;

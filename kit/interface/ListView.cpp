@@ -11,12 +11,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+struct BListView::ListData
+{
+	std::vector<BListItem*> items;
+	// tops[i] is the top of row i (from 0); entries 0 .. fValidTops are
+	// right, tops[CountItems()] is the data height once all are.
+	std::vector<float> tops = std::vector<float>(1, 0.0f);
+};
 
 BListView::BListView(BRect frame, const char* name, list_view_type type, uint32 resizingMode,
                      uint32 flags)
-    : BView(frame, name, resizingMode, flags), fListType(type), fTops(1, 0.0f), fValidTops(0),
-      fDataHeight(0), fFirstSelected(-1), fSelectedCount(0), fLastClicked(-1), fAnchor(-1),
-      fSelectMessage(NULL), fScrollView(NULL)
+    : BView(frame, name, resizingMode, flags), fListType(type), fListData(new ListData),
+      fValidTops(0), fDataHeight(0), fFirstSelected(-1), fSelectedCount(0), fLastClicked(-1),
+      fAnchor(-1), fSelectMessage(NULL), fScrollView(NULL)
 {
 }
 
@@ -24,50 +33,52 @@ BListView::~BListView()
 {
 	// The items belong to whoever added them; they may already be gone.
 	delete fSelectMessage;
+	delete fListData;
 }
 
 // #pragma mark - row geometry
 
 void BListView::_ItemsChangedFrom(int32 index)
 {
-	fTops.resize(fItems.size() + 1);
+	fListData->tops.resize(fListData->items.size() + 1);
 	fValidTops = std::max(0, std::min(fValidTops, index));
 }
 
 void BListView::_EnsureTops(int32 count)
 {
-	count = std::min(count, (int32)fItems.size());
+	count = std::min(count, (int32)fListData->items.size());
 	for (int32 i = fValidTops; i < count; i++)
-		fTops[i + 1] = fTops[i] + fItems[i]->Height();
+		fListData->tops[i + 1] = fListData->tops[i] + fListData->items[i]->Height();
 	if (count > fValidTops)
 		fValidTops = count;
-	if (fValidTops == (int32)fItems.size())
-		fDataHeight = fTops[fValidTops];
+	if (fValidTops == (int32)fListData->items.size())
+		fDataHeight = fListData->tops[fValidTops];
 }
 
 int32 BListView::_RowAt(float y)
 {
-	int32 count = (int32)fItems.size();
+	int32 count = (int32)fListData->items.size();
 	_EnsureTops(count);
-	if (y < 0 || y >= fTops[count])
+	if (y < 0 || y >= fListData->tops[count])
 		return -1;
-	auto position = std::upper_bound(fTops.begin(), fTops.begin() + count + 1, y);
-	return (int32)(position - fTops.begin()) - 1;
+	auto position =
+	    std::upper_bound(fListData->tops.begin(), fListData->tops.begin() + count + 1, y);
+	return (int32)(position - fListData->tops.begin()) - 1;
 }
 
 float BListView::DataHeight()
 {
-	_EnsureTops((int32)fItems.size());
+	_EnsureTops((int32)fListData->items.size());
 	return fDataHeight;
 }
 
 BRect BListView::ItemFrame(int32 index)
 {
-	if (index < 0 || index >= (int32)fItems.size())
+	if (index < 0 || index >= (int32)fListData->items.size())
 		return BRect();
 	_EnsureTops(index + 1);
 	BRect bounds = Bounds();
-	return BRect(bounds.left, fTops[index], bounds.right, fTops[index + 1] - 1);
+	return BRect(bounds.left, fListData->tops[index], bounds.right, fListData->tops[index + 1] - 1);
 }
 
 void BListView::_InvalidateFrom(int32 index)
@@ -78,7 +89,7 @@ void BListView::_InvalidateFrom(int32 index)
 	float top = 0;
 	if (index > 0) {
 		_EnsureTops(index);
-		top = fTops[std::min(index, (int32)fItems.size())];
+		top = fListData->tops[std::min(index, (int32)fListData->items.size())];
 	}
 	if (top > bounds.bottom)
 		return;
@@ -87,11 +98,11 @@ void BListView::_InvalidateFrom(int32 index)
 
 void BListView::InvalidateItem(int32 index)
 {
-	if (index < 0 || index >= (int32)fItems.size())
+	if (index < 0 || index >= (int32)fListData->items.size())
 		return;
 	// An item whose height changed moves every row below it.
 	_EnsureTops(index + 1);
-	if (fTops[index + 1] - fTops[index] != fItems[index]->Height()) {
+	if (fListData->tops[index + 1] - fListData->tops[index] != fListData->items[index]->Height()) {
 		_ItemsChangedFrom(index + 1);
 		fDataHeight = 0;
 		DataHeight();
@@ -114,7 +125,7 @@ void BListView::_FixupScrollBar()
 	float total = fDataHeight;
 	bar->SetRange(0, std::max(0.0f, total - visible));
 	bar->SetProportion(total > 0 ? std::min(1.0f, visible / total) : 1.0f);
-	float step = fItems.empty() ? 20 : std::max(1.0f, fItems[0]->Height());
+	float step = fListData->items.empty() ? 20 : std::max(1.0f, fListData->items[0]->Height());
 	bar->SetSteps(step, std::max(step, visible - step));
 }
 
@@ -160,12 +171,12 @@ void BListView::_ShiftIndexes(int32 from, int32 delta)
 
 bool BListView::AddItem(BListItem* item)
 {
-	return AddItem(item, (int32)fItems.size());
+	return AddItem(item, (int32)fListData->items.size());
 }
 
 bool BListView::AddItem(BListItem* item, int32 index)
 {
-	int32 count = (int32)fItems.size();
+	int32 count = (int32)fListData->items.size();
 	if (item == NULL || index < 0 || index > count)
 		return false;
 	BFont font;
@@ -173,11 +184,11 @@ bool BListView::AddItem(BListItem* item, int32 index)
 	item->Update(this, &font);
 
 	_ShiftIndexes(index, 1);
-	fItems.insert(fItems.begin() + index, item);
+	fListData->items.insert(fListData->items.begin() + index, item);
 	item->fIndexHint = index;
-	fTops.push_back(0);
+	fListData->tops.push_back(0);
 	if (index == count && fValidTops == count) {
-		fTops[count + 1] = fTops[count] + item->Height();
+		fListData->tops[count + 1] = fListData->tops[count] + item->Height();
 		fValidTops = count + 1;
 	} else
 		_ItemsChangedFrom(index);
@@ -201,12 +212,12 @@ bool BListView::AddList(BList* newItems)
 {
 	if (newItems == NULL)
 		return false;
-	return AddList(newItems, (int32)fItems.size());
+	return AddList(newItems, (int32)fListData->items.size());
 }
 
 bool BListView::AddList(BList* newItems, int32 index)
 {
-	if (newItems == NULL || index < 0 || index > (int32)fItems.size())
+	if (newItems == NULL || index < 0 || index > (int32)fListData->items.size())
 		return false;
 	// Everything up to the first NULL goes in, as adding the items one by
 	// one would, but in one insertion: the rows below move once, and the
@@ -220,11 +231,11 @@ bool BListView::AddList(BList* newItems, int32 index)
 		BFont font;
 		GetFont(&font);
 		BListItem** first = (BListItem**)newItems->Items();
-		int32 oldCount = (int32)fItems.size();
+		int32 oldCount = (int32)fListData->items.size();
 		bool appendedToValid = index == oldCount && fValidTops == oldCount;
 		_ShiftIndexes(index, count);
 		if (appendedToValid)
-			fTops.resize(oldCount + count + 1);
+			fListData->tops.resize(oldCount + count + 1);
 		// One pass over the new items does everything that reads or writes
 		// them (sizing, position hint, height, selection), each item being
 		// sized before anything else reads it. A list refilled with rows
@@ -245,7 +256,7 @@ bool BListView::AddList(BList* newItems, int32 index)
 			item->fIndexHint = row;
 			const float height = item->Height();
 			if (appendedToValid) {
-				fTops[row + 1] = fTops[row] + height;
+				fListData->tops[row + 1] = fListData->tops[row] + height;
 				fValidTops = row + 1;
 			}
 			fDataHeight += height;
@@ -259,13 +270,13 @@ bool BListView::AddList(BList* newItems, int32 index)
 				}
 			}
 		}
-		fItems.insert(fItems.begin() + index, first, first + count);
+		fListData->items.insert(fListData->items.begin() + index, first, first + count);
 		if (!appendedToValid) {
-			fTops.resize(fItems.size() + 1);
+			fListData->tops.resize(fListData->items.size() + 1);
 			_ItemsChangedFrom(index);
 		}
-		for (int32 i = index + count; i < (int32)fItems.size(); i++)
-			fItems[i]->fIndexHint = i;
+		for (int32 i = index + count; i < (int32)fListData->items.size(); i++)
+			fListData->items[i]->fIndexHint = i;
 		_InvalidateFrom(index);
 		_FixupScrollBar();
 	}
@@ -274,9 +285,9 @@ bool BListView::AddList(BList* newItems, int32 index)
 
 BListItem* BListView::RemoveItem(int32 index)
 {
-	if (index < 0 || index >= (int32)fItems.size())
+	if (index < 0 || index >= (int32)fListData->items.size())
 		return NULL;
-	BListItem* item = fItems[index];
+	BListItem* item = fListData->items[index];
 	if (item->fSelected) {
 		// Deselecting first lets SelectionChanged see the list without the
 		// selection; it may change the list, so the item is looked up again.
@@ -286,8 +297,8 @@ BListItem* BListView::RemoveItem(int32 index)
 		if (index < 0)
 			return item;
 	}
-	fItems.erase(fItems.begin() + index);
-	fTops.pop_back();
+	fListData->items.erase(fListData->items.begin() + index);
+	fListData->tops.pop_back();
 	fValidTops = std::min(fValidTops, index);
 	fDataHeight -= item->Height();
 	if (fLastClicked == index)
@@ -311,11 +322,11 @@ bool BListView::RemoveItem(BListItem* item)
 
 bool BListView::RemoveItems(int32 index, int32 count)
 {
-	int32 total = (int32)fItems.size();
+	int32 total = (int32)fListData->items.size();
 	if (index < 0 || index >= total || count <= 0)
 		return false;
 	count = std::min(count, total - index);
-	BListItem* first = fItems[index];
+	BListItem* first = fListData->items[index];
 	bool changed = false;
 	for (int32 i = index; i < index + count; i++)
 		changed |= _SetSelected(i, false);
@@ -326,14 +337,15 @@ bool BListView::RemoveItems(int32 index, int32 count)
 		index = IndexOf(first);
 		if (index < 0)
 			return true;
-		count = std::min(count, (int32)fItems.size() - index);
+		count = std::min(count, (int32)fListData->items.size() - index);
 	}
 	for (int32 i = index; i < index + count; i++) {
-		fDataHeight -= fItems[i]->Height();
-		fItems[i]->fIndexHint = -1;
+		fDataHeight -= fListData->items[i]->Height();
+		fListData->items[i]->fIndexHint = -1;
 	}
-	fItems.erase(fItems.begin() + index, fItems.begin() + index + count);
-	fTops.resize(fItems.size() + 1);
+	fListData->items.erase(fListData->items.begin() + index,
+	                       fListData->items.begin() + index + count);
+	fListData->tops.resize(fListData->items.size() + 1);
 	fValidTops = std::min(fValidTops, index);
 	if (fLastClicked >= index && fLastClicked < index + count)
 		fLastClicked = -1;
@@ -354,12 +366,12 @@ void BListView::MakeEmpty()
 	// over its rows.
 	int32 selected = fFirstSelected;
 	for (int32 left = fSelectedCount; selected >= 0 && left > 0; left--) {
-		fItems[selected]->fSelected = false;
+		fListData->items[selected]->fSelected = false;
 		if (left > 1)
 			selected = _NextSelected(selected + 1);
 	}
-	fItems.clear();
-	fTops.assign(1, 0.0f);
+	fListData->items.clear();
+	fListData->tops.assign(1, 0.0f);
 	fValidTops = 0;
 	fDataHeight = 0;
 	fFirstSelected = -1;
@@ -372,9 +384,9 @@ void BListView::MakeEmpty()
 
 bool BListView::ReplaceItem(int32 index, BListItem* item)
 {
-	if (item == NULL || index < 0 || index >= (int32)fItems.size())
+	if (item == NULL || index < 0 || index >= (int32)fListData->items.size())
 		return false;
-	BListItem* old = fItems[index];
+	BListItem* old = fListData->items[index];
 	bool wasSelected = old->fSelected;
 	old->fSelected = false;
 	old->fIndexHint = -1;
@@ -384,7 +396,7 @@ bool BListView::ReplaceItem(int32 index, BListItem* item)
 	item->fSelected = wasSelected;
 	item->fIndexHint = index;
 	fDataHeight += item->Height() - old->Height();
-	fItems[index] = item;
+	fListData->items[index] = item;
 	_ItemsChangedFrom(index);
 	_InvalidateFrom(index);
 	_FixupScrollBar();
@@ -393,14 +405,14 @@ bool BListView::ReplaceItem(int32 index, BListItem* item)
 
 bool BListView::SwapItems(int32 a, int32 b)
 {
-	int32 count = (int32)fItems.size();
+	int32 count = (int32)fListData->items.size();
 	if (a < 0 || b < 0 || a >= count || b >= count)
 		return false;
 	if (a == b)
 		return true;
-	std::swap(fItems[a], fItems[b]);
-	fItems[a]->fIndexHint = a;
-	fItems[b]->fIndexHint = b;
+	std::swap(fListData->items[a], fListData->items[b]);
+	fListData->items[a]->fIndexHint = a;
+	fListData->items[b]->fIndexHint = b;
 	_ItemsChangedFrom(std::min(a, b));
 	_RecountSelection();
 	_InvalidateFrom(std::min(a, b));
@@ -409,12 +421,12 @@ bool BListView::SwapItems(int32 a, int32 b)
 
 bool BListView::MoveItem(int32 from, int32 to)
 {
-	int32 count = (int32)fItems.size();
+	int32 count = (int32)fListData->items.size();
 	if (from < 0 || to < 0 || from >= count || to >= count)
 		return false;
-	BListItem* item = fItems[from];
-	fItems.erase(fItems.begin() + from);
-	fItems.insert(fItems.begin() + to, item);
+	BListItem* item = fListData->items[from];
+	fListData->items.erase(fListData->items.begin() + from);
+	fListData->items.insert(fListData->items.begin() + to, item);
 	item->fIndexHint = to;
 	_ItemsChangedFrom(std::min(from, to));
 	_RecountSelection();
@@ -428,10 +440,10 @@ void BListView::SortItems(int (*compare)(const void*, const void*))
 		return;
 	// The comparison takes pointers to the list's elements, as BList's does.
 	std::stable_sort(
-	    fItems.begin(), fItems.end(),
+	    fListData->items.begin(), fListData->items.end(),
 	    [compare](BListItem* const& a, BListItem* const& b) { return compare(&a, &b) < 0; });
-	for (size_t i = 0; i < fItems.size(); i++)
-		fItems[i]->fIndexHint = (int32)i;
+	for (size_t i = 0; i < fListData->items.size(); i++)
+		fListData->items[i]->fIndexHint = (int32)i;
 	_ItemsChangedFrom(0);
 	_RecountSelection();
 	Invalidate();
@@ -441,9 +453,9 @@ void BListView::SortItems(int (*compare)(const void*, const void*))
 
 BListItem* BListView::ItemAt(int32 index) const
 {
-	if (index < 0 || index >= (int32)fItems.size())
+	if (index < 0 || index >= (int32)fListData->items.size())
 		return NULL;
-	return fItems[index];
+	return fListData->items[index];
 }
 
 int32 BListView::IndexOf(BPoint point) const
@@ -455,7 +467,7 @@ int32 BListView::IndexOf(BListItem* item) const
 {
 	if (item == NULL)
 		return -1;
-	int32 count = (int32)fItems.size();
+	int32 count = (int32)fListData->items.size();
 	// The item is usually where it was put, or close by when rows before it
 	// came or went: search outwards from there.
 	int32 hint = std::max(0, std::min(item->fIndexHint, count - 1));
@@ -464,11 +476,11 @@ int32 BListView::IndexOf(BListItem* item) const
 		int32 above = hint + distance;
 		if (below < 0 && above >= count)
 			break;
-		if (below >= 0 && fItems[below] == item) {
+		if (below >= 0 && fListData->items[below] == item) {
 			item->fIndexHint = below;
 			return below;
 		}
-		if (above < count && fItems[above] == item) {
+		if (above < count && fListData->items[above] == item) {
 			item->fIndexHint = above;
 			return above;
 		}
@@ -478,12 +490,12 @@ int32 BListView::IndexOf(BListItem* item) const
 
 BListItem* BListView::FirstItem() const
 {
-	return fItems.empty() ? NULL : fItems.front();
+	return fListData->items.empty() ? NULL : fListData->items.front();
 }
 
 BListItem* BListView::LastItem() const
 {
-	return fItems.empty() ? NULL : fItems.back();
+	return fListData->items.empty() ? NULL : fListData->items.back();
 }
 
 bool BListView::HasItem(BListItem* item) const
@@ -493,24 +505,24 @@ bool BListView::HasItem(BListItem* item) const
 
 int32 BListView::CountItems() const
 {
-	return (int32)fItems.size();
+	return (int32)fListData->items.size();
 }
 
 bool BListView::IsEmpty() const
 {
-	return fItems.empty();
+	return fListData->items.empty();
 }
 
 const BListItem** BListView::Items() const
 {
-	return const_cast<const BListItem**>(fItems.data());
+	return const_cast<const BListItem**>(fListData->items.data());
 }
 
 // #pragma mark - selection
 
 bool BListView::_SetSelected(int32 index, bool selected)
 {
-	BListItem* item = fItems[index];
+	BListItem* item = fListData->items[index];
 	if (item->fSelected == selected)
 		return false;
 	item->fSelected = selected;
@@ -531,8 +543,8 @@ int32 BListView::_NextSelected(int32 from) const
 {
 	if (fSelectedCount <= 0)
 		return -1;
-	for (int32 i = std::max(0, from); i < (int32)fItems.size(); i++) {
-		if (fItems[i]->fSelected)
+	for (int32 i = std::max(0, from); i < (int32)fListData->items.size(); i++) {
+		if (fListData->items[i]->fSelected)
 			return i;
 	}
 	return -1;
@@ -542,11 +554,11 @@ void BListView::_RecountSelection()
 {
 	fSelectedCount = 0;
 	fFirstSelected = -1;
-	for (int32 i = 0; i < (int32)fItems.size(); i++) {
-		if (!fItems[i]->fSelected)
+	for (int32 i = 0; i < (int32)fListData->items.size(); i++) {
+		if (!fListData->items[i]->fSelected)
 			continue;
 		if (fListType == B_SINGLE_SELECTION_LIST && fSelectedCount > 0) {
-			fItems[i]->fSelected = false;
+			fListData->items[i]->fSelected = false;
 			continue;
 		}
 		if (fFirstSelected < 0)
@@ -584,7 +596,7 @@ void BListView::Select(int32 index, bool extend)
 
 void BListView::Select(int32 from, int32 to, bool extend)
 {
-	int32 count = (int32)fItems.size();
+	int32 count = (int32)fListData->items.size();
 	if (from > to)
 		std::swap(from, to);
 	if (from < 0 || to >= count)
@@ -635,7 +647,7 @@ void BListView::DeselectExcept(int32 exceptFrom, int32 exceptTo)
 
 void BListView::Deselect(int32 index)
 {
-	if (index < 0 || index >= (int32)fItems.size())
+	if (index < 0 || index >= (int32)fListData->items.size())
 		return;
 	if (_SetSelected(index, false))
 		_SelectionChanged();
@@ -736,7 +748,7 @@ void BListView::MakeFocus(bool focus)
 
 void BListView::Draw(BRect updateRect)
 {
-	int32 count = (int32)fItems.size();
+	int32 count = (int32)fListData->items.size();
 	if (count == 0)
 		return;
 	_EnsureTops(count);
@@ -745,10 +757,10 @@ void BListView::Draw(BRect updateRect)
 	if (first < 0)
 		return;
 	BRect bounds = Bounds();
-	for (int32 i = first; i < count && fTops[i] <= updateRect.bottom; i++) {
-		BRect frame(bounds.left, fTops[i], bounds.right, fTops[i + 1] - 1);
+	for (int32 i = first; i < count && fListData->tops[i] <= updateRect.bottom; i++) {
+		BRect frame(bounds.left, fListData->tops[i], bounds.right, fListData->tops[i + 1] - 1);
 		if (frame.IsValid())
-			fItems[i]->DrawItem(this, frame, false);
+			fListData->items[i]->DrawItem(this, frame, false);
 	}
 }
 
@@ -794,7 +806,7 @@ void BListView::KeyDown(const char* bytes, int32 numBytes)
 		BView::KeyDown(bytes, numBytes);
 		return;
 	}
-	int32 count = (int32)fItems.size();
+	int32 count = (int32)fListData->items.size();
 	int32 selected = CurrentSelection(0);
 	BRect bounds = Bounds();
 	// Selects the row alone and scrolls it into view; nothing in an empty
