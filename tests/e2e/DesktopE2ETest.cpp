@@ -276,7 +276,14 @@ TEST_F(DesktopE2ETest, ADragAcrossTheVolumeBarSetsTheVolume)
 	EXPECT_NE(std::string::npos, StateLine(list).find(expected)) << list;
 
 	// The bar is filled in the tab colour up to where the pointer let go.
-	const Pixels pixels = Snapshot();
+	// A tick handled before the bar's last request reached the host shows
+	// the host's volume of a moment before, until the next tick (a tenth of
+	// a second later) shows the one the host has now.
+	Pixels pixels;
+	Eventually([&] {
+		pixels = Snapshot();
+		return pixels.At(to - 3, y) == kTabColor && pixels.At(to + 3, y) != kTabColor;
+	});
 	EXPECT_EQ(Hex(kTabColor), Hex(pixels.At(to - 3, y)));
 	EXPECT_NE(Hex(kTabColor), Hex(pixels.At(to + 3, y)));
 }
