@@ -27,10 +27,10 @@ struct TestAudio
 	int rate = 44100;
 	int channels = 1;
 	long frames = 4410;
-	std::string title;
-	std::string artist;
+	std::string title{};
+	std::string artist{};
 	// Value of each sample, from the frame and channel; a quiet sine by default.
-	std::function<float(long frame, int channel)> sample;
+	std::function<float(long frame, int channel)> sample{};
 };
 
 // Writes the file with libsndfile; false when libsndfile refuses.
