@@ -14,8 +14,10 @@
 
 namespace {
 
-// How many entries ahead of a reader's index IDForItemAt fetches an entry.
-const size_t kReadAhead = 32;
+// How many entries ahead of a reader's index IDForItemAt fetches a name,
+// and how far into the name it fetches a second cache line.
+const size_t kReadAhead = 16;
+const size_t kNameSpan = 32;
 
 void CopyText(char* destination, size_t size, const std::string& text)
 {
@@ -111,23 +113,26 @@ int32 Playlist::CountItems()
 
 int32 Playlist::IDForItemAt(int32 index)
 {
+	if (index < 0 || size_t(index) >= fEntries.size())
+		return -1;
 	// A listener that reads the whole list asks for the entries in order,
-	// and for each one's name: the entries a little further on, and the
-	// names of nearer ones, are fetched meanwhile, so that reading the list
-	// runs at the memory's pace instead of waiting for each entry in turn.
+	// and for each one's name: the names a little further on are fetched
+	// meanwhile, so that reading the list runs at the memory's pace instead
+	// of waiting for each name in turn. A name of ordinary length may
+	// straddle two cache lines; both are fetched.
 	const size_t ahead = size_t(index) + kReadAhead;
-	if (index >= 0 && ahead < fEntries.size()) {
-		__builtin_prefetch(fEntries[ahead].get());
-		__builtin_prefetch(fEntries[ahead - kReadAhead / 2]->name.data());
+	if (ahead < fEntries.size()) {
+		__builtin_prefetch(fEntries[ahead].name);
+		__builtin_prefetch(fEntries[ahead].name + kNameSpan);
 	}
-	const PlaylistEntry* entry = EntryAt(index);
-	return entry != nullptr ? entry->id : -1;
+	fLastIndex = index;
+	return fEntries[index].id;
 }
 
 const char* Playlist::NameForItem(int32 id)
 {
-	const PlaylistEntry* entry = EntryFor(id);
-	return entry != nullptr ? entry->name.c_str() : "";
+	const int32 index = IndexOf(id);
+	return index >= 0 ? fEntries[index].name : "";
 }
 
 int32 Playlist::CurrentIndex()
@@ -157,7 +162,7 @@ void Playlist::Play()
 	if (fCurrentID < 0) {
 		if (fEntries.empty())
 			return;
-		_SetCurrent(fEntries.front()->id, true);
+		_SetCurrent(fEntries.front().id, true);
 	}
 	fTransport->Play();
 }
@@ -177,7 +182,7 @@ void Playlist::PlayNext()
 		fTransport->Stop();
 		return;
 	}
-	PlayFile(fEntries[index + 1]->id);
+	PlayFile(fEntries[index + 1].id);
 }
 
 void Playlist::PlayPrevious(bool wrap)
@@ -192,7 +197,7 @@ void Playlist::PlayPrevious(bool wrap)
 	else if (wrap)
 		index = CountItems() - 1;
 	// Without wrapping, stepping back from the first entry restarts it.
-	PlayFile(fEntries[index]->id);
+	PlayFile(fEntries[index].id);
 }
 
 void Playlist::Sort()
@@ -227,8 +232,8 @@ void Playlist::MakeEmpty()
 	if (fDeleted)
 		return;
 	// Freed once the lock is released.
-	for (std::unique_ptr<PlaylistEntry>& entry : fEntries)
-		fRemoved.push_back(std::move(entry));
+	for (Listed& listed : fEntries)
+		fRemoved.push_back(std::move(listed.entry));
 	fEntries.clear();
 	fIndexByID.clear();
 	fFirstTableID = fNextEntryID;
@@ -301,7 +306,7 @@ std::vector<int32> Playlist::AddEntries(const std::vector<PlaylistEntrySpec>& sp
 	if (index < 0 || index > CountItems())
 		index = CountItems();
 
-	std::vector<std::unique_ptr<PlaylistEntry>> added;
+	std::vector<Listed> added;
 	added.reserve(specs.size());
 	for (const PlaylistEntrySpec& wanted : specs) {
 		auto entry = std::make_unique<PlaylistEntry>();
@@ -314,7 +319,7 @@ std::vector<int32> Playlist::AddEntries(const std::vector<PlaylistEntrySpec>& sp
 		entry->size = wanted.size;
 		entry->isFile = wanted.isFile;
 		ids.push_back(entry->id);
-		added.push_back(std::move(entry));
+		added.push_back(ListedFor(std::move(entry)));
 		fIndexByID.push_back(-1);
 	}
 	fEntries.insert(fEntries.begin() + index, std::make_move_iterator(added.begin()),
@@ -366,11 +371,11 @@ int32 Playlist::RemoveEntries(const std::vector<int32>& ids)
 		successor = -1;
 		for (int32 i = current + 1; i < CountItems() && successor < 0; i++) {
 			if (!doomed[i])
-				successor = fEntries[i]->id;
+				successor = fEntries[i].id;
 		}
 		for (int32 i = current - 1; i >= 0 && successor < 0; i--) {
 			if (!doomed[i])
-				successor = fEntries[i]->id;
+				successor = fEntries[i].id;
 		}
 	}
 
@@ -379,8 +384,8 @@ int32 Playlist::RemoveEntries(const std::vector<int32>& ids)
 	size_t kept = first;
 	for (size_t i = first; i < fEntries.size(); i++) {
 		if (doomed[i]) {
-			fIndexByID[_SlotOf(fEntries[i]->id)] = -1;
-			fRemoved.push_back(std::move(fEntries[i]));
+			fIndexByID[_SlotOf(fEntries[i].id)] = -1;
+			fRemoved.push_back(std::move(fEntries[i].entry));
 		} else {
 			fEntries[kept++] = std::move(fEntries[i]);
 		}
@@ -411,9 +416,10 @@ int32 Playlist::RenameEntries(const std::vector<std::pair<int32, std::string>>& 
 		const int32 index = IndexOf(id);
 		if (index < 0)
 			continue;
-		PlaylistEntry& entry = *fEntries[index];
+		PlaylistEntry& entry = *fEntries[index].entry;
 		entry.name = EscapedText(name);
 		entry.nameKey.clear();
+		fEntries[index].name = entry.name.c_str();
 		message.AddInt32("ID", id);
 		renamed++;
 	}
@@ -422,12 +428,19 @@ int32 Playlist::RenameEntries(const std::vector<std::pair<int32, std::string>>& 
 	return renamed;
 }
 
+Playlist::Listed Playlist::ListedFor(std::unique_ptr<PlaylistEntry> entry)
+{
+	const int32 id = entry->id;
+	const char* name = entry->name.c_str();
+	return Listed{std::move(entry), id, name};
+}
+
 const PlaylistEntry* Playlist::EntryAt(int32 index) const
 {
 	if (index < 0 || size_t(index) >= fEntries.size())
 		return nullptr;
 	fLastIndex = index;
-	return fEntries[index].get();
+	return fEntries[index].entry.get();
 }
 
 const PlaylistEntry* Playlist::EntryFor(int32 id) const
@@ -439,7 +452,7 @@ int32 Playlist::IndexOf(int32 id) const
 {
 	// A listener reading the list asks for an entry's ID by index and then
 	// for that ID's name: the entry just reached answers without a lookup.
-	if (fLastIndex >= 0 && size_t(fLastIndex) < fEntries.size() && fEntries[fLastIndex]->id == id)
+	if (fLastIndex >= 0 && size_t(fLastIndex) < fEntries.size() && fEntries[fLastIndex].id == id)
 		return fLastIndex;
 	const int32 slot = _SlotOf(id);
 	return slot >= 0 ? fIndexByID[slot] : -1;
@@ -454,7 +467,7 @@ int32 Playlist::_SlotOf(int32 id) const
 void Playlist::_ReindexFrom(size_t first)
 {
 	for (size_t i = first; i < fEntries.size(); i++)
-		fIndexByID[_SlotOf(fEntries[i]->id)] = int32(i);
+		fIndexByID[_SlotOf(fEntries[i].id)] = int32(i);
 }
 
 void Playlist::_Acquire()
@@ -505,7 +518,8 @@ void Playlist::_ReorderBy(EntryCollator::KeyKind kind)
 	// The keys that entries do not have yet, made in one batch.
 	const bool byName = kind == EntryCollator::kNameKey;
 	std::vector<std::pair<const std::string*, std::string*>> missing;
-	for (const std::unique_ptr<PlaylistEntry>& entry : fEntries) {
+	for (const Listed& listed : fEntries) {
+		PlaylistEntry* entry = listed.entry.get();
 		std::string& key = byName ? entry->nameKey : entry->pathKey;
 		if (key.empty())
 			missing.emplace_back(byName ? &entry->name : &entry->path, &key);
@@ -514,10 +528,10 @@ void Playlist::_ReorderBy(EntryCollator::KeyKind kind)
 
 	std::vector<const std::string*> keys(fEntries.size());
 	for (size_t i = 0; i < fEntries.size(); i++)
-		keys[i] = byName ? &fEntries[i]->nameKey : &fEntries[i]->pathKey;
+		keys[i] = byName ? &fEntries[i].entry->nameKey : &fEntries[i].entry->pathKey;
 	const std::vector<uint32> order = EntryCollator::Order(keys);
 
-	std::vector<std::unique_ptr<PlaylistEntry>> sorted(fEntries.size());
+	std::vector<Listed> sorted(fEntries.size());
 	for (size_t i = 0; i < order.size(); i++)
 		sorted[i] = std::move(fEntries[order[i]]);
 	fEntries.swap(sorted);
@@ -535,7 +549,7 @@ void Playlist::_EntryEnded()
 		fTransport->Stop();
 		return;
 	}
-	_SetCurrent(fEntries[index + 1]->id, true);
+	_SetCurrent(fEntries[index + 1].id, true);
 }
 
 void Playlist::_Notify(BMessage* message)

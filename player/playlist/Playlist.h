@@ -136,13 +136,26 @@ private:
 	std::atomic<bool> fDeleted{false};
 	std::atomic<int32> fReferences{0};
 
-	std::vector<std::unique_ptr<PlaylistEntry>> fEntries;
+	// An entry in the list's order, with its ID and its name's text beside
+	// it: a listener reads the list by index, an ID and then that ID's name
+	// for each, and finds both here without visiting the entry. `name` is
+	// the entry's name.c_str(), set again whenever the name changes.
+	struct Listed
+	{
+		std::unique_ptr<PlaylistEntry> entry;
+		int32 id;
+		const char* name;
+	};
+	static Listed ListedFor(std::unique_ptr<PlaylistEntry> entry);
+
+	std::vector<Listed> fEntries;
 	// Each entry's index by ID, a slot per ID from fFirstTableID on (IDs
 	// are handed out in order and never reused), -1 for an ID that is gone:
 	// four bytes per ID handed out since the playlist was last emptied.
 	std::vector<int32> fIndexByID;
 	int32 fFirstTableID = 1;
-	// The index EntryAt() reached last, tried first by IndexOf().
+	// The index EntryAt() or IDForItemAt() reached last, tried first by
+	// IndexOf().
 	mutable int32 fLastIndex = -1;
 	int32 fNextEntryID = 1;
 	int32 fCurrentID = -1;

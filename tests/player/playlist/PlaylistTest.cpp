@@ -320,6 +320,13 @@ TEST_F(PlaylistTest, RenamingManySendsOneMessage)
 	fRecorder->Clear();
 	EXPECT_EQ(0, fPlaylist->RenameEntries({{555, "x"}}));
 	EXPECT_TRUE(fRecorder->Drain().empty());
+
+	// A name too long to be kept inside its entry, then a reorder: every
+	// index still answers with its own entry's name, the new one included.
+	const std::string longName(40, 'z');
+	fPlaylist->RenameEntries({{ids[1], longName}});
+	fPlaylist->Sort();
+	EXPECT_EQ((std::vector<std::string>{"A", "C", longName}), Names());
 }
 
 // The transport commands: which entry each makes current and whether the
