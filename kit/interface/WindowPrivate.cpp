@@ -275,7 +275,7 @@ void WindowPrivate::DrawTree(BWindow* window, Canvas& canvas, BView* view, BRect
 		color.green = view->fViewColor.green;
 		color.blue = view->fViewColor.blue;
 		color.alpha = 255;
-		canvas.FillRect(ToRectF(view->ConvertFromWindow(area)), color);
+		canvas.EraseRect(ToRectF(view->ConvertFromWindow(area)), color);
 	}
 	if ((view->Flags() & B_WILL_DRAW) != 0)
 		view->Draw(view->ConvertFromWindow(area));
@@ -308,6 +308,7 @@ void WindowPrivate::Render(BWindow* window, Canvas& canvas, BRect update)
 	data.updateRect = update;
 	data.canvasView = nullptr;
 	DrawTree(window, canvas, data.top, update, window->Bounds());
+	canvas.Flush();
 	canvas.ClearClip();
 	data.inUpdate = wasInUpdate;
 	data.drawCanvas = previousCanvas;

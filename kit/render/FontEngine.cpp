@@ -211,10 +211,10 @@ FontEngine::Line& FontEngine::_LineFor(Font& font, const std::string& text)
 	return *font.lines.emplace(text, std::move(line)).first->second;
 }
 
-std::string FontEngine::_VisiblePart(Font& font, const std::string& text, double width)
+size_t FontEngine::_VisibleLength(Font& font, const std::string& text, double width)
 {
 	if (text.size() <= kShortText)
-		return text;
+		return text.size();
 	// Doubling until the start is wider than what can show costs at most
 	// twice the last layout; the part kept goes once as far again, so that
 	// the glyphs shaped at the cut lie outside the clip.
@@ -224,20 +224,20 @@ std::string FontEngine::_VisiblePart(Font& font, const std::string& text, double
 		PangoRectangle logical;
 		pango_layout_get_extents(font.layout, nullptr, &logical);
 		if (double(logical.width) / PANGO_SCALE > width)
-			return text.substr(0, CharacterBoundary(text, cut * 2));
+			return CharacterBoundary(text, cut * 2);
 	}
-	return text;
+	return text.size();
 }
 
 float FontEngine::StringWidth(const FontSpec& fontSpec, const char* utf8, int32 length)
 {
 	if (fontSpec.size <= 0 || utf8 == nullptr)
 		return 0;
-	std::string text = SanitizeUtf8(utf8, length);
-	if (text.empty())
-		return 0;
 	std::lock_guard<std::mutex> lock(fLock);
-	return _Width(_FontFor(fontSpec), text);
+	SanitizeUtf8(utf8, length, fText);
+	if (fText.empty())
+		return 0;
+	return _Width(_FontFor(fontSpec), fText);
 }
 
 FontMetrics FontEngine::Metrics(const FontSpec& fontSpec)
@@ -253,86 +253,186 @@ namespace {
 // How far grid-fitting may move a glyph's outline, in pixels, beyond the ink
 // extents measured without it.
 const double kGridFittingSlack = 2;
+// Far past the largest canvas, and well within int32.
+const double kMaxPlace = 1 << 24;
+
+// The part of an 8-bit alpha image that is not transparent, as left, top,
+// right and bottom (the last two exclusive); all zero when it is blank.
+void FindInk(cairo_surface_t* image, int32 box[4])
+{
+	cairo_surface_flush(image);
+	const uint8* pixels = cairo_image_surface_get_data(image);
+	const int32 stride = cairo_image_surface_get_stride(image);
+	const int32 width = cairo_image_surface_get_width(image);
+	const int32 height = cairo_image_surface_get_height(image);
+	int32 left = width, top = height, right = 0, bottom = 0;
+	for (int32 y = 0; y < height; y++) {
+		const uint8* row = pixels + size_t(y) * size_t(stride);
+		int32 first = 0;
+		while (first < width && row[first] == 0)
+			first++;
+		if (first == width)
+			continue;
+		int32 last = width;
+		while (row[last - 1] == 0)
+			last--;
+		left = std::min(left, first);
+		right = std::max(right, last);
+		top = std::min(top, y);
+		bottom = y + 1;
+	}
+	if (right <= left)
+		left = top = right = bottom = 0;
+	box[0] = left;
+	box[1] = top;
+	box[2] = right;
+	box[3] = bottom;
+}
 
 } // namespace
 
-void FontEngine::Draw(cairo_t* cairo, const char* utf8, int32 length, PointF baseline,
-                      const FontSpec& fontSpec, Rgba color, int32 scale)
+FontEngine::Coverage::~Coverage()
 {
-	if (fontSpec.size <= 0 || utf8 == nullptr)
-		return;
-	std::string text = SanitizeUtf8(utf8, BoundedLength(utf8, length, kMaxDrawnBytes));
-	if (text.empty())
-		return;
-	std::lock_guard<std::mutex> lock(fLock);
-	scale = std::max<int32>(1, scale);
-	// The text is laid out in device pixels and drawn in them.
-	const double x = double(baseline.x) * scale, y = double(baseline.y) * scale;
+	if (image != nullptr)
+		cairo_surface_destroy(image);
+}
+
+FontEngine::Line* FontEngine::_Prepare(const char* utf8, int32 length, double x, double y,
+                                       const FontSpec& fontSpec, int32 scale, double clipRight,
+                                       bool* kept)
+{
+	*kept = false;
+	SanitizeUtf8(utf8, BoundedLength(utf8, length, kMaxDrawnBytes), fText);
+	if (fText.empty())
+		return nullptr;
 	// Only as much of the text is laid out as can reach the clip's right
 	// edge: a row's label of a megabyte shows its start like any other.
-	double clipLeft, clipTop, clipRight, clipBottom;
-	cairo_save(cairo);
-	cairo_identity_matrix(cairo);
-	cairo_clip_extents(cairo, &clipLeft, &clipTop, &clipRight, &clipBottom);
-	cairo_restore(cairo);
 	Font& font = _FontFor(fontSpec, scale);
-	Line& line = _LineFor(font, _VisiblePart(font, text, clipRight - x));
+	fText.resize(_VisibleLength(font, fText, clipRight - x));
+	Line& line = _LineFor(font, fText);
 	// Cairo skips the clip when it finds the glyphs' extents inside it, but
 	// it measures them without grid-fitting, which may lift an accent a pixel
 	// higher and past the clip. So the glyphs' coverage is drawn into a mask
 	// over their ink and its margin for grid-fitting, and the colour is
 	// applied through that mask within the clip: no pixel lands outside the
 	// clip, and a text is drawn the same whatever clip it meets.
-	const double left = std::floor(x + line.inkLeft - kGridFittingSlack);
-	const double top = std::floor(y + line.inkTop - kGridFittingSlack);
-	const double right = std::ceil(x + line.inkRight + kGridFittingSlack);
-	const double bottom = std::ceil(y + line.inkBottom + kGridFittingSlack);
 	// The coverage is kept with the laid-out text, drawn over the whole ink
 	// and margin (the clip is applied when it is used), so that redrawing a
 	// text costs one masking rather than rendering its glyphs again.
 	const double offsetX = x - std::floor(x), offsetY = y - std::floor(y);
-	if (line.coverage == nullptr || line.offsetX != offsetX || line.offsetY != offsetY) {
-		if (line.coverage != nullptr)
-			cairo_surface_destroy(line.coverage);
-		line.coverage =
-		    cairo_image_surface_create(CAIRO_FORMAT_A8, int(right - left), int(bottom - top));
-		if (cairo_surface_status(line.coverage) != CAIRO_STATUS_SUCCESS) {
-			// Wider than an image cairo can make: the coverage is drawn
-			// within the clip alone, into a group made for this once.
-			cairo_surface_destroy(line.coverage);
-			line.coverage = nullptr;
-			cairo_save(cairo);
-			cairo_identity_matrix(cairo);
-			cairo_rectangle(cairo, left, top, right - left, bottom - top);
-			cairo_clip(cairo);
-			cairo_push_group_with_content(cairo, CAIRO_CONTENT_ALPHA);
-			cairo_set_source_rgba(cairo, 0, 0, 0, 1);
-			cairo_move_to(cairo, x, y - line.baseline);
-			pango_cairo_show_layout(cairo, line.layout);
-			cairo_pattern_t* group = cairo_pop_group(cairo);
-			cairo_set_source_rgba(cairo, color.red / 255.0, color.green / 255.0, color.blue / 255.0,
-			                      color.alpha / 255.0);
-			cairo_mask(cairo, group);
-			cairo_pattern_destroy(group);
-			cairo_restore(cairo);
-			return;
-		}
-		line.offsetX = offsetX;
-		line.offsetY = offsetY;
-		cairo_t* mask = cairo_create(line.coverage);
-		cairo_set_source_rgba(mask, 0, 0, 0, 1);
-		cairo_move_to(mask, x - left, y - line.baseline - top);
-		pango_cairo_show_layout(mask, line.layout);
-		cairo_destroy(mask);
+	if (line.coverage != nullptr && line.offsetX == offsetX && line.offsetY == offsetY) {
+		*kept = true;
+		return &line;
 	}
+	if (line.coverage != nullptr)
+		cairo_surface_destroy(line.coverage);
+	line.coverage = nullptr;
+	const double left = std::floor(offsetX + line.inkLeft - kGridFittingSlack);
+	const double top = std::floor(offsetY + line.inkTop - kGridFittingSlack);
+	const double right = std::ceil(offsetX + line.inkRight + kGridFittingSlack);
+	const double bottom = std::ceil(offsetY + line.inkBottom + kGridFittingSlack);
+	cairo_surface_t* coverage =
+	    cairo_image_surface_create(CAIRO_FORMAT_A8, int(right - left), int(bottom - top));
+	if (cairo_surface_status(coverage) != CAIRO_STATUS_SUCCESS) {
+		// Wider than an image cairo can make.
+		cairo_surface_destroy(coverage);
+		return &line;
+	}
+	line.coverage = coverage;
+	line.offsetX = offsetX;
+	line.offsetY = offsetY;
+	line.coverageLeft = int32(left);
+	line.coverageTop = int32(top);
+	cairo_t* mask = cairo_create(coverage);
+	cairo_set_source_rgba(mask, 0, 0, 0, 1);
+	cairo_move_to(mask, offsetX - left, offsetY - line.baseline - top);
+	pango_cairo_show_layout(mask, line.layout);
+	cairo_destroy(mask);
+	FindInk(coverage, line.inkBox);
+	*kept = true;
+	return &line;
+}
+
+void FontEngine::Draw(cairo_t* cairo, const char* utf8, int32 length, PointF baseline,
+                      const FontSpec& fontSpec, Rgba color, int32 scale)
+{
+	if (fontSpec.size <= 0 || utf8 == nullptr)
+		return;
+	scale = std::max<int32>(1, scale);
+	// The text is laid out in device pixels and drawn in them.
+	const double x = double(baseline.x) * scale, y = double(baseline.y) * scale;
+	double clipLeft, clipTop, clipRight, clipBottom;
 	cairo_save(cairo);
 	cairo_identity_matrix(cairo);
-	cairo_rectangle(cairo, left, top, right - left, bottom - top);
-	cairo_clip(cairo);
-	cairo_set_source_rgba(cairo, color.red / 255.0, color.green / 255.0, color.blue / 255.0,
-	                      color.alpha / 255.0);
-	cairo_mask_surface(cairo, line.coverage, left, top);
+	cairo_clip_extents(cairo, &clipLeft, &clipTop, &clipRight, &clipBottom);
 	cairo_restore(cairo);
+	std::lock_guard<std::mutex> lock(fLock);
+	bool kept;
+	Line* line = _Prepare(utf8, length, x, y, fontSpec, scale, clipRight, &kept);
+	if (line == nullptr)
+		return;
+	cairo_save(cairo);
+	cairo_identity_matrix(cairo);
+	if (kept) {
+		const double left = std::floor(x) + line->coverageLeft;
+		const double top = std::floor(y) + line->coverageTop;
+		cairo_rectangle(cairo, left, top, cairo_image_surface_get_width(line->coverage),
+		                cairo_image_surface_get_height(line->coverage));
+		cairo_clip(cairo);
+		cairo_set_source_rgba(cairo, color.red / 255.0, color.green / 255.0, color.blue / 255.0,
+		                      color.alpha / 255.0);
+		cairo_mask_surface(cairo, line->coverage, left, top);
+	} else {
+		// The coverage is drawn within the clip alone, into a group made
+		// for this once.
+		const double left = std::floor(x + line->inkLeft - kGridFittingSlack);
+		const double top = std::floor(y + line->inkTop - kGridFittingSlack);
+		const double right = std::ceil(x + line->inkRight + kGridFittingSlack);
+		const double bottom = std::ceil(y + line->inkBottom + kGridFittingSlack);
+		cairo_rectangle(cairo, left, top, right - left, bottom - top);
+		cairo_clip(cairo);
+		cairo_push_group_with_content(cairo, CAIRO_CONTENT_ALPHA);
+		cairo_set_source_rgba(cairo, 0, 0, 0, 1);
+		cairo_move_to(cairo, x, y - line->baseline);
+		pango_cairo_show_layout(cairo, line->layout);
+		cairo_pattern_t* group = cairo_pop_group(cairo);
+		cairo_set_source_rgba(cairo, color.red / 255.0, color.green / 255.0, color.blue / 255.0,
+		                      color.alpha / 255.0);
+		cairo_mask(cairo, group);
+		cairo_pattern_destroy(group);
+	}
+	cairo_restore(cairo);
+}
+
+bool FontEngine::GetCoverage(const char* utf8, int32 length, PointF baseline,
+                             const FontSpec& fontSpec, int32 scale, double clipRight,
+                             Coverage* coverage)
+{
+	if (fontSpec.size <= 0 || utf8 == nullptr)
+		return false;
+	scale = std::max<int32>(1, scale);
+	const double x = double(baseline.x) * scale, y = double(baseline.y) * scale;
+	// The coverage's place is counted in whole device pixels; a text far
+	// off every canvas (or at no place at all) is left to Draw.
+	if (!(std::fabs(x) < kMaxPlace && std::fabs(y) < kMaxPlace))
+		return false;
+	std::lock_guard<std::mutex> lock(fLock);
+	bool kept;
+	Line* line = _Prepare(utf8, length, x, y, fontSpec, scale, clipRight, &kept);
+	if (line == nullptr || !kept)
+		return false;
+	if (coverage->image != nullptr)
+		cairo_surface_destroy(coverage->image);
+	coverage->image = cairo_surface_reference(line->coverage);
+	coverage->pixels = cairo_image_surface_get_data(line->coverage);
+	coverage->stride = cairo_image_surface_get_stride(line->coverage);
+	coverage->left = int32(std::floor(x)) + line->coverageLeft;
+	coverage->top = int32(std::floor(y)) + line->coverageTop;
+	coverage->inkLeft = line->inkBox[0];
+	coverage->inkTop = line->inkBox[1];
+	coverage->inkRight = line->inkBox[2];
+	coverage->inkBottom = line->inkBox[3];
+	return true;
 }
 
 float StringWidth(const FontSpec& font, const char* utf8, int32 length)

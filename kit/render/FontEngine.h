@@ -40,6 +40,31 @@ public:
 	void Draw(cairo_t* cairo, const char* utf8, int32 length, PointF baseline, const FontSpec& font,
 	          Rgba color, int32 scale = 1);
 
+	// The coverage of a text's glyphs as Draw applies it: an image of
+	// 8-bit alpha whose pixel (0, 0) lies on the device pixel (left, top),
+	// and the part of it that has ink (right and bottom exclusive). The
+	// image is the engine's and never changes; this holds a reference to
+	// it, so it stays valid however the engine's caches change meanwhile.
+	struct Coverage
+	{
+		cairo_surface_t* image = nullptr;
+		const uint8* pixels = nullptr;
+		int32 stride = 0;
+		int32 left = 0, top = 0;
+		int32 inkLeft = 0, inkTop = 0, inkRight = 0, inkBottom = 0;
+		Coverage() = default;
+		Coverage(const Coverage&) = delete;
+		Coverage& operator=(const Coverage&) = delete;
+		~Coverage();
+	};
+	// The coverage of the text with its baseline's left end at `baseline`,
+	// in device pixels of a canvas drawn at `scale`, laid out as far as
+	// `clipRight` (device pixels), for a caller that applies the colour
+	// itself. False when there is nothing to draw, or when the coverage is
+	// too large to keep, which only Draw can draw.
+	bool GetCoverage(const char* utf8, int32 length, PointF baseline, const FontSpec& font,
+	                 int32 scale, double clipRight, Coverage* coverage);
+
 private:
 	// A text laid out once, drawn as often as it is asked for.
 	struct Line
@@ -56,6 +81,11 @@ private:
 		// again.
 		cairo_surface_t* coverage = nullptr;
 		double offsetX = 0, offsetY = 0;
+		// The coverage's top left corner from the baseline's whole pixel,
+		// and the part of it that has ink (left, top, right, bottom; the
+		// last two exclusive).
+		int32 coverageLeft = 0, coverageTop = 0;
+		int32 inkBox[4] = {0, 0, 0, 0};
 		Line() = default;
 		Line(const Line&) = delete;
 		Line& operator=(const Line&) = delete;
@@ -84,9 +114,15 @@ private:
 	Font& _FindFont(const FontSpec& font, int32 scale);
 	float _Width(Font& font, const std::string& text);
 	Line& _LineFor(Font& font, const std::string& text);
-	// The start of the text that reaches at least width device pixels (the
-	// whole text when it is short or narrower).
-	std::string _VisiblePart(Font& font, const std::string& text, double width);
+	// The length of the start of the text that reaches at least width
+	// device pixels (the whole text when it is short or narrower).
+	size_t _VisibleLength(Font& font, const std::string& text, double width);
+	// Lays out the visible part of the text for drawing at (x, y) in device
+	// pixels and makes sure the line's coverage is rendered for that
+	// position; NULL when there is nothing to draw. *kept is false when the
+	// coverage is too large to keep.
+	Line* _Prepare(const char* utf8, int32 length, double x, double y, const FontSpec& font,
+	               int32 scale, double clipRight, bool* kept);
 
 	std::mutex fLock;
 	PangoFontMap* fFontMap = nullptr;
@@ -97,6 +133,9 @@ private:
 	FontSpec fLastSpec;
 	int32 fLastScale = 1;
 	Font* fLastFont = nullptr;
+	// The text being measured or drawn, sanitized into memory kept from
+	// call to call.
+	std::string fText;
 };
 
 } // namespace kit

@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kit {
 
@@ -27,6 +32,81 @@ int32 PenPixels(float penSize)
 	return std::max<int32>(1, int32(std::lround(penSize)));
 }
 
+// An opaque colour as a pixel of the buffer (premultiplied ARGB, which for
+// an opaque colour is the colour itself).
+uint32 OpaquePixel(Rgba color)
+{
+	return 0xFF000000u | uint32(color.red) << 16 | uint32(color.green) << 8 | uint32(color.blue);
+}
+
+// Each of the four 8-bit channels of a pixel times alpha / 255, rounded as
+// cairo's compositing (pixman) rounds it; two channels at a time, in the
+// halves of a word.
+uint32 Multiply(uint32 pixel, uint32 alpha)
+{
+	uint32 redBlue = (pixel & 0x00FF00FF) * alpha + 0x00800080;
+	redBlue = ((((redBlue >> 8) & 0x00FF00FF) + redBlue) >> 8) & 0x00FF00FF;
+	uint32 alphaGreen = ((pixel >> 8) & 0x00FF00FF) * alpha + 0x00800080;
+	alphaGreen = (((alphaGreen >> 8) & 0x00FF00FF) + alphaGreen) & 0xFF00FF00;
+	return redBlue | alphaGreen;
+}
+
+// An opaque source pixel through coverage `alpha` over a destination
+// pixel, as cairo composites a colour through a mask. No channel can
+// overflow: its two parts are at most alpha and 255 - alpha.
+uint32 Over(uint32 source, uint32 alpha, uint32 destination)
+{
+	return Multiply(source, alpha) + Multiply(destination, 255 - alpha);
+}
+
+// Applies an opaque colour's pixel through `count` coverage values to a
+// row of pixels.
+void BlendRow(uint32* row, const uint8* alpha, int32 count, uint32 pixel)
+{
+	int32 x = 0;
+#if defined(__SSE2__)
+	// Four pixels at a time, with the arithmetic of Multiply and Over on
+	// 16-bit lanes (t * 257 >> 16 is the same rounding as (t >> 8) + t >> 8).
+	// Most of a text's box is blank or fully covered, which needs none.
+	const __m128i zero = _mm_setzero_si128();
+	const __m128i half = _mm_set1_epi16(0x80);
+	const __m128i rounding = _mm_set1_epi16(0x101);
+	const __m128i opaque = _mm_set1_epi16(0xFF);
+	const __m128i solid = _mm_set1_epi32(int32(pixel));
+	const __m128i source = _mm_unpacklo_epi8(solid, zero);
+	auto multiply = [&](__m128i value, __m128i by) {
+		return _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(value, by), half), rounding);
+	};
+	for (; x + 4 <= count; x += 4) {
+		uint32 four;
+		memcpy(&four, alpha + x, sizeof(four));
+		if (four == 0)
+			continue;
+		__m128i* target = reinterpret_cast<__m128i*>(row + x);
+		if (four == 0xFFFFFFFF) {
+			_mm_storeu_si128(target, solid);
+			continue;
+		}
+		__m128i lanes = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32(four)), zero);
+		lanes = _mm_unpacklo_epi16(lanes, lanes);
+		const __m128i alphaLow = _mm_unpacklo_epi32(lanes, lanes);
+		const __m128i alphaHigh = _mm_unpackhi_epi32(lanes, lanes);
+		const __m128i destination = _mm_loadu_si128(target);
+		const __m128i low =
+		    _mm_add_epi16(multiply(source, alphaLow), multiply(_mm_unpacklo_epi8(destination, zero),
+		                                                       _mm_sub_epi16(opaque, alphaLow)));
+		const __m128i high = _mm_add_epi16(
+		    multiply(source, alphaHigh),
+		    multiply(_mm_unpackhi_epi8(destination, zero), _mm_sub_epi16(opaque, alphaHigh)));
+		_mm_storeu_si128(target, _mm_packus_epi16(low, high));
+	}
+#endif
+	for (; x < count; x++) {
+		if (alpha[x] != 0)
+			row[x] = alpha[x] == 0xFF ? pixel : Over(pixel, alpha[x], row[x]);
+	}
+}
+
 } // namespace
 
 RasterCanvas::RasterCanvas(PixelBuffer& buffer) : fBuffer(buffer)
@@ -47,13 +127,14 @@ void RasterCanvas::_Unbind()
 	fCairo = nullptr;
 	fSurface = nullptr;
 	fBoundPixels = nullptr;
+	fCairoDrew = fWroteDirectly = false;
+	// An erase put off belonged to the memory let go.
+	fPending = Box();
 }
 
-bool RasterCanvas::_Begin()
+bool RasterCanvas::_Bind()
 {
 	if (fBuffer.width <= 0 || fBuffer.height <= 0 || fBuffer.pixels.empty())
-		return false;
-	if (fClipped && !fClip.IsValid())
 		return false;
 	if (fCairo != nullptr && fBoundPixels == fBuffer.pixels.data() &&
 	    fBoundWidth == fBuffer.width && fBoundHeight == fBuffer.height &&
@@ -80,16 +161,42 @@ bool RasterCanvas::_Begin()
 	return true;
 }
 
+bool RasterCanvas::_Begin()
+{
+	if (fClipped && !fClip.IsValid())
+		return false;
+	return _Bind();
+}
+
 void RasterCanvas::_ApplyClip()
 {
 	if (fCairo == nullptr)
 		return;
 	cairo_reset_clip(fCairo);
+	fClipBox = Box{0, 0, fBoundWidth, fBoundHeight};
 	if (!fClipped || !fClip.IsValid())
 		return;
 	PixelSpan span = SpanOf(fClip);
 	cairo_rectangle(fCairo, span.left, span.top, span.right - span.left, span.bottom - span.top);
 	cairo_clip(fCairo);
+	fClipBox = _DeviceBox(span.left, span.top, span.right, span.bottom);
+}
+
+RasterCanvas::Box RasterCanvas::_DeviceBox(double left, double top, double right,
+                                           double bottom) const
+{
+	// Clamped before the conversion, which keeps huge and non-finite
+	// coordinates in range (NaN ends up on an edge, so its box is empty).
+	const double scale = fBoundScale;
+	auto x = [&](double value) {
+		return int32(
+		    std::min<double>(fClipBox.right, std::max<double>(fClipBox.left, value * scale)));
+	};
+	auto y = [&](double value) {
+		return int32(
+		    std::min<double>(fClipBox.bottom, std::max<double>(fClipBox.top, value * scale)));
+	};
+	return Box{x(left), y(top), x(right), y(bottom)};
 }
 
 void RasterCanvas::_SetColor(Rgba color)
@@ -98,12 +205,116 @@ void RasterCanvas::_SetColor(Rgba color)
 	                      color.alpha / 255.0);
 }
 
-void RasterCanvas::_FillPixels(double left, double top, double right, double bottom)
+void RasterCanvas::_BeforeCairo()
+{
+	if (!fPending.Empty()) {
+		_Store(fPending, fPendingPixel);
+		fPending = Box();
+	}
+	if (fWroteDirectly) {
+		cairo_surface_mark_dirty(fSurface);
+		fWroteDirectly = false;
+	}
+	fCairoDrew = true;
+}
+
+void RasterCanvas::_Store(const Box& box, uint32 pixel)
+{
+	if (fCairoDrew) {
+		cairo_surface_flush(fSurface);
+		fCairoDrew = false;
+	}
+	// The first row is filled and copied to the others: a copy runs at the
+	// memory's speed, a loop of single stores several times slower.
+	const size_t words = size_t(fBuffer.stride / 4);
+	uint32* first = fBuffer.pixels.data() + size_t(box.top) * words + size_t(box.left);
+	const size_t width = size_t(box.right - box.left);
+	std::fill(first, first + width, pixel);
+	for (uint32* row = first + words; row < first + size_t(box.bottom - box.top) * words;
+	     row += words)
+		memcpy(row, first, width * sizeof(uint32));
+	fWroteDirectly = true;
+}
+
+void RasterCanvas::_Cover(const Box& box)
+{
+	Box& pending = fPending;
+	if (pending.Empty())
+		return;
+	const bool spansWidth = box.left <= pending.left && box.right >= pending.right;
+	const bool spansHeight = box.top <= pending.top && box.bottom >= pending.bottom;
+	if (spansWidth && box.top <= pending.top)
+		pending.top = std::max(pending.top, box.bottom);
+	else if (spansWidth && box.bottom >= pending.bottom)
+		pending.bottom = std::min(pending.bottom, box.top);
+	else if (spansHeight && box.left <= pending.left)
+		pending.left = std::max(pending.left, box.right);
+	else if (spansHeight && box.right >= pending.right)
+		pending.right = std::min(pending.right, box.left);
+}
+
+void RasterCanvas::_Settle(const Box& box)
+{
+	Box& pending = fPending;
+	if (pending.Empty() || box.Empty() || box.right <= pending.left || box.left >= pending.right ||
+	    box.bottom <= pending.top || box.top >= pending.bottom)
+		return;
+	// Rows are drawn from the top down, so what meets the erase put off
+	// is nearly always its top: only the band it reaches is drawn now.
+	Box band = pending;
+	if (box.top <= pending.top && box.bottom < pending.bottom) {
+		band.bottom = box.bottom;
+		pending.top = box.bottom;
+	} else if (box.top > pending.top && box.bottom >= pending.bottom) {
+		band.top = box.top;
+		pending.bottom = box.top;
+	} else
+		pending = Box();
+	_Store(band, fPendingPixel);
+}
+
+void RasterCanvas::_FillPixels(double left, double top, double right, double bottom, Rgba color)
 {
 	if (right <= left || bottom <= top)
 		return;
+	if (color.alpha == 255) {
+		Box box = _DeviceBox(left, top, right, bottom);
+		if (box.Empty())
+			return;
+		_Cover(box);
+		_Settle(box);
+		_Store(box, OpaquePixel(color));
+		return;
+	}
+	_BeforeCairo();
+	_SetColor(color);
 	cairo_rectangle(fCairo, left, top, right - left, bottom - top);
 	cairo_fill(fCairo);
+}
+
+void RasterCanvas::_Blend(const FontEngine::Coverage& coverage, Rgba color)
+{
+	Box box{std::max(fClipBox.left, coverage.left + coverage.inkLeft),
+	        std::max(fClipBox.top, coverage.top + coverage.inkTop),
+	        std::min(fClipBox.right, coverage.left + coverage.inkRight),
+	        std::min(fClipBox.bottom, coverage.top + coverage.inkBottom)};
+	if (box.Empty())
+		return;
+	_Settle(box);
+	if (fCairoDrew) {
+		cairo_surface_flush(fSurface);
+		fCairoDrew = false;
+	}
+	const uint32 pixel = OpaquePixel(color);
+	const size_t words = size_t(fBuffer.stride / 4);
+	const int32 width = box.right - box.left;
+	for (int32 y = box.top; y < box.bottom; y++) {
+		const uint8* alpha = coverage.pixels + size_t(y - coverage.top) * size_t(coverage.stride) +
+		                     size_t(box.left - coverage.left);
+		uint32* row = fBuffer.pixels.data() + size_t(y) * words + size_t(box.left);
+		BlendRow(row, alpha, width, pixel);
+	}
+	fWroteDirectly = true;
 }
 
 void RasterCanvas::SetOrigin(PointF origin)
@@ -131,8 +342,39 @@ void RasterCanvas::FillRect(RectF rect, Rgba color)
 		return;
 	PixelSpan span = SpanOf(RectF{rect.left + fOrigin.x, rect.top + fOrigin.y,
 	                              rect.right + fOrigin.x, rect.bottom + fOrigin.y});
-	_SetColor(color);
-	_FillPixels(span.left, span.top, span.right, span.bottom);
+	_FillPixels(span.left, span.top, span.right, span.bottom, color);
+}
+
+void RasterCanvas::EraseRect(RectF rect, Rgba color)
+{
+	if (color.alpha != 255) {
+		FillRect(rect, color);
+		return;
+	}
+	if (!rect.IsValid() || !_Begin())
+		return;
+	PixelSpan span = SpanOf(RectF{rect.left + fOrigin.x, rect.top + fOrigin.y,
+	                              rect.right + fOrigin.x, rect.bottom + fOrigin.y});
+	if (span.Empty())
+		return;
+	Box box = _DeviceBox(span.left, span.top, span.right, span.bottom);
+	if (box.Empty())
+		return;
+	// One erase is kept put off: what this one leaves of the last (a
+	// parent's, around its child) is drawn now.
+	_Cover(box);
+	if (!fPending.Empty())
+		_Store(fPending, fPendingPixel);
+	fPending = box;
+	fPendingPixel = OpaquePixel(color);
+}
+
+void RasterCanvas::Flush()
+{
+	if (fPending.Empty() || !_Bind())
+		return;
+	_Store(fPending, fPendingPixel);
+	fPending = Box();
 }
 
 void RasterCanvas::StrokeRect(RectF rect, Rgba color, float penSize)
@@ -142,17 +384,16 @@ void RasterCanvas::StrokeRect(RectF rect, Rgba color, float penSize)
 	PixelSpan s = SpanOf(RectF{rect.left + fOrigin.x, rect.top + fOrigin.y, rect.right + fOrigin.x,
 	                           rect.bottom + fOrigin.y});
 	double pen = PenPixels(penSize);
-	_SetColor(color);
 	if (s.right - s.left <= 2 * pen || s.bottom - s.top <= 2 * pen) {
-		_FillPixels(s.left, s.top, s.right, s.bottom);
+		_FillPixels(s.left, s.top, s.right, s.bottom, color);
 		return;
 	}
 	// Four bands that do not overlap, so a translucent colour is applied
 	// once at the corners too.
-	_FillPixels(s.left, s.top, s.right, s.top + pen);
-	_FillPixels(s.left, s.bottom - pen, s.right, s.bottom);
-	_FillPixels(s.left, s.top + pen, s.left + pen, s.bottom - pen);
-	_FillPixels(s.right - pen, s.top + pen, s.right, s.bottom - pen);
+	_FillPixels(s.left, s.top, s.right, s.top + pen, color);
+	_FillPixels(s.left, s.bottom - pen, s.right, s.bottom, color);
+	_FillPixels(s.left, s.top + pen, s.left + pen, s.bottom - pen, color);
+	_FillPixels(s.right - pen, s.top + pen, s.right, s.bottom - pen, color);
 }
 
 void RasterCanvas::StrokeLine(PointF from, PointF to, Rgba color, float penSize)
@@ -166,14 +407,15 @@ void RasterCanvas::StrokeLine(PointF from, PointF to, Rgba color, float penSize)
 	// The odd pixel goes after the line.
 	const int32 beforePixels = (pen - 1) / 2;
 	double before = beforePixels, after = pen - before;
-	_SetColor(color);
 	if (x1 == x2 || y1 == y2) {
 		// Horizontal and vertical lines cover exactly the pixels from one end
 		// to the other, ends included.
 		_FillPixels(std::min(x1, x2) - before, std::min(y1, y2) - before, std::max(x1, x2) + after,
-		            std::max(y1, y2) + after);
+		            std::max(y1, y2) + after, color);
 		return;
 	}
+	_BeforeCairo();
+	_SetColor(color);
 	// Through the end pixels' centres; square caps reach the outer halves of
 	// the end pixels.
 	cairo_set_line_width(fCairo, pen);
@@ -191,6 +433,7 @@ void RasterCanvas::FillPolygon(const PointF* points, int32 count, Rgba color)
 	// one-pixel stroke along it covers the edge pixels, as a filled
 	// rectangle covers its edges. Drawn as a group so that a translucent
 	// colour does not add up where the fill and the stroke overlap.
+	_BeforeCairo();
 	cairo_push_group(fCairo);
 	cairo_set_operator(fCairo, CAIRO_OPERATOR_SOURCE);
 	cairo_set_source_rgba(fCairo, color.red / 255.0, color.green / 255.0, color.blue / 255.0, 1);
@@ -219,6 +462,7 @@ void RasterCanvas::FillEllipse(RectF rect, Rgba color)
 	PixelSpan s = SpanOf(RectF{rect.left + fOrigin.x, rect.top + fOrigin.y, rect.right + fOrigin.x,
 	                           rect.bottom + fOrigin.y});
 	double rx = (s.right - s.left) / 2, ry = (s.bottom - s.top) / 2;
+	_BeforeCairo();
 	cairo_save(fCairo);
 	cairo_translate(fCairo, s.left + rx, s.top + ry);
 	cairo_scale(fCairo, rx, ry);
@@ -236,7 +480,16 @@ void RasterCanvas::DrawString(const char* utf8, int32 length, PointF baseline, c
 	// On whole pixels: glyph positions are rounded within the text, so a
 	// fractional start would blur every glyph.
 	PointF at{std::round(baseline.x + fOrigin.x), std::round(baseline.y + fOrigin.y)};
-	FontEngine::Default().Draw(fCairo, utf8, length, at, font, color, fBoundScale);
+	FontEngine& engine = FontEngine::Default();
+	if (color.alpha == 255) {
+		FontEngine::Coverage coverage;
+		if (engine.GetCoverage(utf8, length, at, font, fBoundScale, fClipBox.right, &coverage)) {
+			_Blend(coverage, color);
+			return;
+		}
+	}
+	_BeforeCairo();
+	engine.Draw(fCairo, utf8, length, at, font, color, fBoundScale);
 }
 
 std::unique_ptr<Canvas> CreateRasterCanvas(PixelBuffer& buffer)

@@ -54,22 +54,32 @@ size_t SequenceLength(const unsigned char* s, size_t left)
 
 std::string SanitizeUtf8(const char* text, int32 length)
 {
+	std::string out;
+	SanitizeUtf8(text, length, out);
+	return out;
+}
+
+void SanitizeUtf8(const char* text, int32 length, std::string& out)
+{
 	size_t n = EffectiveLength(text, length);
 	const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
-	std::string out;
+	out.clear();
 	out.reserve(n);
 	size_t i = 0;
 	while (i < n) {
-		size_t len = SequenceLength(s + i, n - i);
-		if (len == 0) {
+		// Well-formed runs are appended whole: names are nearly always
+		// valid, and one append is far cheaper than one per sequence.
+		size_t run = i;
+		size_t len;
+		while (run < n && (len = SequenceLength(s + run, n - run)) != 0)
+			run += len;
+		out.append(text + i, run - i);
+		i = run;
+		if (i < n) {
 			out.append(kReplacement);
 			i++;
-		} else {
-			out.append(text + i, len);
-			i += len;
 		}
 	}
-	return out;
 }
 
 int32 CountCodePoints(const char* text, int32 length)

@@ -18,6 +18,9 @@ namespace kit {
 
 // The sanitized text; length -1 means up to the NUL.
 std::string SanitizeUtf8(const char* text, int32 length = -1);
+// The same into `out`, whose memory is reused: a caller that sanitizes every
+// text it draws keeps one buffer rather than allocating a string each time.
+void SanitizeUtf8(const char* text, int32 length, std::string& out);
 
 // The number of code points SanitizeUtf8 would produce.
 int32 CountCodePoints(const char* text, int32 length = -1);

@@ -84,6 +84,14 @@ public:
 
 	// Fills every pixel of the inclusive rectangle.
 	virtual void FillRect(RectF rect, Rgba color) = 0;
+	// Fills the rectangle as FillRect does, to erase a view before it draws.
+	// A canvas may put the fill off until something else is drawn on its
+	// pixels or Flush is called, and leave out the part an opaque fill
+	// covers first: a view that paints all of itself then costs one fill of
+	// its area, not two.
+	virtual void EraseRect(RectF rect, Rgba color) { FillRect(rect, color); }
+	// Draws whatever has been put off; the pixels are final after it.
+	virtual void Flush() {}
 	// The one-pixel-wide (penSize) outline along the rectangle's edge pixels.
 	virtual void StrokeRect(RectF rect, Rgba color, float penSize) = 0;
 	// A line through the centres of the two end pixels.

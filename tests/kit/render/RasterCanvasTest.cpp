@@ -1,14 +1,20 @@
 // The raster canvas, checked by its pixels: rectangles and straight lines
 // cover exactly their pixels, the clip and the origin hold, and text is
-// drawn at its size with the font asked for.
+// drawn at its size with the font asked for; an erase put off and text
+// blended by the canvas itself give the pixels drawing at once through
+// cairo gives.
 
 #include "render/Canvas.h"
 
 #include "AllocatedBytes.h"
+#include "FontEngine.h"
+
+#include <cairo.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 using namespace kit;
@@ -399,3 +405,135 @@ TEST_F(RasterCanvasTest, FollowsTheBufferWhenItIsResized)
 }
 
 } // namespace
+
+// An erase put off, and partly left out under the opaque fills that cover
+// it, ends in the same pixels as a fill drawn at once, whatever is drawn
+// over it, across it or beside it before the canvas is flushed.
+TEST(EraseTest, AnEraseLeftForLaterEndsAsAnImmediateFill)
+{
+	const Rgba kGrey{216, 216, 216, 255};
+	const FontSpec font;
+	using Erase = std::function<void(Canvas&, RectF, Rgba)>;
+	struct Case
+	{
+		const char* name;
+		std::function<void(Canvas&, const Erase&)> draw;
+	} cases[] = {
+	    {"nothing over it",
+	     [](Canvas& c, const Erase& erase) {
+		     erase(c, {4, 4, 59, 43}, kRed);
+	     }},
+	    {"rows from the top with text reaching into the next",
+	     [&](Canvas& c, const Erase& erase) {
+		     erase(c, {0, 0, 63, 47}, kWhite);
+		     for (float top = 0; top < 30; top += 13) {
+			     c.FillRect({0, top, 63, top + 12}, top == 13 ? kGreen : kWhite);
+			     c.DrawString("gypsy \xC3\x89", -1, {2, top + 11}, font, kBlack);
+		     }
+	     }},
+	    {"a parent's erase around its child's",
+	     [&](Canvas& c, const Erase& erase) {
+		     erase(c, {0, 0, 63, 47}, kGrey);
+		     erase(c, {8, 8, 40, 30}, kWhite);
+		     c.FillRect({8, 8, 40, 14}, kRed);
+		     c.DrawString("Ag", -1, {10, 26}, font, kBlack);
+	     }},
+	    {"the parent's erase beside its child's",
+	     [&](Canvas& c, const Erase& erase) {
+		     erase(c, {0, 0, 63, 47}, kGrey);
+		     erase(c, {0, 0, 50, 47}, kWhite);
+		     c.FillRect({0, 40, 50, 47}, kGreen);
+	     }},
+	    {"translucent and anti-aliased drawing across it",
+	     [&](Canvas& c, const Erase& erase) {
+		     erase(c, {0, 0, 63, 47}, kWhite);
+		     c.FillRect({10, 10, 30, 30}, Rgba{0, 0, 255, 100});
+		     erase(c, {20, 0, 63, 47}, kGrey);
+		     c.StrokeLine({0, 0}, {63, 47}, kRed, 1);
+		     erase(c, {0, 20, 63, 47}, kWhite);
+		     c.DrawString("Translucent", -1, {1, 35}, font, Rgba{0, 0, 0, 128});
+		     erase(c, {0, 0, 30, 47}, kGreen);
+		     PointF triangle[] = {{5, 5}, {25, 10}, {10, 40}};
+		     c.FillPolygon(triangle, 3, kBlack);
+	     }},
+	    {"fills from the bottom and the sides, under other clips",
+	     [&](Canvas& c, const Erase& erase) {
+		     c.SetClip({2, 2, 60, 45});
+		     erase(c, {0, 0, 63, 47}, kGreen);
+		     c.SetClip({0, 30, 63, 47});
+		     c.FillRect({0, 0, 63, 47}, kWhite);
+		     c.ClearClip();
+		     c.FillRect({0, 0, 5, 47}, kRed);
+		     c.FillRect({58, 0, 63, 47}, kRed);
+		     c.StrokeRect({20, 10, 40, 20}, kBlack, 1);
+		     c.FillRect({25, 0, 30, 5}, kWhite);
+	     }},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		PixelBuffer expected, erased;
+		for (PixelBuffer* buffer : {&expected, &erased}) {
+			buffer->Resize(64, 48);
+			std::fill(buffer->pixels.begin(), buffer->pixels.end(), 0xFF102030u);
+		}
+		auto immediate = CreateRasterCanvas(expected);
+		c.draw(*immediate, [](Canvas& canvas, RectF r, Rgba color) { canvas.FillRect(r, color); });
+		auto later = CreateRasterCanvas(erased);
+		c.draw(*later, [](Canvas& canvas, RectF r, Rgba color) { canvas.EraseRect(r, color); });
+		later->Flush();
+		EXPECT_TRUE(erased.pixels == expected.pixels);
+	}
+}
+
+// The canvas applies an opaque colour through a text's coverage itself;
+// its pixels are those cairo composites from the same coverage, over any
+// background, within any clip, at either density.
+TEST(TextBlendTest, OpaqueTextGivesCairosPixels)
+{
+	struct Case
+	{
+		const char* text;
+		Rgba color;
+		int32 scale;
+		RectF clip;
+	} cases[] = {
+	    {"Brass Lantern - Song 50000", kBlack, 1, {0, 0, 199, 39}},
+	    {"\u00DCn\u00EFc\u00F6d\u00E9 gypsy \u65E5\u672C", kRed, 1, {5, 12, 150, 30}},
+	    {"Zither Finale", Rgba{40, 90, 200, 255}, 2, {0, 0, 199, 39}},
+	    {"Clipped through", kBlack, 2, {13, 15, 71, 26}},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.text);
+		PixelBuffer drawn, composited;
+		for (PixelBuffer* buffer : {&drawn, &composited}) {
+			buffer->scale = c.scale;
+			buffer->Resize(200 * c.scale, 40 * c.scale);
+			// Every pixel differs from its neighbours, so each blend of a
+			// partly covered pixel shows.
+			for (size_t i = 0; i < buffer->pixels.size(); i++)
+				buffer->pixels[i] = 0xFF000000u | uint32(i * 2654435761u & 0xFFFFFF);
+		}
+		FontSpec font;
+		const PointF baseline{3, 25};
+		auto canvas = CreateRasterCanvas(drawn);
+		canvas->SetClip(c.clip);
+		canvas->DrawString(c.text, -1, baseline, font, c.color);
+
+		cairo_surface_t* surface = cairo_image_surface_create_for_data(
+		    reinterpret_cast<unsigned char*>(composited.pixels.data()), CAIRO_FORMAT_ARGB32,
+		    composited.width, composited.height, composited.stride);
+		cairo_t* cairo = cairo_create(surface);
+		cairo_scale(cairo, c.scale, c.scale);
+		cairo_rectangle(cairo, c.clip.left, c.clip.top, c.clip.right - c.clip.left + 1,
+		                c.clip.bottom - c.clip.top + 1);
+		cairo_clip(cairo);
+		FontEngine::Default().Draw(cairo, c.text, -1, baseline, font, c.color, c.scale);
+		cairo_destroy(cairo);
+		cairo_surface_destroy(surface);
+
+		int32 differing = 0;
+		for (size_t i = 0; i < drawn.pixels.size(); i++)
+			differing += drawn.pixels[i] != composited.pixels[i];
+		EXPECT_EQ(differing, 0);
+	}
+}
