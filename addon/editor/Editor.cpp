@@ -43,6 +43,11 @@ const bigtime_t kTickInterval = 100000;
 // the list in one pass, so that its cost does not grow with rows × list.
 const size_t kFewRows = 8;
 
+// A refill of the list hands its index this many IDs at a time, and fetches
+// the rows it reuses this many ahead.
+const int32 kIDsPerBatch = 256;
+const int32 kRowLookAhead = 16;
+
 // The entry's length in seconds. A rate that is zero, negative or not a
 // number, or a length that comes out infinite, gives 0: the bar then has
 // nothing to seek in rather than an unusable maximum.
@@ -152,45 +157,68 @@ BButton* Editor::_AddButton(BView* panel, BRect frame, const char* name, const c
 
 void Editor::Populate()
 {
-	// Every row leaves the list (as _DeleteAllRows takes them out). Their
-	// objects then carry the new rows, so that refilling a long list neither
-	// frees nor allocates a row per entry; what the list shows and what the
-	// host is asked are the same as with new rows.
-	std::vector<PlayListItem*> items = _TakeAllRows();
 	PlaylistLocker locker(playlist);
 	if (!locker.IsLocked()) {
-		for (PlayListItem* item : items)
-			delete item;
+		_DeleteAllRows();
 		return;
 	}
 
-	// The rows are gathered first and handed to the list in one call, so a
-	// long playlist does not grow the list row by row. The current entry is
-	// selected once every row is in.
-	const size_t spare = items.size();
+	// The rows the list has carry the new ones, in their order, so that
+	// refilling a long list neither frees nor allocates a row per entry;
+	// what the list shows and what the host is asked are the same as with
+	// new rows. Each row is fetched once, while it takes its entry's ID and
+	// label. The rows then leave the list in one call (as in
+	// _DeleteAllRows) and go back, with any new ones, in one call, so that
+	// a long playlist does not grow the list row by row. The current entry
+	// is selected once every row is in.
+	const int32 spare = list->CountItems();
+	const int32 expected = std::max<int32>(playlist->CountItems(), 0);
+	BList batch(std::max<int32>(std::max(spare, expected), 1));
+	rows.Reset(expected);
+	const BListItem** listed = list->Items();
+	int32 batchIDs[kIDsPerBatch];
+	int32 batched = 0;
 	int32 count = 0;
 	for (;; count++) {
 		const int32 id = playlist->IDForItemAt(count);
 		if (id < 0)
 			break;
 		const char* name = playlist->NameForItem(id);
-		if (static_cast<size_t>(count) < spare) {
-			items[count]->SetID(id);
-			items[count]->SetLabel(name);
+		PlayListItem* item;
+		if (count < spare) {
+			// The rows lie one after another in memory: the rows a little
+			// further on, and the labels of nearer ones, are fetched while
+			// this one is filled.
+			if (count + kRowLookAhead < spare) {
+				__builtin_prefetch(listed[count + kRowLookAhead], 1);
+				const PlayListItem* nearer =
+				    static_cast<const PlayListItem*>(listed[count + kRowLookAhead / 2]);
+				__builtin_prefetch(nearer->LabelText(), 1);
+			}
+			item = static_cast<PlayListItem*>(const_cast<BListItem*>(listed[count]));
+			item->SetID(id);
+			item->SetLabel(name);
 		} else
-			items.push_back(new PlayListItem(id, name));
+			item = new PlayListItem(id, name);
+		batch.AddItem(item);
+		// The index takes the IDs a batch at a time, so that it fetches
+		// their slots ahead.
+		batchIDs[batched++] = id;
+		if (batched == kIDsPerBatch) {
+			rows.Append(batchIDs, batched);
+			batched = 0;
+		}
 	}
-	for (size_t row = count; row < spare; row++)
-		delete items[row];
-	items.resize(count);
+	rows.Append(batchIDs, batched);
 
-	rows.Reserve(count);
-	BList batch(count > 0 ? count : 1);
-	for (int32 row = 0; row < count; row++) {
-		rows.Append(items[row]->ID());
-		batch.AddItem(items[row]);
-	}
+	std::vector<const BListItem*> leftOver;
+	if (count < spare)
+		leftOver.assign(listed + count, listed + spare);
+	list->MakeEmpty();
+	for (const BListItem* row : leftOver)
+		delete row;
 	list->AddList(&batch);
+	_DropRemovalBuffers();
 	_ShowCurrent();
 }
 
@@ -199,28 +227,26 @@ void Editor::MakeEmpty()
 	_DeleteAllRows();
 }
 
-std::vector<PlayListItem*> Editor::_TakeAllRows()
+void Editor::_DeleteAllRows()
 {
 	// Emptying the list in one call clears a selection without a selection
 	// change, where removing the selected row alone would report one with
 	// nothing selected: the view posts nothing either way.
-	const int32 count = list->CountItems();
-	std::vector<PlayListItem*> items(count);
-	for (int32 row = 0; row < count; row++)
-		items[row] = static_cast<PlayListItem*>(list->ItemAt(row));
+	const BListItem** listed = list->Items();
+	const std::vector<const BListItem*> items(listed, listed + list->CountItems());
 	list->MakeEmpty();
+	for (const BListItem* item : items)
+		delete item;
 	rows.MakeEmpty();
+	_DropRemovalBuffers();
+}
+
+void Editor::_DropRemovalBuffers()
+{
 	// What removals keep for the next one is sized for the list as it was.
 	survivors.reset();
 	survivorsCapacity = 0;
 	std::vector<int32>().swap(removedIDs);
-	return items;
-}
-
-void Editor::_DeleteAllRows()
-{
-	for (PlayListItem* item : _TakeAllRows())
-		delete item;
 }
 
 void Editor::FrameResized(float width, float height)

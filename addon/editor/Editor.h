@@ -71,8 +71,10 @@ public:
 private:
 	BButton* _AddButton(BView* panel, BRect frame, const char* name, const char* label,
 	                    uint32 what);
-	std::vector<PlayListItem*> _TakeAllRows();
 	void _DeleteAllRows();
+	// Gives back what removals keep from one to the next, once the list has
+	// been read again or emptied.
+	void _DropRemovalBuffers();
 	void _ResetPositionBar(int32 id);
 	// Selects the row of the host's current entry, or nothing when no row
 	// carries it.

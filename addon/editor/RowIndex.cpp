@@ -52,6 +52,24 @@ void RowIndex::Reserve(int32 rows)
 		Rehash(std::max<uint32>(SlotsFor(rows), static_cast<uint32>(slots.size())));
 }
 
+void RowIndex::Reset(int32 rows)
+{
+	rows = std::max<int32>(rows, 0);
+	if (SlotsFor(rows) != slots.size()) {
+		MakeEmpty();
+		Reserve(rows);
+		return;
+	}
+	// A refill of about the same length: the arrays are emptied, not given
+	// back, so that filling them again touches memory already mapped.
+	ids.clear();
+	ids.reserve(rows);
+	std::fill(slots.begin(), slots.end(), kEmptySlot);
+	removedBits.clear();
+	removedBefore.clear();
+	removedCount = 0;
+}
+
 int32 RowIndex::PopCount(uint64 bits)
 {
 	// Counted in parallel within the word: pairs, nibbles, bytes, then the
@@ -149,15 +167,29 @@ void RowIndex::Append(int32 id)
 	InsertSlot(static_cast<int32>(ids.size()) - 1);
 }
 
+void RowIndex::Append(const int32* newIDs, int32 count)
+{
+	if (count <= 0)
+		return;
+	Reserve(CountRows() + count);
+	const int32 first = static_cast<int32>(ids.size());
+	ids.insert(ids.end(), newIDs, newIDs + count);
+	// As when filling the table, the slots of the rows a few ahead are
+	// fetched while one is placed.
+	for (int32 i = 0; i < count; i++) {
+		if (i + kLookAhead < count)
+			__builtin_prefetch(&slots[HomeOf(Hash(newIDs[i + kLookAhead]))], 1);
+		InsertSlot(first + i);
+	}
+}
+
 void RowIndex::Insert(int32 at, const int32* newIDs, int32 count)
 {
 	if (count <= 0)
 		return;
 	const int32 oldCount = CountRows();
 	if (at >= oldCount) {
-		Reserve(oldCount + count);
-		for (int32 i = 0; i < count; i++)
-			Append(newIDs[i]);
+		Append(newIDs, count);
 		return;
 	}
 	at = std::max<int32>(at, 0);

@@ -34,9 +34,14 @@ public:
 	void MakeEmpty();
 	// Makes room for `rows` rows in all without growing again.
 	void Reserve(int32 rows);
+	// Forgets every row and makes room for `rows` rows, in the memory it
+	// has when its table already has the size those need.
+	void Reset(int32 rows);
 
 	// Adds a last row carrying `id`.
 	void Append(int32 id);
+	// Adds `count` last rows carrying `newIDs`, in one step.
+	void Append(const int32* newIDs, int32 count);
 	// Inserts `count` rows carrying `newIDs` before row `at` (at most
 	// CountRows()); the rows from `at` on move down by `count`. Appending
 	// costs as much as Append; inserting higher up renumbers every row below.

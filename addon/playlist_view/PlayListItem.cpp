@@ -47,8 +47,14 @@ void PlayListItem::operator delete(void* row)
 
 void PlayListItem::SetLabel(const char* text)
 {
-	label = text != NULL ? text : "";
-	firstByte = label.String()[0];
+	if (text == NULL)
+		text = "";
+	// A row given the text it shows already (a list read again with
+	// entries that kept their places) leaves its label's memory unwritten.
+	if (label == text)
+		return;
+	label = text;
+	firstByte = text[0];
 }
 
 BString PlayListItem::Label() const

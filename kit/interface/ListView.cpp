@@ -224,13 +224,13 @@ bool BListView::AddList(BList* newItems, int32 index)
 	// list is invalidated and its scroll bar set once, so that filling a
 	// long list costs time linear in its length.
 	int32 requested = newItems->CountItems();
+	BListItem** first = (BListItem**)newItems->Items();
 	int32 count = 0;
-	while (count < requested && newItems->ItemAt(count) != NULL)
+	while (count < requested && first[count] != NULL)
 		count++;
 	if (count > 0) {
 		BFont font;
 		GetFont(&font);
-		BListItem** first = (BListItem**)newItems->Items();
 		int32 oldCount = (int32)fListData->items.size();
 		bool appendedToValid = index == oldCount && fValidTops == oldCount;
 		_ShiftIndexes(index, count);

@@ -14,6 +14,9 @@
 
 namespace {
 
+// How many entries ahead of a reader's index IDForItemAt fetches an entry.
+const size_t kReadAhead = 32;
+
 void CopyText(char* destination, size_t size, const std::string& text)
 {
 	std::snprintf(destination, size, "%s", text.c_str());
@@ -108,6 +111,15 @@ int32 Playlist::CountItems()
 
 int32 Playlist::IDForItemAt(int32 index)
 {
+	// A listener that reads the whole list asks for the entries in order,
+	// and for each one's name: the entries a little further on, and the
+	// names of nearer ones, are fetched meanwhile, so that reading the list
+	// runs at the memory's pace instead of waiting for each entry in turn.
+	const size_t ahead = size_t(index) + kReadAhead;
+	if (index >= 0 && ahead < fEntries.size()) {
+		__builtin_prefetch(fEntries[ahead].get());
+		__builtin_prefetch(fEntries[ahead - kReadAhead / 2]->name.data());
+	}
 	const PlaylistEntry* entry = EntryAt(index);
 	return entry != nullptr ? entry->id : -1;
 }

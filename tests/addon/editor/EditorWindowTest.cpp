@@ -218,6 +218,14 @@ TEST_F(EditorWindowTest, PopulateAgainReplacesEveryRow)
 		EXPECT_EQ(playlist->Calls().idForItemAt, 5);
 	});
 	EXPECT_EQ(editor.Rows().size(), 4u);
+
+	// A shorter list, the selected last row among the rows left over.
+	editor.Locked([&]() { editor.List()->Select(3, false); });
+	playlist->RemoveIDs({playlist->Entries()[1].id, playlist->Entries()[3].id});
+	editor.Locked([&]() { editor.Window()->Populate(); });
+	ASSERT_TRUE(editor.Sync());
+	EXPECT_EQ(editor.Rows(), RowsOf(playlist));
+	EXPECT_EQ(editor.Selected(), 0);
 }
 
 TEST_F(EditorWindowTest, WideningGrowsTheListAndKeepsTheColumnAtTheRightEdge)

@@ -83,12 +83,17 @@ TEST(RowIndexTest, MatchesAReferenceThroughRandomChanges)
 			index.Insert(at, inserted.data(), batch);
 			reference.insert(reference.begin() + at, inserted.begin(), inserted.end());
 		} else if (action < 5 || reference.empty()) {
+			// Appended one by one, or in one call.
 			const int32 batch = 1 + static_cast<int32>(random() % 20);
-			for (int32 i = 0; i < batch; i++) {
-				const int32 id = static_cast<int32>(random() % 300) * (i % 3 == 0 ? 1024 : 1);
-				index.Append(id);
-				reference.push_back(id);
-			}
+			std::vector<int32> appended;
+			for (int32 i = 0; i < batch; i++)
+				appended.push_back(static_cast<int32>(random() % 300) * (i % 3 == 0 ? 1024 : 1));
+			if (random() % 2 == 0) {
+				for (int32 id : appended)
+					index.Append(id);
+			} else
+				index.Append(appended.data(), batch);
+			reference.insert(reference.end(), appended.begin(), appended.end());
 		} else if (action < 7) {
 			std::vector<int32> named;
 			const int32 batch = 1 + static_cast<int32>(random() % 12);
@@ -137,18 +142,40 @@ TEST(RowIndexTest, MatchesAReferenceThroughRandomChanges)
 	}
 }
 
-TEST(RowIndexTest, MakeEmptyForgetsEverything)
+TEST(RowIndexTest, MakeEmptyAndResetForgetEverything)
 {
-	RowIndex index;
-	index.Reserve(100);
-	for (int32 row = 0; row < 100; row++)
-		index.Append(row);
-	index.MakeEmpty();
-	EXPECT_EQ(index.CountRows(), 0);
-	EXPECT_TRUE(RowsOf(index, 50).empty());
-	EXPECT_TRUE(index.RemoveFirstRowsOf({50}).empty());
-	index.Append(50);
-	EXPECT_EQ(RowsOf(index, 50), std::vector<int32>{0});
+	// Reset keeps the table when the rows to come need its size, and only
+	// then: a table kept must hold nothing of the rows before, those taken
+	// out included.
+	const struct
+	{
+		const char* name;
+		void (*forget)(RowIndex& index);
+	} cases[] = {
+	    {"MakeEmpty", [](RowIndex& index) { index.MakeEmpty(); }},
+	    {"Reset to the same size", [](RowIndex& index) { index.Reset(100); }},
+	    {"Reset smaller", [](RowIndex& index) { index.Reset(3); }},
+	    {"Reset larger", [](RowIndex& index) { index.Reset(100000); }},
+	};
+	for (const auto& test : cases) {
+		SCOPED_TRACE(test.name);
+		RowIndex index;
+		index.Reserve(100);
+		for (int32 row = 0; row < 100; row++)
+			index.Append(row);
+		index.RemoveFirstRowsOf({10, 20});
+		test.forget(index);
+		EXPECT_EQ(index.CountRows(), 0);
+		EXPECT_TRUE(RowsOf(index, 50).empty());
+		EXPECT_TRUE(index.RemoveFirstRowsOf({50}).empty());
+
+		const int32 refill[] = {50, 10, 50};
+		index.Append(refill, 3);
+		EXPECT_EQ(IDsOf(index), (std::vector<int32>{50, 10, 50}));
+		EXPECT_EQ(RowsOf(index, 50), (std::vector<int32>{0, 2}));
+		EXPECT_EQ(RowsOf(index, 10), std::vector<int32>{1});
+		EXPECT_TRUE(RowsOf(index, 20).empty());
+	}
 }
 
 } // namespace
