@@ -249,21 +249,44 @@ static void BM_PlayerIdleWindows(benchmark::State& state)
 }
 BENCHMARK(BM_PlayerIdleWindows)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
+namespace {
+
+const int kIdleThreads = 10;
+const bigtime_t kIdleTick = 100000;
+
+// This process's CPU time over five seconds, in percent of one core, into
+// the state's cpu_percent (as in BM_PlayerIdleWindows).
+void MeasureOwnIdle(benchmark::State& state)
+{
+	snooze(300000);
+	double cpu = 0;
+	double wall = 0;
+	for (auto _ : state) {
+		const double cpuStart = ProcessRunSeconds(getpid());
+		const double wallStart = WallSeconds();
+		snooze(5000000);
+		cpu += ProcessRunSeconds(getpid()) - cpuStart;
+		wall += WallSeconds() - wallStart;
+		state.SetIterationTime(WallSeconds() - wallStart);
+	}
+	state.counters["cpu_percent"] = wall > 0 ? 100 * cpu / wall : 0;
+}
+
+} // namespace
+
 // The floor under ten idle windows: ten threads that do nothing but wait,
 // each woken every 0.1 s by one timer thread that wakes them all at once,
 // as the kit's timer wakes ten windows ticking together. What is left is
-// the operating system's cost of 100 wake-ups a second. cpu_percent as in
-// BM_PlayerIdleWindows, over this process's threads.
+// the operating system's cost of 110 wake-ups a second.
 static void BM_IdleFloor(benchmark::State& state)
 {
-	const int kThreads = 10;
 	struct Waiter
 	{
 		std::mutex mutex;
 		std::condition_variable woken;
 		int pending = 0;
 	};
-	std::vector<Waiter> waiters(kThreads);
+	std::vector<Waiter> waiters(kIdleThreads);
 	std::atomic<bool> stop{false};
 	std::vector<std::thread> threads;
 	for (Waiter& waiter : waiters) {
@@ -279,7 +302,7 @@ static void BM_IdleFloor(benchmark::State& state)
 	threads.emplace_back([&waiters, &stop] {
 		bigtime_t next = system_time();
 		while (!stop) {
-			next += 100000;
+			next += kIdleTick;
 			snooze_until(next, B_SYSTEM_TIMEBASE);
 			for (Waiter& waiter : waiters) {
 				std::lock_guard<std::mutex> guard(waiter.mutex);
@@ -294,21 +317,32 @@ static void BM_IdleFloor(benchmark::State& state)
 			waiter.woken.notify_one();
 		}
 	});
-	snooze(300000);
-
-	double cpu = 0;
-	double wall = 0;
-	for (auto _ : state) {
-		const double cpuStart = ProcessRunSeconds(getpid());
-		const double wallStart = WallSeconds();
-		snooze(5000000);
-		cpu += ProcessRunSeconds(getpid()) - cpuStart;
-		wall += WallSeconds() - wallStart;
-		state.SetIterationTime(WallSeconds() - wallStart);
-	}
-	state.counters["cpu_percent"] = wall > 0 ? 100 * cpu / wall : 0;
+	MeasureOwnIdle(state);
 	stop = true;
 	for (std::thread& thread : threads)
 		thread.join();
 }
 BENCHMARK(BM_IdleFloor)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The lowest floor of all for ten threads that each wake ten times a
+// second: each sleeps until its own next tick on the same 0.1 s grid, so
+// no other thread wakes it. The kernel's timer wakes each thread on the
+// processor it slept on; what is left is the cost of 100 wake-ups a second
+// and nothing else.
+static void BM_IdleFloorOwnTimers(benchmark::State& state)
+{
+	std::atomic<bool> stop{false};
+	std::vector<std::thread> threads;
+	const bigtime_t first = system_time();
+	for (int i = 0; i < kIdleThreads; i++) {
+		threads.emplace_back([first, &stop] {
+			for (bigtime_t next = first + kIdleTick; !stop; next += kIdleTick)
+				snooze_until(next, B_SYSTEM_TIMEBASE);
+		});
+	}
+	MeasureOwnIdle(state);
+	stop = true;
+	for (std::thread& thread : threads)
+		thread.join();
+}
+BENCHMARK(BM_IdleFloorOwnTimers)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

@@ -371,9 +371,11 @@ void RasterCanvas::EraseRect(RectF rect, Rgba color)
 
 void RasterCanvas::Flush()
 {
-	if (fPending.Empty() || !_Bind())
+	if (fPending.Empty())
 		return;
-	_Store(fPending, fPendingPixel);
+	// Binding to memory that moved lets the erase go with the old memory.
+	if (_Bind() && !fPending.Empty())
+		_Store(fPending, fPendingPixel);
 	fPending = Box();
 }
 
