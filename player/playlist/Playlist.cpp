@@ -306,13 +306,23 @@ std::vector<int32> Playlist::AddEntries(const std::vector<PlaylistEntrySpec>& sp
 	if (index < 0 || index > CountItems())
 		index = CountItems();
 
+	// The names are made before the entries, one after another, so that
+	// their text lies together in memory in the list's order: a listener
+	// reading the names in order then reads one run of memory instead of a
+	// piece beside each entry and its path.
+	std::vector<std::string> names;
+	names.reserve(specs.size());
+	for (const PlaylistEntrySpec& wanted : specs)
+		names.push_back(EscapedText(wanted.name));
+
 	std::vector<Listed> added;
 	added.reserve(specs.size());
-	for (const PlaylistEntrySpec& wanted : specs) {
+	for (size_t i = 0; i < specs.size(); i++) {
+		const PlaylistEntrySpec& wanted = specs[i];
 		auto entry = std::make_unique<PlaylistEntry>();
 		entry->id = fNextEntryID++;
 		entry->path = wanted.path;
-		entry->name = EscapedText(wanted.name);
+		entry->name = std::move(names[i]);
 		entry->rate = wanted.rate;
 		entry->frameCount = wanted.frameCount;
 		entry->channels = wanted.channels;
