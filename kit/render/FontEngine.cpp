@@ -76,8 +76,6 @@ PangoFontDescription* DescriptionFor(const FontSpec& fontSpec, int32 scale)
 
 FontEngine::Line::~Line()
 {
-	if (coverage != nullptr)
-		cairo_surface_destroy(coverage);
 	if (layout != nullptr)
 		g_object_unref(layout);
 }
@@ -291,12 +289,6 @@ void FindInk(cairo_surface_t* image, int32 box[4])
 
 } // namespace
 
-FontEngine::Coverage::~Coverage()
-{
-	if (image != nullptr)
-		cairo_surface_destroy(image);
-}
-
 FontEngine::Line* FontEngine::_Prepare(const char* utf8, int32 length, double x, double y,
                                        const FontSpec& fontSpec, int32 scale, double clipRight,
                                        bool* kept)
@@ -324,9 +316,7 @@ FontEngine::Line* FontEngine::_Prepare(const char* utf8, int32 length, double x,
 		*kept = true;
 		return &line;
 	}
-	if (line.coverage != nullptr)
-		cairo_surface_destroy(line.coverage);
-	line.coverage = nullptr;
+	line.coverage.reset();
 	const double left = std::floor(offsetX + line.inkLeft - kGridFittingSlack);
 	const double top = std::floor(offsetY + line.inkTop - kGridFittingSlack);
 	const double right = std::ceil(offsetX + line.inkRight + kGridFittingSlack);
@@ -338,7 +328,7 @@ FontEngine::Line* FontEngine::_Prepare(const char* utf8, int32 length, double x,
 		cairo_surface_destroy(coverage);
 		return &line;
 	}
-	line.coverage = coverage;
+	line.coverage = CoverageImage(coverage, cairo_surface_destroy);
 	line.offsetX = offsetX;
 	line.offsetY = offsetY;
 	line.coverageLeft = int32(left);
@@ -376,12 +366,12 @@ void FontEngine::Draw(cairo_t* cairo, const char* utf8, int32 length, PointF bas
 	if (kept) {
 		const double left = std::floor(x) + line->coverageLeft;
 		const double top = std::floor(y) + line->coverageTop;
-		cairo_rectangle(cairo, left, top, cairo_image_surface_get_width(line->coverage),
-		                cairo_image_surface_get_height(line->coverage));
+		cairo_rectangle(cairo, left, top, cairo_image_surface_get_width(line->coverage.get()),
+		                cairo_image_surface_get_height(line->coverage.get()));
 		cairo_clip(cairo);
 		cairo_set_source_rgba(cairo, color.red / 255.0, color.green / 255.0, color.blue / 255.0,
 		                      color.alpha / 255.0);
-		cairo_mask_surface(cairo, line->coverage, left, top);
+		cairo_mask_surface(cairo, line->coverage.get(), left, top);
 	} else {
 		// The coverage is drawn within the clip alone, into a group made
 		// for this once.
@@ -421,11 +411,9 @@ bool FontEngine::GetCoverage(const char* utf8, int32 length, PointF baseline,
 	Line* line = _Prepare(utf8, length, x, y, fontSpec, scale, clipRight, &kept);
 	if (line == nullptr || !kept)
 		return false;
-	if (coverage->image != nullptr)
-		cairo_surface_destroy(coverage->image);
-	coverage->image = cairo_surface_reference(line->coverage);
-	coverage->pixels = cairo_image_surface_get_data(line->coverage);
-	coverage->stride = cairo_image_surface_get_stride(line->coverage);
+	coverage->image = line->coverage;
+	coverage->pixels = cairo_image_surface_get_data(line->coverage.get());
+	coverage->stride = cairo_image_surface_get_stride(line->coverage.get());
 	coverage->left = int32(std::floor(x)) + line->coverageLeft;
 	coverage->top = int32(std::floor(y)) + line->coverageTop;
 	coverage->inkLeft = line->inkBox[0];

@@ -40,14 +40,22 @@ public:
 	void Draw(cairo_t* cairo, const char* utf8, int32 length, PointF baseline, const FontSpec& font,
 	          Rgba color, int32 scale = 1);
 
+	// A rendered coverage, shared by the cached line that keeps it and the
+	// callers still blending it, on whatever threads they draw; the last of
+	// them to let go destroys the image. The count is kept here rather than
+	// left to cairo's own reference count: that one is atomic as well, but
+	// inside a library built without the race checker, which therefore
+	// cannot see that the last reader is done before the image is freed.
+	using CoverageImage = std::shared_ptr<cairo_surface_t>;
+
 	// The coverage of a text's glyphs as Draw applies it: an image of
 	// 8-bit alpha whose pixel (0, 0) lies on the device pixel (left, top),
 	// and the part of it that has ink (right and bottom exclusive). The
-	// image is the engine's and never changes; this holds a reference to
-	// it, so it stays valid however the engine's caches change meanwhile.
+	// image is the engine's and never changes; this shares it, so it stays
+	// valid however the engine's caches change meanwhile.
 	struct Coverage
 	{
-		cairo_surface_t* image = nullptr;
+		CoverageImage image;
 		const uint8* pixels = nullptr;
 		int32 stride = 0;
 		int32 left = 0, top = 0;
@@ -55,7 +63,6 @@ public:
 		Coverage() = default;
 		Coverage(const Coverage&) = delete;
 		Coverage& operator=(const Coverage&) = delete;
-		~Coverage();
 	};
 	// The coverage of the text with its baseline's left end at `baseline`,
 	// in device pixels of a canvas drawn at `scale`, laid out as far as
@@ -79,7 +86,7 @@ private:
 		// past a whole pixel: a text drawn again at the same fraction of a
 		// pixel (rows drawn at whole pixels always are) is not rendered
 		// again.
-		cairo_surface_t* coverage = nullptr;
+		CoverageImage coverage;
 		double offsetX = 0, offsetY = 0;
 		// The coverage's top left corner from the baseline's whole pixel,
 		// and the part of it that has ink (left, top, right, bottom; the
