@@ -218,12 +218,18 @@ void RasterCanvas::_BeforeCairo()
 	fCairoDrew = true;
 }
 
-void RasterCanvas::_Store(const Box& box, uint32 pixel)
+void RasterCanvas::_BeforeDirect()
 {
 	if (fCairoDrew) {
 		cairo_surface_flush(fSurface);
 		fCairoDrew = false;
 	}
+	fWroteDirectly = true;
+}
+
+void RasterCanvas::_Store(const Box& box, uint32 pixel)
+{
+	_BeforeDirect();
 	// The first row is filled and copied to the others: a copy runs at the
 	// memory's speed, a loop of single stores several times slower.
 	const size_t words = size_t(fBuffer.stride / 4);
@@ -233,7 +239,6 @@ void RasterCanvas::_Store(const Box& box, uint32 pixel)
 	for (uint32* row = first + words; row < first + size_t(box.bottom - box.top) * words;
 	     row += words)
 		memcpy(row, first, width * sizeof(uint32));
-	fWroteDirectly = true;
 }
 
 void RasterCanvas::_Cover(const Box& box)
@@ -301,10 +306,7 @@ void RasterCanvas::_Blend(const FontEngine::Coverage& coverage, Rgba color)
 	if (box.Empty())
 		return;
 	_Settle(box);
-	if (fCairoDrew) {
-		cairo_surface_flush(fSurface);
-		fCairoDrew = false;
-	}
+	_BeforeDirect();
 	const uint32 pixel = OpaquePixel(color);
 	const size_t words = size_t(fBuffer.stride / 4);
 	const int32 width = box.right - box.left;
@@ -314,7 +316,6 @@ void RasterCanvas::_Blend(const FontEngine::Coverage& coverage, Rgba color)
 		uint32* row = fBuffer.pixels.data() + size_t(y) * words + size_t(box.left);
 		BlendRow(row, alpha, width, pixel);
 	}
-	fWroteDirectly = true;
 }
 
 void RasterCanvas::SetOrigin(PointF origin)

@@ -69,6 +69,9 @@ private:
 	// Before cairo draws: what is put off is drawn, and cairo learns of
 	// what was written past it.
 	void _BeforeCairo();
+	// Before the buffer is written past cairo: what cairo drew is in the
+	// buffer, and cairo is told of the writing at its next drawing.
+	void _BeforeDirect();
 	// Writes a colour into every pixel of the box.
 	void _Store(const Box& box, uint32 pixel);
 	// Applies an opaque colour through a text's coverage, within the clip.
