@@ -29,6 +29,9 @@ bool MediaLibrary::OpenOutput(std::string* error)
 	if (!fParts->output->Open(AudioOutput::Options(), error))
 		return false;
 	AudioOutput* output = fParts->output.get();
+	// A file that ended, or went on into the next one, is seen by its
+	// transport at once rather than at its next look at the position.
+	output->SetEndCallback([](uint64_t) { Transport::WakeAll(); });
 	Transport::SetSourceFactory([output](const std::string& path) {
 		return std::unique_ptr<PlaybackSource>(new AudioPlayback(*output, path));
 	});

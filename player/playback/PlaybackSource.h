@@ -4,7 +4,7 @@
 // What moves the playing position of one loaded entry forward: the clock
 // (virtual entries, or no audio device) or an audio output playing the file.
 //
-// Threads: called by the transport with its playlist's lock held; an
+// Threads: called by its transport with the transport's lock held; an
 // implementation may run threads of its own but must never take that lock.
 class PlaybackSource
 {
@@ -21,6 +21,14 @@ public:
 	virtual void Seek(double seconds) = 0;
 	// 0 .. 2, already checked.
 	virtual void SetVolume(float volume) = 0;
+
+	// Arranges for this source to begin by itself the moment `playing`
+	// plays its last sample, with nothing between them (an audio output
+	// that has the next file queued). False when it cannot; the transport
+	// then starts it when it sees the end.
+	virtual bool FollowOn(const PlaybackSource& playing) { return false; }
+	// True once it began by itself after the source it follows.
+	virtual bool HasBegun() const { return false; }
 };
 
 #endif

@@ -6,8 +6,6 @@
 #include <Message.h>
 #include <PlaylistNotifications.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -40,7 +38,8 @@ private:
 
 Playlist::Playlist(int32 id, const std::string& name)
     : fID(id), fName(EscapedText(name)), fRandom(std::random_device()()),
-      fTransport(std::make_unique<Transport>(fLock, [this]() { _EntryEnded(); }))
+      fTransport(std::make_unique<Transport>(
+          [this](uint64 load, int32 playing) { _EntryEnded(load, playing); }))
 {
 }
 
@@ -65,7 +64,7 @@ void Playlist::MarkDeleted()
 		std::lock_guard<std::mutex> sending(fSendLock);
 		fListeners = ListenerList();
 	}
-	// The transport thread needs the lock to see that it has to end.
+	// Without the lock: an end the transport thread is telling waits for it.
 	fTransport->Shutdown();
 }
 
@@ -217,6 +216,7 @@ void Playlist::Shuffle()
 		return;
 	std::shuffle(fEntries.begin(), fEntries.end(), fRandom);
 	_ReindexFrom(0);
+	_QueueNext();
 	BMessage message(PLAYLIST_REORDERED);
 	_Notify(&message);
 }
@@ -271,14 +271,11 @@ status_t Playlist::GetInfo(int32 id, file_info* info)
 	const PlaylistEntry* entry = EntryFor(id);
 	if (entry == nullptr)
 		return B_BAD_VALUE;
+	// From memory: what the file gave when it was read. A caller holds the
+	// lock every other thread waits for, and the file system stays out of it.
 	CopyText(info->name, sizeof(info->name), entry->name);
 	CopyText(info->path, sizeof(info->path), entry->path);
-	if (entry->isFile) {
-		struct stat status;
-		if (::stat(entry->path.c_str(), &status) != 0)
-			return B_ERROR;
-		info->size = status.st_size;
-	}
+	info->size = entry->size;
 	info->rate = entry->rate;
 	info->frame_count = entry->frameCount;
 	info->channels = entry->channels;
@@ -335,6 +332,7 @@ std::vector<int32> Playlist::AddEntries(const std::vector<PlaylistEntrySpec>& sp
 	fEntries.insert(fEntries.begin() + index, std::make_move_iterator(added.begin()),
 	                std::make_move_iterator(added.end()));
 	_ReindexFrom(index);
+	_QueueNext();
 
 	BMessage message(PLAYLIST_ITEMS_ADDED);
 	for (size_t i = 0; i < ids.size(); i++) {
@@ -411,6 +409,8 @@ int32 Playlist::RemoveEntries(const std::vector<int32>& ids)
 			fCurrentID = -1;
 			fTransport->Unload();
 		}
+	} else {
+		_QueueNext();
 	}
 	return count;
 }
@@ -514,9 +514,24 @@ void Playlist::_SetCurrent(int32 id, bool announce)
 	if (entry == nullptr)
 		return;
 	fCurrentID = id;
-	fTransport->Load(entry->Length(), entry->isFile ? &entry->path : nullptr);
+	fTransport->Load(id, entry->Length(), entry->isFile ? &entry->path : nullptr);
+	_QueueNext();
 	if (announce)
 		_NotifyCurrentChanged();
+}
+
+// Tells the transport which entry follows the current one, so that it
+// begins the moment the current one ends. Called after every change that
+// may change it.
+void Playlist::_QueueNext()
+{
+	const int32 index = CurrentIndex();
+	if (index < 0 || size_t(index) + 1 >= fEntries.size()) {
+		fTransport->Queue(-1, 0, nullptr);
+		return;
+	}
+	const PlaylistEntry& next = *fEntries[index + 1].entry;
+	fTransport->Queue(next.id, next.Length(), next.isFile ? &next.path : nullptr);
 }
 
 void Playlist::_ReorderBy(EntryCollator::KeyKind kind)
@@ -546,33 +561,49 @@ void Playlist::_ReorderBy(EntryCollator::KeyKind kind)
 		sorted[i] = std::move(fEntries[order[i]]);
 	fEntries.swap(sorted);
 	_ReindexFrom(0);
+	_QueueNext();
 	BMessage message(PLAYLIST_REORDERED);
 	_Notify(&message);
 }
 
-// Called by the transport thread, with the lock held, when the loaded entry
-// has played to its end.
-void Playlist::_EntryEnded()
+// Told by the transport thread, with no lock held, that the loaded entry
+// has played to its end and which entry went on from it (-1: playback
+// stopped). The transport moved on by itself, so that no sample is lost;
+// the playlist follows here, under its own lock.
+void Playlist::_EntryEnded(uint64 load, int32 playing)
 {
-	int32 index = CurrentIndex();
-	if (index < 0 || index + 1 >= CountItems()) {
-		fTransport->Stop();
+	Hold hold(this);
+	// The playlist loaded another entry since (a click, a removal): that
+	// one's own end will come.
+	if (fDeleted || load != fTransport->LoadNumber())
+		return;
+	if (playing >= 0 && IndexOf(playing) >= 0) {
+		fCurrentID = playing;
+		_QueueNext();
+		_NotifyCurrentChanged();
 		return;
 	}
+	const int32 index = CurrentIndex();
+	if (index < 0 || size_t(index) + 1 >= fEntries.size()) {
+		// The last entry ended: it stays current, stopped.
+		if (playing >= 0)
+			fTransport->Stop();
+		return;
+	}
+	// The entry that went on was removed before this was told, or entries
+	// were added after the last one: the one after the current plays.
 	_SetCurrent(fEntries[index + 1].id, true);
+	fTransport->Play();
 }
 
+// Every change is made under a counted hold (Lock() or a batch operation),
+// so its notification waits for the outermost hold to end and goes out
+// after the lock is released, on the one path in _Release.
 void Playlist::_Notify(BMessage* message)
 {
 	if (fDeleted)
 		return;
-	if (fHolds > 0) {
-		fPending.push_back(std::make_unique<BMessage>(*message));
-		return;
-	}
-	// The transport thread, which holds the lock without counting it.
-	std::lock_guard<std::mutex> sending(fSendLock);
-	fListeners.Send(message);
+	fPending.push_back(std::make_unique<BMessage>(*message));
 }
 
 void Playlist::_NotifyCurrentChanged()
