@@ -66,8 +66,8 @@ struct AudioOutput::TrackState
 	int deviceChannels = 0;
 	int64_t frames = 0; // 0 when the format does not say
 	bool seekable = false;
-	bool inputEnded = false; // the file is read to its end
-	bool drained = false;    // and every frame made from it handed out
+	bool inputEnded = false;    // the file is read to its end
+	bool drained = false;       // and every frame made from it handed out
 	std::vector<float> decoded; // read from the file, waiting for the resampler
 	size_t decodedFrames = 0, decodedAt = 0;
 	std::vector<float> converted; // at the device's rate, in the file's channels
@@ -107,7 +107,8 @@ struct AudioOutput::TrackState
 	{
 		convertedAt = convertedFrames = 0;
 		if (resampler == nullptr) {
-			const sf_count_t got = inputEnded ? 0 : sf_readf_float(file, converted.data(), kReadFrames);
+			const sf_count_t got =
+			    inputEnded ? 0 : sf_readf_float(file, converted.data(), kReadFrames);
 			if (got > 0)
 				convertedFrames = size_t(got);
 			else
@@ -327,8 +328,8 @@ std::unique_ptr<AudioOutput::TrackState> AudioOutput::_OpenTrack(const std::stri
 		}
 		track->ratio = double(deviceRate) / info.samplerate;
 		if (src_is_valid_ratio(track->ratio) == 0) {
-			SetError(error, "cannot convert " + std::to_string(info.samplerate) + " Hz to the device's " +
-			                    std::to_string(deviceRate) + " Hz");
+			SetError(error, "cannot convert " + std::to_string(info.samplerate) +
+			                    " Hz to the device's " + std::to_string(deviceRate) + " Hz");
 			return nullptr;
 		}
 		track->decoded.resize(size_t(kReadFrames) * size_t(info.channels));
@@ -365,6 +366,8 @@ void AudioOutput::_ResetTrack(std::vector<std::unique_ptr<TrackState>>* retired)
 	fDelivered = 0;
 	fEnded = false;
 	fEndsPending.clear();
+	if (fLimiter)
+		fLimiter->Reset();
 }
 
 bool AudioOutput::Start(const std::string& path, double startSeconds, std::string* error)
@@ -670,15 +673,19 @@ void AudioOutput::_Fill(float* out, size_t samples)
 	bool ended = false;
 	{
 		std::lock_guard<std::mutex> lock(fLock);
-		// Paused: exact silence, and the limiter keeps what it holds for
-		// the resumption.
-		if (fPaused || !fLimiter)
+		if (!fLimiter)
 			return;
 		channels = size_t(fDeviceChannels);
 		// The device was opened for float samples, so the buffer holds whole frames.
 		frames = samples / channels;
+		if (fPaused) {
+			// The last frames that played before the pause, which the
+			// limiter still holds, and exact silence after them.
+			if (fLimiter->Drain(out, frames) == 0)
+				return;
+		}
 		size_t filled = 0;
-		while (fTrack && !fEnded && filled < frames) {
+		while (!fPaused && fTrack && !fEnded && filled < frames) {
 			const size_t got = fTrack->Read(out + filled * channels, frames - filled);
 			filled += got;
 			fDelivered += got;
@@ -694,7 +701,8 @@ void AudioOutput::_Fill(float* out, size_t samples)
 		}
 		// The rest stays silent; it still goes through the limiter, which
 		// gives out the frames it held back.
-		fLimiter->Process(out, frames, fVolume);
+		if (!fPaused)
+			fLimiter->Process(out, frames, fVolume);
 		tap = fTap;
 	}
 	if (ended)

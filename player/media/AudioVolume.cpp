@@ -20,7 +20,8 @@ namespace {
 
 size_t LookAheadFrames(int rate)
 {
-	return std::max<size_t>(2, size_t(std::lround(std::max(rate, 1) * VolumeLimiter::kLookAheadSeconds)));
+	return std::max<size_t>(
+	    2, size_t(std::lround(std::max(rate, 1) * VolumeLimiter::kLookAheadSeconds)));
 }
 
 float Clipped(float value)
@@ -40,9 +41,31 @@ VolumeLimiter::VolumeLimiter(int channels, int rate)
 {
 }
 
+size_t VolumeLimiter::Drain(float* frames, size_t count)
+{
+	const size_t held = fLookAhead - 1 - std::min(fSinceSound, fLookAhead - 1);
+	const size_t drained = std::min(held, count);
+	std::fill(frames, frames + count * size_t(fChannels), 0.0f);
+	Process(frames, drained, fGain);
+	return drained;
+}
+
+void VolumeLimiter::Reset()
+{
+	fSinceSound = fLookAhead;
+	std::fill(fDelay.begin(), fDelay.end(), 0.0f);
+	fDelayAt = 0;
+	fMinimumHead = fMinimumCount = 0;
+	fEnvelope = 1.0;
+	std::fill(fEnvelopes.begin(), fEnvelopes.end(), 1.0);
+	fEnvelopeAt = 0;
+	fEnvelopeSum = double(fLookAhead);
+}
+
 void VolumeLimiter::Process(float* frames, size_t count, float volume)
 {
 	const float gain = ClampVolume(volume);
+	fGain = gain;
 	const size_t channels = size_t(fChannels);
 	const size_t delayFrames = fLookAhead - 1;
 	for (size_t frame = 0; frame < count; frame++, fFrame++) {
@@ -57,6 +80,7 @@ void VolumeLimiter::Process(float* frames, size_t count, float volume)
 			samples[c] = value;
 			peak = std::max(peak, std::fabs(value));
 		}
+		fSinceSound = peak > 0.0f ? 0 : fSinceSound + 1;
 		const float target = gain > 1.0f && peak > kCeiling ? kCeiling / peak : 1.0f;
 
 		// The smallest target of the last fLookAhead frames, this one

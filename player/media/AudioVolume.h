@@ -38,6 +38,15 @@ public:
 	// above unity gain.
 	void Process(float* frames, size_t count, float volume);
 
+	// Writes the frames still held back (from the last frames that were not
+	// silent) at the start of `count` frames, and silence after them: what
+	// the device plays once nothing more comes (paused), so that the end
+	// of what played is not lost. Returns how many were held back.
+	size_t Drain(float* frames, size_t count);
+	// Forgets the frames held back (a new track starts with silence, not
+	// with the end of the one before) and the gain reduction.
+	void Reset();
+
 	// Frames between a frame going in and coming out.
 	size_t Latency() const { return fLookAhead - 1; }
 	int Channels() const { return fChannels; }
@@ -66,6 +75,8 @@ private:
 	std::vector<double> fEnvelopes;
 	size_t fEnvelopeAt = 0;
 	double fEnvelopeSum;
+	float fGain = 1.0f;     // the volume of the last Process
+	size_t fSinceSound = 0; // frames since the last one that was not silent
 };
 
 #endif

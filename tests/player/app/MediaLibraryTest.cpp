@@ -15,6 +15,7 @@
 #include "Playlist.h"
 #include "PlaylistLoader.h"
 #include "PlaylistRegistry.h"
+#include "Transport.h"
 
 #include <FileInfo.h>
 #include <PlaylistNotifications.h>
@@ -506,6 +507,134 @@ TEST_F(MediaLibraryTest, PlaybackOnTheOutput)
 	EXPECT_TRUE(first.IsRunning());
 	EXPECT_GE(first.Position(), paused);
 	EXPECT_LT(second.Position(), 1.0);
+	output.Close();
+}
+
+struct JoinCase
+{
+	int firstRate;
+	int secondRate;
+	int firstChannels;
+	int secondChannels;
+	double seconds; // each file's length
+};
+
+// Two entries of a playlist, one after the other at different rates, on an
+// output at 48 kHz whose samples the test reads back: the second entry's
+// first frame follows the first one's last with no silence between them,
+// each lasts its length in output frames (within one), and the playlist
+// makes the second current once the first has ended, then stops on it.
+TEST_F(MediaLibraryTest, EntriesFollowEachOtherWithoutAGap)
+{
+	setenv("SDL_AUDIODRIVER", "dummy", 1);
+	AudioOutput output;
+	AudioOutput::Options options;
+	options.allowDummyDriver = true;
+	options.rate = 48000;
+	options.bufferFrames = 512;
+	std::string error;
+	ASSERT_TRUE(output.Open(options, &error)) << error;
+	ASSERT_EQ(48000, output.DeviceRate());
+	output.SetEndCallback([](uint64_t) { Transport::WakeAll(); });
+	Transport::SetSourceFactory([&output](const std::string& path) {
+		return std::unique_ptr<PlaybackSource>(new AudioPlayback(output, path));
+	});
+
+	const JoinCase cases[] = {
+	    {44100, 48000, 2, 2, 0.25}, {48000, 44100, 2, 1, 0.25}, {22050, 48000, 1, 2, 0.25},
+	    {48000, 22050, 2, 2, 0.25}, {8000, 8000, 1, 1, 0.1},    {8000, 44100, 1, 2, 0.1},
+	    {48000, 48000, 2, 2, 0.1},
+	};
+	const float kFirst = 0.5f, kSecond = -0.25f;
+	for (const JoinCase& c : cases) {
+		SCOPED_TRACE(std::to_string(c.firstRate) + " Hz then " + std::to_string(c.secondRate) +
+		             " Hz");
+		const long firstFrames = long(c.seconds * c.firstRate);
+		const long secondFrames = long(c.seconds * c.secondRate);
+		TestAudio first =
+		    Audio(SF_FORMAT_WAV | SF_FORMAT_FLOAT, c.firstRate, c.firstChannels, firstFrames);
+		first.sample = [kFirst](long, int) { return kFirst; };
+		TestAudio second =
+		    Audio(SF_FORMAT_WAV | SF_FORMAT_FLOAT, c.secondRate, c.secondChannels, secondFrames);
+		second.sample = [kSecond](long, int) { return kSecond; };
+		const std::string firstPath = fFolder.File("join/first.wav");
+		const std::string secondPath = fFolder.File("join/second.wav");
+		ASSERT_TRUE(WriteTestAudio(firstPath, first));
+		ASSERT_TRUE(WriteTestAudio(secondPath, second));
+
+		std::mutex lock;
+		std::vector<float> left; // the left channel from the first frame that is not silent
+		output.SetSampleTap([&](const float* samples, size_t count, int channels) {
+			std::lock_guard<std::mutex> guard(lock);
+			for (size_t i = 0; i < count; i += size_t(channels)) {
+				if (left.empty() && samples[i] == 0.0f)
+					continue;
+				left.push_back(samples[i]);
+			}
+		});
+
+		PlaylistPtr handle = PlaylistRegistry::Default().Create("joins");
+		Playlist* playlist = PlaylistRegistry::Cast(handle);
+		std::vector<PlaylistEntrySpec> specs(2);
+		const std::string paths[] = {firstPath, secondPath};
+		const int rates[] = {c.firstRate, c.secondRate};
+		const long frames[] = {firstFrames, secondFrames};
+		for (int i = 0; i < 2; i++) {
+			specs[i].path = paths[i];
+			specs[i].name = "entry";
+			specs[i].rate = float(rates[i]);
+			specs[i].frameCount = uint32(frames[i]);
+			specs[i].isFile = true;
+		}
+		std::vector<int32> ids = playlist->AddEntries(specs);
+		ASSERT_TRUE(playlist->Lock());
+		playlist->PlayFile(ids[0]);
+		playlist->Unlock();
+		auto stoppedOnSecond = [&]() {
+			if (!playlist->Lock())
+				return false;
+			bool done = playlist->CurrentID() == ids[1] && playlist->State() == kPlaybackStopped;
+			playlist->Unlock();
+			return done;
+		};
+		ASSERT_TRUE(WaitUntil(stoppedOnSecond)) << "watchdog: the second entry did not end";
+		// The limiter's look-ahead and the rest of the device buffer.
+		ASSERT_TRUE(WaitUntil([&]() { return output.DeviceCallbacks() > 0; }));
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+		output.SetSampleTap(nullptr);
+		PlaylistRegistry::Default().Delete(playlist->ID());
+
+		std::lock_guard<std::mutex> guard(lock);
+		// The first entry lasts until the level crosses halfway to the
+		// second's, the second until it crosses halfway to silence.
+		size_t i = 0;
+		while (i < left.size() && left[i] > (kFirst + kSecond) / 2)
+			i++;
+		const size_t firstLength = i;
+		size_t longestSilence = 0, silence = 0;
+		// The frames on the way between the two levels belong to the second.
+		while (i < left.size() && left[i] >= kSecond / 2) {
+			silence = left[i] == 0.0f ? silence + 1 : 0;
+			longestSilence = std::max(longestSilence, silence);
+			i++;
+		}
+		while (i < left.size() && left[i] < kSecond / 2) {
+			silence = left[i] == 0.0f ? silence + 1 : 0;
+			longestSilence = std::max(longestSilence, silence);
+			i++;
+		}
+		const size_t secondLength = i - firstLength;
+		for (size_t j = 0; j < firstLength; j++) {
+			silence = left[j] == 0.0f ? silence + 1 : 0;
+			longestSilence = std::max(longestSilence, silence);
+		}
+		EXPECT_LE(longestSilence, 1u);
+		const double expectedFirst = double(firstFrames) * 48000 / c.firstRate;
+		const double expectedSecond = double(secondFrames) * 48000 / c.secondRate;
+		EXPECT_NEAR(expectedFirst, double(firstLength), 1.0);
+		EXPECT_NEAR(expectedSecond, double(secondLength), 1.0);
+	}
+	Transport::SetSourceFactory(nullptr);
 	output.Close();
 }
 

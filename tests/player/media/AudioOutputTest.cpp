@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -177,8 +178,7 @@ TEST_F(AudioOutputTest, VolumeAppliedToDeliveredSamples)
 			// The silence before the file's first frame is left out.
 			if (seen.empty() && frame.left == 0 && frame.right == 0)
 				continue;
-			if (seen.empty() || seen.back().left != frame.left ||
-			    seen.back().right != frame.right)
+			if (seen.empty() || seen.back().left != frame.left || seen.back().right != frame.right)
 				seen.push_back(frame);
 			frames++;
 		}
@@ -211,6 +211,44 @@ TEST_F(AudioOutputTest, VolumeAppliedToDeliveredSamples)
 	EXPECT_EQ(seen[1].right, -0.1875f);
 	EXPECT_EQ(seen[2].left, 0.0f);
 	EXPECT_EQ(seen[2].right, 0.0f);
+}
+
+// At 200 % a full-scale sine reaches the device with no sample at full
+// scale, its peaks within 1 dB of the limiter's ceiling.
+TEST_F(AudioOutputTest, TwiceTheVolumeIsLimitedUnderFullScale)
+{
+	OpenDummy(48000);
+	std::string path = fFolder.File("sine.wav");
+	ASSERT_TRUE(WriteTestAudio(path, TestAudio{SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 2, 48000, "",
+	                                           "", [](long frame, int) {
+		                                           return float(
+		                                               std::sin(2 * M_PI * 440 * frame / 48000.0));
+	                                           }}));
+	std::mutex lock;
+	std::vector<float> played;
+	fOutput.SetSampleTap([&](const float* samples, size_t count, int) {
+		std::lock_guard<std::mutex> guard(lock);
+		played.insert(played.end(), samples, samples + count);
+	});
+	fOutput.SetVolume(2.0f);
+	std::string error;
+	ASSERT_TRUE(fOutput.Start(path, 0, &error)) << error;
+	ASSERT_TRUE(WaitUntil([&] {
+		std::lock_guard<std::mutex> guard(lock);
+		return played.size() >= 2 * 24000;
+	}));
+	fOutput.SetSampleTap(nullptr);
+
+	std::lock_guard<std::mutex> guard(lock);
+	float peak = 0.0f, settled = 0.0f;
+	for (size_t i = 0; i < played.size(); i++) {
+		peak = std::max(peak, std::fabs(played[i]));
+		if (i >= 2 * 4800)
+			settled = std::max(settled, std::fabs(played[i]));
+	}
+	EXPECT_LT(peak, 1.0f);
+	EXPECT_LE(peak, VolumeLimiter::kCeiling * 1.0001f);
+	EXPECT_GT(20 * std::log10(settled / VolumeLimiter::kCeiling), -1.0);
 }
 
 struct FormatCase

@@ -26,8 +26,7 @@ std::vector<float> Limited(const std::vector<float>& in, float volume, int chann
 	std::vector<float> samples = in;
 	samples.resize(in.size() + limiter.Latency() * size_t(channels), 0.0f);
 	limiter.Process(samples.data(), samples.size() / size_t(channels), volume);
-	return std::vector<float>(samples.begin() + long(limiter.Latency()) * channels,
-	                          samples.end());
+	return std::vector<float>(samples.begin() + long(limiter.Latency()) * channels, samples.end());
 }
 
 // Up to unity gain, and above it under the ceiling, each sample is the
