@@ -302,6 +302,8 @@ bool Console::_Add(ConsoleLine& line, std::string* output)
 	// Files that could not be read are named after the ones added.
 	for (const std::string& problem : result.problems)
 		*output += "problem: " + EscapedText(problem) + "\n";
+	if (!result.skippedSummary.empty())
+		*output += "skipped: " + result.skippedSummary + "\n";
 	return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "AudioFileInfo.h"
 #include "AudioPaths.h"
+#include "EntryCollator.h"
 #include "LoadProgress.h"
 #include "OutsideText.h"
 #include "Playlist.h"
@@ -32,6 +33,29 @@ PlaylistEntrySpec EntryFor(const ScannedFile& file)
 		entry.size = status.st_size;
 	entry.isFile = true;
 	return entry;
+}
+
+// A folder's names in the order Sort by Name gives them: the way people
+// read them, numbers by their value.
+std::vector<size_t> NaturalOrder(const std::vector<std::string>& names)
+{
+	std::vector<std::string> keys(names.size());
+	std::vector<std::pair<const std::string*, std::string*>> jobs;
+	jobs.reserve(names.size());
+	// A file is sorted by the name its entry gets ("01 Intro" for
+	// "01 Intro.flac"), as Sort by Name sorts it; a folder by its name.
+	std::vector<std::string> shown(names.size());
+	for (size_t i = 0; i < names.size(); i++) {
+		shown[i] = IsAudioFileName(names[i]) ? AudioDisplayName(names[i]) : names[i];
+		jobs.emplace_back(&shown[i], &keys[i]);
+	}
+	EntryCollator::ForUser().MakeKeys(EntryCollator::kNameKey, jobs);
+	std::vector<const std::string*> pointers;
+	pointers.reserve(keys.size());
+	for (const std::string& key : keys)
+		pointers.push_back(&key);
+	const std::vector<uint32> order = EntryCollator::Order(pointers);
+	return std::vector<size_t>(order.begin(), order.end());
 }
 
 struct Rename
@@ -98,8 +122,13 @@ void PlaylistLoader::Load(const PlaylistPtr& playlist, const std::string& path, 
 		std::lock_guard<std::mutex> lock(fLock);
 		// Listed on the worker, before its first batch.
 		uint64_t id = fScanner.EnqueueListed([job](const std::function<bool()>& abandoned) {
-			AudioPaths paths = CollectAudioPaths({job->path}, abandoned);
+			AudioPaths paths =
+			    CollectAudioPaths({job->path}, abandoned, kMaxEntriesPerLoad, &NaturalOrder);
 			job->result.problems = std::move(paths.problems);
+			for (const SkippedPath& skipped : paths.skipped)
+				job->result.skipped.push_back(skipped.path +
+				                              ": skipped: " + SkipReasonText(skipped.reason));
+			job->result.skippedSummary = SkippedSummary(paths.skipped);
 			job->listingStopped = paths.stopped;
 			return std::move(paths.files);
 		});

@@ -25,6 +25,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -428,6 +430,117 @@ TEST(LoadProgress, CountsAtAModestRate)
 		std::fclose(output);
 		EXPECT_EQ(c.shown, shown);
 	}
+}
+
+struct FolderCase
+{
+	const char* name;
+	std::vector<std::string> audio;  // audio files to make, relative to the folder
+	std::vector<std::string> others; // other files ("name|" makes a named pipe)
+	std::vector<std::pair<std::string, std::string>> links; // link, what it points to
+	std::vector<std::string> order;    // the entries' names, in the order added
+	std::string summary;               // the skipped line ("" for none)
+	std::vector<std::string> problems; // a part of each problem, in order
+};
+
+// Folders are read in the order Sort by Name gives (numbers by their value,
+// case and accents aside), pass over what is not audio with one line that
+// counts it, and enter a folder only once: a link to a folder being read,
+// or to one that holds it, is a loop said in one line.
+TEST_F(MediaLibraryTest, FoldersInNaturalOrderWithWhatTheyPassOver)
+{
+	setenv("LC_ALL", "C", 1);
+	const FolderCase cases[] = {
+	    {"numbers",
+	     {"Track 1.wav", "Track 10.wav", "Track 100.wav", "Track 11.wav", "Track 2.wav"},
+	     {},
+	     {},
+	     {"Track 1", "Track 2", "Track 10", "Track 11", "Track 100"},
+	     "",
+	     {}},
+	    {"letters",
+	     {"Apple pie.wav", "Zürich.wav", "apple.wav"},
+	     {},
+	     {},
+	     {"apple", "Apple pie", "Zürich"},
+	     "",
+	     {}},
+	    {"folders among files",
+	     {"b 2/x.wav", "b 10/y.wav", "a.wav", "c.wav"},
+	     {},
+	     {},
+	     {"a", "x", "y", "c"},
+	     "",
+	     {}},
+	    {"not audio",
+	     {"song.wav"},
+	     {"cover.jpg", "notes.txt", "song-without-extension"},
+	     {},
+	     {"song"},
+	     "3 skipped: not audio files",
+	     {}},
+	    {"pipes, playlists and broken links",
+	     {"song.wav"},
+	     {"fifo|", "list.m3u", "cover.jpg"},
+	     {{"dangling", "nowhere"}},
+	     {"song"},
+	     "4 skipped: 1 not an audio file, 1 playlist file, 1 not a regular file, 1 link to nothing",
+	     {}},
+	    {"a link to the folder above",
+	     {"inner/song.wav", "other.wav"},
+	     {},
+	     {{"inner/up", ".."}, {"inner/top", "../.."}},
+	     {"song", "other"},
+	     "",
+	     {"inner/top: folder contains itself", "inner/up: folder contains itself"}},
+	    {"two links to one folder",
+	     {"shared/song.wav"},
+	     {},
+	     {{"a", "shared"}, {"b", "shared"}},
+	     {"song"},
+	     "2 skipped: folders read already",
+	     {}},
+	};
+	int n = 0;
+	for (const FolderCase& c : cases) {
+		SCOPED_TRACE(c.name);
+		const std::string root = fFolder.File("case" + std::to_string(n++));
+		std::filesystem::create_directories(root);
+		for (const std::string& name : c.audio) {
+			std::filesystem::create_directories(
+			    std::filesystem::path(root + "/" + name).parent_path());
+			ASSERT_TRUE(WriteTestAudio(root + "/" + name,
+			                           Audio(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 80)));
+		}
+		for (const std::string& name : c.others) {
+			if (name.back() == '|')
+				ASSERT_EQ(0, mkfifo((root + "/" + name.substr(0, name.size() - 1)).c_str(), 0600));
+			else
+				WriteTextFile(root + "/" + name, "not audio");
+		}
+		for (const auto& [link, target] : c.links)
+			std::filesystem::create_symlink(target, root + "/" + link);
+
+		PlaylistPtr handle = PlaylistRegistry::Default().Create("folder");
+		Playlist* playlist = PlaylistRegistry::Cast(handle);
+		PlaylistLoader loader(nullptr);
+		LoadOutcome outcome;
+		loader.Load(handle, root, outcome.Callback());
+		FileLoadResult result = outcome.Wait();
+
+		std::vector<std::string> names;
+		ASSERT_TRUE(playlist->Lock());
+		for (int32 i = 0; i < playlist->CountItems(); i++)
+			names.push_back(playlist->EntryAt(i)->name);
+		playlist->Unlock();
+		EXPECT_EQ(c.order, names);
+		EXPECT_EQ(c.summary, result.skippedSummary);
+		ASSERT_EQ(c.problems.size(), result.problems.size());
+		for (size_t i = 0; i < c.problems.size(); i++)
+			EXPECT_THAT(result.problems[i], HasSubstr(root + "/" + c.problems[i]));
+		PlaylistRegistry::Default().Delete(playlist->ID());
+	}
+	unsetenv("LC_ALL");
 }
 
 TEST_F(MediaLibraryTest, TheConsoleAddsFilesAndGetInfoDescribesThem)
