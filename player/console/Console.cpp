@@ -303,7 +303,7 @@ bool Console::_Add(ConsoleLine& line, std::string* output)
 	for (const std::string& problem : result.problems)
 		*output += "problem: " + EscapedText(problem) + "\n";
 	if (!result.skippedSummary.empty())
-		*output += "skipped: " + result.skippedSummary + "\n";
+		*output += result.skippedSummary + "\n";
 	return true;
 }
 
