@@ -47,6 +47,11 @@ void MediaLibrary::CloseOutput()
 	fParts->output->Close();
 }
 
+void MediaLibrary::SetProgressInPlace(bool inPlace)
+{
+	fParts->loader->SetProgressInPlace(inPlace);
+}
+
 void MediaLibrary::AttachTo(Console& console)
 {
 	PlaylistLoader* loader = fParts->loader.get();
