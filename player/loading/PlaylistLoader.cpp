@@ -8,6 +8,8 @@
 #include "Playlist.h"
 #include "PlaylistRegistry.h"
 
+#include <PlaylistLocker.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,7 +71,10 @@ struct Rename
 // or renamed since it was added keeps what it has now.
 void RenameFromTags(Playlist& playlist, const std::vector<Rename>& renames)
 {
-	if (renames.empty() || !playlist.Lock())
+	if (renames.empty())
+		return;
+	PlaylistLocker locker(&playlist);
+	if (!locker.IsLocked())
 		return;
 	std::vector<std::pair<int32, std::string>> names;
 	for (const Rename& rename : renames) {
@@ -78,7 +83,6 @@ void RenameFromTags(Playlist& playlist, const std::vector<Rename>& renames)
 			names.emplace_back(rename.id, rename.tagName);
 	}
 	playlist.RenameEntries(names);
-	playlist.Unlock();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <FileInfo.h>
 #include <Message.h>
+#include <PlaylistLocker.h>
 #include <PlaylistNotifications.h>
 
 #include <algorithm>
@@ -23,18 +24,6 @@ void CopyText(char* destination, size_t size, const std::string& text)
 }
 
 } // namespace
-
-class Playlist::Hold
-{
-public:
-	explicit Hold(Playlist* playlist) : fPlaylist(playlist) { fPlaylist->_Acquire(); }
-	~Hold() { fPlaylist->_Release(); }
-	Hold(const Hold&) = delete;
-	Hold& operator=(const Hold&) = delete;
-
-private:
-	Playlist* fPlaylist;
-};
 
 Playlist::Playlist(int32 id, const std::string& name)
     : fID(id), fName(EscapedText(name)), fRandom(std::random_device()()),
@@ -56,8 +45,8 @@ void Playlist::SetName(const std::string& name)
 void Playlist::MarkDeleted()
 {
 	{
-		Hold hold(this);
-		if (fDeleted)
+		PlaylistLocker locker(this);
+		if (!locker.IsLocked())
 			return;
 		fDeleted = true;
 		fTransport->Unload();
@@ -93,9 +82,9 @@ bool Playlist::IsValid()
 
 void Playlist::AddListener(BHandler* handler)
 {
-	Hold hold(this);
+	PlaylistLocker locker(this);
 	std::lock_guard<std::mutex> sending(fSendLock);
-	if (!fDeleted)
+	if (locker.IsLocked())
 		fListeners.Add(handler);
 }
 
@@ -211,8 +200,8 @@ void Playlist::SortByPath()
 
 void Playlist::Shuffle()
 {
-	Hold hold(this);
-	if (fDeleted)
+	PlaylistLocker locker(this);
+	if (!locker.IsLocked())
 		return;
 	std::shuffle(fEntries.begin(), fEntries.end(), fRandom);
 	_ReindexFrom(0);
@@ -228,8 +217,8 @@ void Playlist::Remove(int32 id)
 
 void Playlist::MakeEmpty()
 {
-	Hold hold(this);
-	if (fDeleted)
+	PlaylistLocker locker(this);
+	if (!locker.IsLocked())
 		return;
 	// Freed once the lock is released.
 	for (Listed& listed : fEntries)
@@ -296,9 +285,9 @@ void Playlist::ReleaseReference()
 
 std::vector<int32> Playlist::AddEntries(const std::vector<PlaylistEntrySpec>& specs, int32 index)
 {
-	Hold hold(this);
+	PlaylistLocker locker(this);
 	std::vector<int32> ids;
-	if (fDeleted || specs.empty())
+	if (!locker.IsLocked() || specs.empty())
 		return ids;
 	if (index < 0 || index > CountItems())
 		index = CountItems();
@@ -350,8 +339,8 @@ std::vector<int32> Playlist::AddEntries(const std::vector<PlaylistEntrySpec>& sp
 
 int32 Playlist::RemoveEntries(const std::vector<int32>& ids)
 {
-	Hold hold(this);
-	if (fDeleted)
+	PlaylistLocker locker(this);
+	if (!locker.IsLocked())
 		return 0;
 
 	// The entries to remove, marked by index; an ID listed twice counts once.
@@ -417,8 +406,8 @@ int32 Playlist::RemoveEntries(const std::vector<int32>& ids)
 
 int32 Playlist::RenameEntries(const std::vector<std::pair<int32, std::string>>& names)
 {
-	Hold hold(this);
-	if (fDeleted)
+	PlaylistLocker locker(this);
+	if (!locker.IsLocked())
 		return 0;
 	BMessage message(PLAYLIST_NAMES_CHANGED);
 	int32 renamed = 0;
@@ -480,12 +469,6 @@ void Playlist::_ReindexFrom(size_t first)
 		fIndexByID[_SlotOf(fEntries[i].id)] = int32(i);
 }
 
-void Playlist::_Acquire()
-{
-	fLock.lock();
-	fHolds++;
-}
-
 void Playlist::_Release()
 {
 	if (--fHolds > 0 || (fPending.empty() && fRemoved.empty())) {
@@ -536,8 +519,8 @@ void Playlist::_QueueNext()
 
 void Playlist::_ReorderBy(EntryCollator::KeyKind kind)
 {
-	Hold hold(this);
-	if (fDeleted)
+	PlaylistLocker locker(this);
+	if (!locker.IsLocked())
 		return;
 
 	// The keys that entries do not have yet, made in one batch.
@@ -572,10 +555,10 @@ void Playlist::_ReorderBy(EntryCollator::KeyKind kind)
 // the playlist follows here, under its own lock.
 void Playlist::_EntryEnded(uint64 load, int32 playing)
 {
-	Hold hold(this);
+	PlaylistLocker locker(this);
 	// The playlist loaded another entry since (a click, a removal): that
 	// one's own end will come.
-	if (fDeleted || load != fTransport->LoadNumber())
+	if (!locker.IsLocked() || load != fTransport->LoadNumber())
 		return;
 	if (playing >= 0 && IndexOf(playing) >= 0) {
 		fCurrentID = playing;

@@ -32,7 +32,8 @@
 // takes its lock to follow. The object is deleted by the last
 // ReleaseReference(), which must not be made with the lock held.
 //
-// Every hold of the lock is counted (Lock() and the batch operations), and
+// Every hold of the lock is counted (Lock(), which the batch operations
+// take through a PlaylistLocker as any caller does), and
 // what a hold announces is sent when the outermost hold ends, after the
 // lock is released: a listener woken by it then finds the playlist free
 // instead of waking only to wait for the lock. Entries removed meanwhile
@@ -106,13 +107,8 @@ public:
 	void SetShuffleSeed(uint32 seed) { fRandom.seed(seed); }
 
 private:
-	// Holds the lock for a batch operation as Lock() does (Release as
-	// Unlock()), so that its notifications wait for the outermost hold.
-	class Hold;
-
 	~Playlist() override;
 
-	void _Acquire();
 	void _Release();
 	// The slot of an ID in fIndexByID; -1 when the table has none.
 	int32 _SlotOf(int32 id) const;
