@@ -65,6 +65,7 @@ struct AudioOutput::TrackState
 	int channels = 0;
 	int deviceChannels = 0;
 	int64_t frames = 0; // 0 when the format does not say
+	int64_t size = 0;   // bytes
 	bool seekable = false;
 	bool inputEnded = false;    // the file is read to its end
 	bool drained = false;       // and every frame made from it handed out
@@ -299,7 +300,7 @@ std::unique_ptr<AudioOutput::TrackState> AudioOutput::_OpenTrack(const std::stri
 {
 	auto track = std::make_unique<TrackState>();
 	SF_INFO info = {};
-	track->file = OpenSndfile(path, &info, error);
+	track->file = OpenSndfile(path, &info, error, &track->size);
 	if (track->file == nullptr)
 		return nullptr;
 	if (info.samplerate <= 0 || info.channels <= 0) {
@@ -456,6 +457,31 @@ void AudioOutput::Unqueue(uint64_t track)
 	fNotify.notify_all();
 }
 
+bool AudioOutput::OpenedFileOf(uint64_t track, OpenedFile* file) const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	if (track == 0)
+		return false;
+	const TrackState* state = track == fTrackId    ? fTrack.get()
+	                          : track == fQueuedId ? fQueued.get()
+	                                               : nullptr;
+	if (state != nullptr) {
+		*file = OpenedFile();
+		file->playable = true;
+		file->rate = state->rate;
+		file->channels = state->channels;
+		file->frames = state->frames;
+		file->size = state->size;
+		return true;
+	}
+	if (track == fFailedTrack) {
+		*file = OpenedFile();
+		file->problem = fFailure;
+		return true;
+	}
+	return false;
+}
+
 bool AudioOutput::IsQueued(uint64_t track) const
 {
 	std::lock_guard<std::mutex> lock(fLock);
@@ -489,6 +515,8 @@ void AudioOutput::_OpenRequested(std::unique_lock<std::mutex>& lock)
 		// goes on on its own clock), and what was queued behind it with it.
 		std::vector<std::unique_ptr<TrackState>> retired;
 		_ResetTrack(&retired);
+		fFailedTrack = track;
+		fFailure = error;
 		lock.unlock();
 		retired.clear();
 		lock.lock();
@@ -516,8 +544,9 @@ void AudioOutput::_OpenQueued(std::unique_lock<std::mutex>& lock)
 	fQueuedPath.clear();
 	lock.unlock();
 	double start = 0;
+	std::string error;
 	std::unique_ptr<TrackState> opened =
-	    _OpenTrack(path, &start, deviceRate, deviceChannels, nullptr);
+	    _OpenTrack(path, &start, deviceRate, deviceChannels, &error);
 	lock.lock();
 	if (track != fQueuedId || fQuit) {
 		lock.unlock();
@@ -527,6 +556,8 @@ void AudioOutput::_OpenQueued(std::unique_lock<std::mutex>& lock)
 	}
 	if (!opened) {
 		fQueuedId = 0;
+		fFailedTrack = track;
+		fFailure = error;
 		return;
 	}
 	fQueued = std::move(opened);

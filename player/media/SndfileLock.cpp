@@ -70,7 +70,7 @@ std::mutex& SndfileOpenMutex()
 	return sMutex;
 }
 
-SNDFILE* OpenSndfile(const std::string& path, SF_INFO* info, std::string* error)
+SNDFILE* OpenSndfile(const std::string& path, SF_INFO* info, std::string* error, int64_t* size)
 {
 	if (path.find('\0') != std::string::npos) {
 		SetError(error, "a path cannot contain a NUL byte");
@@ -94,6 +94,8 @@ SNDFILE* OpenSndfile(const std::string& path, SF_INFO* info, std::string* error)
 	if (flags >= 0)
 		::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 
+	if (size != nullptr)
+		*size = int64_t(status.st_size);
 	FileVersion version = VersionOf(status);
 	std::lock_guard<std::mutex> lock(SndfileOpenMutex());
 	auto refused = RefusedFiles().find(version);

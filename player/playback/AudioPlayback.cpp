@@ -2,6 +2,9 @@
 
 #include "AudioOutput.h"
 
+#include <algorithm>
+#include <cstdint>
+
 AudioPlayback::AudioPlayback(AudioOutput& output, const std::string& path)
     : fOutput(output), fPath(path)
 {
@@ -110,6 +113,22 @@ bool AudioPlayback::FollowOn(const PlaybackSource& playing)
 bool AudioPlayback::HasBegun() const
 {
 	return _OwnsOutput();
+}
+
+bool AudioPlayback::TakeFile(PlaybackFile* file)
+{
+	AudioOutput::OpenedFile opened;
+	if (fFileTaken || fTrack == 0 || !fOutput.OpenedFileOf(fTrack, &opened))
+		return false;
+	fFileTaken = true;
+	*file = PlaybackFile();
+	file->playable = opened.playable;
+	file->rate = float(opened.rate);
+	file->frames = uint32_t(std::min<int64_t>(opened.frames, UINT32_MAX));
+	file->channels = opened.channels;
+	file->size = opened.size;
+	file->problem = opened.problem;
+	return true;
 }
 
 bool AudioPlayback::_OwnsOutput() const

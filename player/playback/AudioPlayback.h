@@ -33,6 +33,7 @@ public:
 	void SetVolume(float volume) override;
 	bool FollowOn(const PlaybackSource& playing) override;
 	bool HasBegun() const override;
+	bool TakeFile(PlaybackFile* file) override;
 
 private:
 	bool _OwnsOutput() const;
@@ -49,6 +50,7 @@ private:
 	mutable double fLastPosition = 0;
 	mutable bool fLastRunning = false;
 	float fVolume = 1;
+	bool fFileTaken = false;
 	mutable PlaybackClock fClock; // the position while not on the output
 };
 

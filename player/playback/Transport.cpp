@@ -34,7 +34,8 @@ const char* PlaybackStateName(PlaybackState state)
 	return "stopped";
 }
 
-Transport::Transport(EntryEnded entryEnded) : fEntryEnded(std::move(entryEnded))
+Transport::Transport(EntryEnded entryEnded, FileOpened fileOpened)
+    : fEntryEnded(std::move(entryEnded)), fFileOpened(std::move(fileOpened))
 {
 	std::lock_guard<std::mutex> lock(sTransportsLock);
 	sTransports.insert(this);
@@ -259,6 +260,26 @@ void Transport::_Prepare()
 	fNext.following = fNext.source->FollowOn(*fLoaded.source);
 }
 
+void Transport::_ReportFiles(std::unique_lock<std::mutex>& lock)
+{
+	for (Slot* slot : {&fLoaded, &fNext}) {
+		PlaybackFile file;
+		if (!slot->source || !slot->source->TakeFile(&file))
+			continue;
+		// The file as it is now gives the entry's length.
+		if (file.playable && file.rate > 0 && file.frames > 0)
+			slot->length = file.frames / double(file.rate);
+		if (!fFileOpened)
+			continue;
+		const int32_t entry = slot->entry;
+		lock.unlock();
+		fFileOpened(entry, file);
+		lock.lock();
+		// The slots may have changed meanwhile; the rest is seen next time.
+		return;
+	}
+}
+
 void Transport::_EnsureThread()
 {
 	if (!fThread.joinable() && !fQuit)
@@ -269,6 +290,9 @@ void Transport::_Run()
 {
 	std::unique_lock<std::mutex> lock(fLock);
 	while (!fQuit) {
+		_ReportFiles(lock);
+		if (fQuit)
+			break;
 		if (fState != kPlaybackPlaying || !fLoaded.source) {
 			fWake.wait(lock);
 			continue;

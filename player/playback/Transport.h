@@ -45,8 +45,11 @@ public:
 	// ended, to tell a stale end from one the owner has not seen; `playing`
 	// the entry that followed and plays now, -1 when playback stopped.
 	typedef std::function<void(uint64_t load, int32_t playing)> EntryEnded;
+	// An entry's file was opened to play it: what it found (the owner
+	// refreshes what it knows of the file, or reports why it cannot play).
+	typedef std::function<void(int32_t entry, const PlaybackFile& file)> FileOpened;
 
-	explicit Transport(EntryEnded entryEnded);
+	explicit Transport(EntryEnded entryEnded, FileOpened fileOpened = nullptr);
 	~Transport();
 
 	// Chooses how file entries play from now on, for every transport; set
@@ -107,7 +110,12 @@ private:
 	void _EnsureThread();
 	void _Run();
 
+	// On the transport thread, without the lock: tells the owner what the
+	// sources found when they opened their files.
+	void _ReportFiles(std::unique_lock<std::mutex>& lock);
+
 	EntryEnded fEntryEnded;
+	FileOpened fFileOpened;
 	mutable std::mutex fLock;
 	std::condition_variable fWake;
 	std::thread fThread;

@@ -28,7 +28,8 @@ void CopyText(char* destination, size_t size, const std::string& text)
 Playlist::Playlist(int32 id, const std::string& name)
     : fID(id), fName(EscapedText(name)), fRandom(std::random_device()()),
       fTransport(std::make_unique<Transport>(
-          [this](uint64 load, int32 playing) { _EntryEnded(load, playing); }))
+          [this](uint64 load, int32 playing) { _EntryEnded(load, playing); },
+          [this](int32 entry, const PlaybackFile& file) { _FileOpened(entry, file); }))
 {
 }
 
@@ -582,6 +583,26 @@ void Playlist::_EntryEnded(uint64 load, int32 playing)
 // Every change is made under a counted hold (Lock() or a batch operation),
 // so its notification waits for the outermost hold to end and goes out
 // after the lock is released, on the one path in _Release.
+// Told by the transport thread, with no lock held, what playing an entry
+// found in its file: what GetInfo gives from then on, so that a file that
+// changed since it was read is described as it is now.
+void Playlist::_FileOpened(int32 id, const PlaybackFile& file)
+{
+	if (!file.playable)
+		return;
+	PlaylistLocker locker(this);
+	if (!locker.IsLocked())
+		return;
+	const int32 index = IndexOf(id);
+	if (index < 0)
+		return;
+	PlaylistEntry& entry = *fEntries[index].entry;
+	entry.rate = file.rate;
+	entry.frameCount = file.frames;
+	entry.channels = file.channels;
+	entry.size = file.size;
+}
+
 void Playlist::_Notify(BMessage* message)
 {
 	if (fDeleted)

@@ -117,6 +117,7 @@ private:
 	void _ReorderBy(EntryCollator::KeyKind kind);
 	void _QueueNext();
 	void _EntryEnded(uint64 load, int32 playing);
+	void _FileOpened(int32 id, const PlaybackFile& file);
 	void _Notify(BMessage* message);
 	void _NotifyCurrentChanged();
 

@@ -751,6 +751,52 @@ TEST_F(MediaLibraryTest, EntriesFollowEachOtherWithoutAGap)
 	output.Close();
 }
 
+// GetInfo describes an entry from memory: what its file gave when it was
+// read, and once it plays, what the file gives now, had it changed.
+TEST_F(MediaLibraryTest, PlayingAnEntryRefreshesWhatGetInfoSays)
+{
+	setenv("SDL_AUDIODRIVER", "dummy", 1);
+	AudioOutput output;
+	AudioOutput::Options options;
+	options.allowDummyDriver = true;
+	std::string error;
+	ASSERT_TRUE(output.Open(options, &error)) << error;
+	Transport::SetSourceFactory([&output](const std::string& path) {
+		return std::unique_ptr<PlaybackSource>(new AudioPlayback(output, path));
+	});
+
+	const std::string path = fFolder.File("changing.wav");
+	ASSERT_TRUE(WriteTestAudio(path, Audio(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 8000)));
+	PlaylistPtr handle = PlaylistRegistry::Default().Create("changing");
+	Playlist* playlist = PlaylistRegistry::Cast(handle);
+	PlaylistLoader loader(nullptr);
+	LoadOutcome outcome;
+	loader.Load(handle, path, outcome.Callback());
+	ASSERT_EQ(1u, outcome.Wait().ids.size());
+	ASSERT_TRUE(WriteTestAudio(path, Audio(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 2, 48000)));
+
+	auto info = [&]() {
+		file_info described;
+		EXPECT_TRUE(playlist->Lock());
+		playlist->GetInfo(1, &described);
+		playlist->Unlock();
+		return described;
+	};
+	EXPECT_EQ(8000.0f, info().rate);
+	EXPECT_EQ(8000u, info().frame_count);
+	ASSERT_TRUE(playlist->Lock());
+	playlist->PlayFile(1);
+	playlist->Unlock();
+	ASSERT_TRUE(WaitUntil([&]() { return info().rate == 16000.0f; })) << "watchdog: not refreshed";
+	EXPECT_EQ(48000u, info().frame_count);
+	EXPECT_EQ(2, info().channels);
+	EXPECT_EQ(int64(std::filesystem::file_size(path)), info().size);
+
+	PlaylistRegistry::Default().Delete(playlist->ID());
+	Transport::SetSourceFactory(nullptr);
+	output.Close();
+}
+
 TEST_F(MediaLibraryTest, AFileTheOutputCannotOpenPlaysOnTheClock)
 {
 	AudioOutput closed;
