@@ -54,7 +54,8 @@ void Playlist::MarkDeleted()
 		std::lock_guard<std::mutex> sending(fSendLock);
 		fListeners = ListenerList();
 	}
-	// Without the lock: an end the transport thread is telling waits for it.
+	// Without the lock: the transport thread may be waiting for it to tell
+	// the playlist of an end, and Shutdown waits for that thread.
 	fTransport->Shutdown();
 }
 
