@@ -126,7 +126,9 @@ std::string WriteScript(const TempFolder& folder, const std::string& text)
 
 // Scripts that cannot be read, or not to their end, end the player with
 // status 1 and one line saying why; a byte order mark does not spoil the
-// first command; an endless line is cut at 16 MiB instead of filling memory.
+// first command; an endless line is cut at 16 MiB instead of filling memory;
+// a script that is not a regular file (a device, a pipe without a writer)
+// is refused at once.
 TEST(HostileInputE2ETest, HostileScripts)
 {
 	const std::string kLongLine =
@@ -143,8 +145,15 @@ TEST(HostileInputE2ETest, HostileScripts)
 		     return WriteScript(f, std::string(17 << 20, 'x') + "\nplaylists\n");
 	     },
 	     1, kLongLine, ": a line is longer than 16777216 bytes"},
-	    {"/dev/zero", [](const TempFolder&) { return std::string("/dev/zero"); }, 1, kLongLine,
-	     "cannot read script /dev/zero: a line is longer than 16777216 bytes"},
+	    {"/dev/zero", [](const TempFolder&) { return std::string("/dev/zero"); }, 1, "",
+	     "cannot open script /dev/zero: not a regular file"},
+	    // Without a writer an open that waited would never return.
+	    {"a named pipe",
+	     [](const TempFolder& f) {
+		     std::string fifo = f.File("fifo");
+		     return mkfifo(fifo.c_str(), 0600) == 0 ? fifo : std::string();
+	     },
+	     1, "", "/fifo: not a regular file"},
 	};
 	for (const ScriptCase& c : kCases) {
 		SCOPED_TRACE(c.name);

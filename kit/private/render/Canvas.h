@@ -160,6 +160,9 @@ std::unique_ptr<Canvas> CreateRasterCanvas(PixelBuffer& buffer);
 
 // Writes the buffer as a PNG file. B_NOT_SUPPORTED where the build has no
 // graphics libraries; B_ERROR (and a message in *error) when writing fails.
+// A symbolic link is followed and the file it names replaced; a path that
+// names anything but a regular file or nothing (a pipe, a device, a folder)
+// is refused with B_NOT_ALLOWED and left as it is.
 status_t WritePng(const PixelBuffer& buffer, const char* path, std::string* error = nullptr);
 
 } // namespace kit
