@@ -3,8 +3,11 @@
 #include "AudioOutput.h"
 #include "AudioPlayback.h"
 #include "Console.h"
+#include "OutsideText.h"
 #include "PlaylistLoader.h"
 #include "Transport.h"
+
+#include <cstdio>
 
 struct MediaLibrary::Parts
 {
@@ -29,6 +32,11 @@ bool MediaLibrary::OpenOutput(std::string* error)
 	if (!fParts->output->Open(AudioOutput::Options(), error))
 		return false;
 	AudioOutput* output = fParts->output.get();
+	// A file that cannot be played when its turn comes is named, as it is
+	// when it is added.
+	output->SetProblemCallback([](const std::string& problem) {
+		std::fprintf(stderr, "quillmere-player: %s\n", EscapedText(problem).c_str());
+	});
 	Transport::SetSourceFactory([output](const std::string& path) {
 		return std::unique_ptr<PlaybackSource>(new AudioPlayback(*output, path));
 	});

@@ -181,6 +181,12 @@ void AudioOutput::SetEndCallback(EndCallback callback)
 	fEndCallback = std::move(callback);
 }
 
+void AudioOutput::SetProblemCallback(ProblemCallback callback)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	fProblemCallback = std::move(callback);
+}
+
 void AudioOutput::SetSampleTap(SampleTap tap)
 {
 	std::shared_ptr<const SampleTap> shared;
@@ -322,9 +328,17 @@ void AudioOutput::_OpenRequested(std::unique_lock<std::mutex>& lock)
 	}
 	fOpeningTrack = 0;
 	// A file that cannot be played leaves Track() at 0: its playback goes on
-	// on its own clock.
-	if (!opened)
+	// on its own clock, and the host hears why (without the lock, which its
+	// report does not need).
+	if (!opened) {
+		ProblemCallback report = fProblemCallback;
+		if (report) {
+			lock.unlock();
+			report(path + ": " + error);
+			lock.lock();
+		}
 		return;
+	}
 	// A seek while the file was opened moved fBase.
 	if (fBase != start && opened->seekable) {
 		double target = fBase;

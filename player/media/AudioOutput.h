@@ -42,6 +42,11 @@ public:
 	// Sees the samples of the track as they go to the device, after volume:
 	// count floats, interleaved in channels. For level meters and tests.
 	using SampleTap = std::function<void(const float* samples, size_t count, int channels)>;
+	// Told "path: reason", on the output's thread, when a file started in
+	// the background cannot be played (it became a pipe, or a format the
+	// output cannot take, after it was added): its playback goes on on the
+	// clock, and the host says why.
+	using ProblemCallback = std::function<void(const std::string& problem)>;
 
 	struct Options
 	{
@@ -75,6 +80,7 @@ public:
 	int DeviceChannels() const;
 
 	void SetEndCallback(EndCallback callback);
+	void SetProblemCallback(ProblemCallback callback);
 	void SetSampleTap(SampleTap tap);
 
 	// Opens the file and plays it from startSeconds (clamped to its length),
@@ -160,6 +166,7 @@ private:
 	uint64_t fEndTrack = 0;
 	float fVolume = 1.0f;
 	EndCallback fEndCallback;
+	ProblemCallback fProblemCallback;
 	std::shared_ptr<const SampleTap> fTap;
 	std::atomic<uint64_t> fCallbacks{0};
 };
