@@ -54,6 +54,11 @@ struct FontMetrics
 // Text measurement, without a canvas. Real metrics (pango) in graphics
 // builds; a fixed, deterministic approximation otherwise.
 float StringWidth(const FontSpec& font, const char* utf8, int32 length = -1);
+// The same for a text that is drawn, measured only as far as `reach`: the
+// width of the whole text when it is narrower, and otherwise that of a start
+// of it at least `reach` wide, so that a label of megabytes is shaped only
+// as far as it can show (and never past the most a canvas draws of a text).
+float StringWidthWithin(const FontSpec& font, const char* utf8, int32 length, float reach);
 FontMetrics GetFontMetrics(const FontSpec& font);
 
 // An ARGB32 (premultiplied, native endian, cairo's CAIRO_FORMAT_ARGB32)

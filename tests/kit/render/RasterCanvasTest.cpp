@@ -537,3 +537,29 @@ TEST(TextBlendTest, OpaqueTextGivesCairosPixels)
 		EXPECT_EQ(differing, 0);
 	}
 }
+
+// Paging through thousands of distinct labels at a high scale keeps the
+// text cache within its budget of bytes, coverage images included: counted
+// by lines and text alone, it kept a thousand images of a row each, over
+// 200 MB at scale 4 and gigabytes at scale 16.
+TEST(HugeTextTest, TheTextCacheIsBoundedByBytesAtEveryScale)
+{
+	for (int32 scale : {1, 4, 16}) {
+		SCOPED_TRACE(scale);
+		PixelBuffer buffer;
+		buffer.scale = scale;
+		buffer.Resize(1000 * scale, 20 * scale);
+		auto canvas = CreateRasterCanvas(buffer);
+		const size_t before = qmtest::AllocatedBytes();
+		size_t most = 0;
+		for (int32 row = 0; row < 1500; row++) {
+			std::string label =
+			    "Row " + std::to_string(row) + " of a scale " + std::to_string(scale) + " page: ";
+			while (label.size() < 120)
+				label += "words " + std::to_string(label.size()) + " ";
+			canvas->DrawString(label.c_str(), -1, PointF{3, 14}, FontSpec(), kBlack);
+			most = std::max(most, qmtest::AllocatedBytes());
+		}
+		EXPECT_LT(most, before + (size_t(40) << 20));
+	}
+}
