@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace kit {
 
@@ -447,7 +448,14 @@ void DesktopDisplay::PresentFrame(DisplayWindowID id, const PixelBuffer& frame, 
 		window = fWindows.Find(id);
 		if (window == nullptr)
 			return;
-		window->presented = frame;
+		// A copy whose memory cannot be had leaves nothing to show rather
+		// than ending the process.
+		window->presented = PixelBuffer();
+		try {
+			window->presented = frame;
+		} catch (const std::bad_alloc&) {
+			window->presented = PixelBuffer();
+		}
 		window->info.framesPresented++;
 		// One request at a time per window: frames handed in faster than
 		// the screen takes them replace each other.
@@ -462,7 +470,11 @@ PixelBuffer DesktopDisplay::Snapshot(DisplayWindowID id)
 {
 	std::lock_guard<std::mutex> lock(fLock);
 	std::shared_ptr<Window> window = fWindows.Find(id);
-	return window != nullptr ? window->presented : PixelBuffer();
+	try {
+		return window != nullptr ? window->presented : PixelBuffer();
+	} catch (const std::bad_alloc&) {
+		return PixelBuffer();
+	}
 }
 
 bool DesktopDisplay::GetWindowInfo(DisplayWindowID id, DisplayWindowInfo* info)

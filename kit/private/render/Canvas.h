@@ -71,7 +71,8 @@ struct PixelBuffer
 	// on a dense screen keeps its size and draws sharply.
 	int32 scale = 1;
 	std::vector<uint32> pixels; // height * stride / 4 words
-	void Resize(int32 newWidth, int32 newHeight);
+	// False, leaving the buffer empty, when the memory cannot be had.
+	bool Resize(int32 newWidth, int32 newHeight);
 	uint32 PixelAt(int32 x, int32 y) const;
 };
 
