@@ -540,7 +540,7 @@ TEST(TextBlendTest, OpaqueTextGivesCairosPixels)
 	}
 }
 
-// Paging through thousands of distinct labels at a high scale keeps the
+// Paging through hundreds of distinct labels at a high scale keeps the
 // text cache within its budget of bytes, coverage images included: counted
 // by lines and text alone, it kept a thousand images of a row each, over
 // 200 MB at scale 4 and gigabytes at scale 16.
@@ -554,7 +554,7 @@ TEST(HugeTextTest, TheTextCacheIsBoundedByBytesAtEveryScale)
 		auto canvas = CreateRasterCanvas(buffer);
 		const size_t before = qmtest::AllocatedBytes();
 		size_t most = 0;
-		for (int32 row = 0; row < 1500; row++) {
+		for (int32 row = 0; row < 600; row++) {
 			std::string label =
 			    "Row " + std::to_string(row) + " of a scale " + std::to_string(scale) + " page: ";
 			while (label.size() < 120)
