@@ -14,10 +14,11 @@
 
 namespace kit {
 
-// 2^28 pixels, a gigabyte (and as much again for the copy a headless
+// 5 x 2^26 pixels, 1.25 GiB (and as much again for the copy a headless
 // display keeps): room for one window of the largest size, 16,384 pixels a
-// side, and for a dozen editor windows drawn at scale 8.
-const int64 kMaxPixelsOfAllWindows = int64(1) << 28;
+// side, beside a few ordinary ones, or for a dozen editor windows drawn at
+// scale 8.
+const int64 kMaxPixelsOfAllWindows = int64(5) << 26;
 
 // Sets the budget (kMaxPixelsOfAllWindows unless a test needs it smaller);
 // windows already sized keep what they hold until they are resized.
