@@ -77,7 +77,7 @@ bool ResolveTarget(const std::string& path, std::string* target, std::string* er
 		// A relative link is read from the folder that holds it.
 		const size_t slash = current.rfind('/');
 		if (!link.empty() && link[0] != '/' && slash != std::string::npos)
-			link = current.substr(0, slash + 1) + link;
+			link.insert(0, current, 0, slash + 1);
 		current = link;
 	}
 	*error = std::strerror(ELOOP);

@@ -14,6 +14,7 @@
 
 #include <Window.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,7 @@ TEST_F(WindowPixelsTest, WindowsPastTheBudgetAreDrawnSmallerOrNotAtAll)
 // window resized afterwards.
 TEST_F(WindowPixelsTest, PixelsGivenBackAreHadAgain)
 {
+	testing::internal::CaptureStderr();
 	BWindow* first = Open(999, "first");
 	BWindow* second = Open(999, "second");
 	BWindow* third = Open(999, "third");
@@ -124,6 +126,10 @@ TEST_F(WindowPixelsTest, PixelsGivenBackAreHadAgain)
 	EXPECT_EQ(999, PixelSide(third));
 	EXPECT_EQ(1000, PixelSide(second));
 	EXPECT_LE(kit::PixelsOfAllWindowsInUse(), kBudget);
+	// Said when the third was not drawn, and not again when it was.
+	const std::string errors = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(1, std::count(errors.begin(), errors.end(), '\n')) << errors;
+	EXPECT_THAT(errors, testing::HasSubstr("window \"third\" of 1000 x 1000 is not drawn"));
 }
 
 // Eight windows of 4,000,000 pixels each at scale 4 (64 MB of buffers and as
