@@ -548,7 +548,15 @@ void DesktopDisplay::_ShowFrame(Window& window)
 		// at its new size; show the panel colour there meanwhile.
 		SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 216, 216, 216));
 	}
-	SDL_BlitSurface(source, nullptr, screen, nullptr);
+	// A frame drawn at a lower scale than the window's (all windows' pixels
+	// ran short) is shown enlarged to the window's size.
+	const int32 ratio = window.scale / std::max<int32>(1, fUpload.scale);
+	if (ratio > 1) {
+		SDL_Rect to{0, 0, fUpload.width * ratio, fUpload.height * ratio};
+		SDL_BlitScaled(source, nullptr, screen, &to);
+	} else {
+		SDL_BlitSurface(source, nullptr, screen, nullptr);
+	}
 	SDL_FreeSurface(source);
 	SDL_UpdateWindowSurface(window.sdl);
 }
