@@ -267,7 +267,7 @@ void Transport::_ReportFiles(std::unique_lock<std::mutex>& lock)
 		if (!slot->source || !slot->source->TakeFile(&file))
 			continue;
 		// The file as it is now gives the entry's length.
-		if (file.playable && file.rate > 0 && file.frames > 0)
+		if (file.rate > 0 && file.frames > 0)
 			slot->length = file.frames / double(file.rate);
 		if (!fFileOpened)
 			continue;
