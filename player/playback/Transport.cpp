@@ -157,8 +157,11 @@ void Transport::Play()
 	std::lock_guard<std::mutex> lock(fLock);
 	if (!fLoaded.source)
 		return;
+	// Already playing (Load started it): a second start would open its file
+	// again, and say again why it cannot be played.
+	if (fState != kPlaybackPlaying || !fLoaded.source->IsRunning())
+		fLoaded.source->Start();
 	fState = kPlaybackPlaying;
-	fLoaded.source->Start();
 	_Prepare();
 	_EnsureThread();
 	fWake.notify_all();
