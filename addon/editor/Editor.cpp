@@ -1,12 +1,10 @@
 #include "Editor.h"
 
-#include "PlayListItem.h"
 #include "PlayListView.h"
 #include "PlaylistLocker.h"
 #include "ProgBar.h"
 #include "VolBar.h"
 
-#include "Compiler.h"
 #include "Numeric.h"
 
 #include <FileInfo.h>
@@ -15,14 +13,12 @@
 
 #include <Button.h>
 #include <InterfaceDefs.h>
-#include <List.h>
 #include <Message.h>
 #include <MessageRunner.h>
 #include <Messenger.h>
 #include <ScrollView.h>
 #include <View.h>
 
-#include <algorithm>
 #include <cstring>
 
 namespace {

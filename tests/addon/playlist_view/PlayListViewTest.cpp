@@ -278,6 +278,68 @@ TEST_F(PlayListViewTest, SelectionScrollsTheRowIntoView)
 	});
 }
 
+// Removing rows keeps what the user sees: the selected entry stays selected
+// without a play request, and the rows in view stay in view as far as the
+// shorter list reaches. Both ways of taking rows out, one by one for a few
+// and in one pass for many, are covered.
+TEST_F(PlayListViewTest, RemovingRowsKeepsTheSelectionAndTheRowsInView)
+{
+	struct Case
+	{
+		const char* what;
+		std::vector<int32> removed; // rows
+		bool scrolledToEnd;         // the list ends up shorter than the scroll top
+	};
+	const Case cases[] = {
+	    {"a few above", {0, 5, 9}, false},
+	    {"many above and below", {1, 3, 5, 7, 9, 11, 13, 100, 101, 102, 150}, false},
+	    {"many, the list then ends above the rows in view", {}, true},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		TearDown();
+		window = nullptr;
+		std::vector<std::string> names;
+		for (int32 i = 0; i < 200; i++)
+			names.push_back("row " + std::to_string(i));
+		std::vector<const char*> labels;
+		for (const std::string& name : names)
+			labels.push_back(name.c_str());
+		Open(labels, BRect(0, 0, 199, 99));
+
+		std::vector<int32> removed;
+		for (int32 row : c.removed)
+			removed.push_back(ids[row]);
+		if (c.scrolledToEnd) {
+			for (int32 row = 40; row < 200; row++) {
+				if (row != 120)
+					removed.push_back(ids[row]);
+			}
+		}
+		float topBefore = 0;
+		Mirrored([&]() {
+			list->Select(120, false);
+			list->ScrollTo(0, list->ItemFrame(110).top);
+			topBefore = list->Bounds().top;
+		});
+		ASSERT_TRUE(window->Sync());
+		window->Forget();
+
+		Mirrored([&]() {
+			list->RemoveIDs(removed);
+			ASSERT_EQ(list->CountItems(), 200 - static_cast<int32>(removed.size()));
+			const int32 selected = list->CurrentSelection(0);
+			ASSERT_GE(selected, 0);
+			EXPECT_EQ(list->ItemAt(selected), list->ItemAt(list->RowOf(ids[120])));
+			const float lastBottom = list->ItemFrame(list->CountItems() - 1).bottom;
+			const float expectedTop =
+			    std::min(topBefore, std::max(0.0f, lastBottom - list->Bounds().Height()));
+			EXPECT_EQ(list->Bounds().top, expectedTop);
+		});
+		EXPECT_TRUE(PlayRequests().empty());
+	}
+}
+
 // The calls one row makes when drawn with the list as its owner.
 std::vector<kit::DrawCall> DrawRow(PlayListView* list, int32 index, bool complete)
 {
