@@ -161,9 +161,10 @@ TEST_P(LateNotificationE2ETest, SameEntryStaysCurrentAndThePlayerGoesQuiet)
 	EXPECT_EQ(c.current, CurrentEntry(list)) << list;
 	EXPECT_EQ(0u, StateLine(list).rfind(std::string("state ") + c.state, 0)) << StateLine(list);
 	EXPECT_EQ(WindowRows(player.Command("dump 2")), PlaylistRows(list));
-	if (c.volume != nullptr)
+	if (c.volume != nullptr) {
 		EXPECT_NE(StateLine(list).find(std::string(" volume ") + c.volume), std::string::npos)
 		    << StateLine(list);
+	}
 	// The position bar measures the entry that plays.
 	EXPECT_NEAR(NumberAfter(player.Command("dump 2"), "ProgBar", " max="), CurrentLength(list),
 	            0.001)
@@ -196,5 +197,64 @@ INSTANTIATE_TEST_SUITE_P(Cases, LateNotificationE2ETest, testing::ValuesIn(kCase
 	                         }
 	                         return name;
                          });
+
+// The user closes an editor that is busy (a long playlist being reordered)
+// and asks for it again at once: the request reaches the window before the
+// window has handled the close. The window closes as asked, and the request
+// opens a new editor. Each round asks again right after a close.
+TEST(ClosingEditorE2ETest, RequestMeetingTheCloseOpensANewEditor)
+{
+	if (!PlayerProcess::HasEditorAddOn())
+		GTEST_SKIP() << "this build has no add-ons/quillmere.so";
+	PlayerProcess player;
+	ASSERT_TRUE(player.StartHeadless(PlayerProcess::AddOnsDir()));
+	const int kEntries = 3000;
+	const int kShuffles = 100;
+	// Sent ahead of their replies, so that filling the playlist takes no
+	// round trip an entry.
+	auto sendAll = [&](const std::vector<std::string>& lines) {
+		for (const std::string& line : lines)
+			player.Send(line);
+		for (const std::string& line : lines) {
+			const std::string reply = player.ReadReply();
+			ASSERT_GE(reply.size(), 2u) << line;
+			ASSERT_EQ("ok", reply.substr(reply.size() - 2)) << line << ": " << reply;
+		}
+	};
+	std::vector<std::string> fill = {"new"};
+	for (int i = 0; i < kEntries; i++)
+		fill.push_back("entry 2 5 E" + std::to_string(i));
+	fill.push_back("edit 2");
+	sendAll(fill);
+	// The windows other than the first playlist's (window 1): the editors
+	// of playlist 2, by number.
+	auto editors = [&]() {
+		for (int hop = 0; hop < 3; hop++)
+			EXPECT_EQ("ok", player.Command("sync"));
+		std::vector<int> numbers;
+		for (const std::string& line : LinesWith(player.Command("windows"), "\"Playlist\"")) {
+			const int number = std::atoi(line.c_str());
+			if (number != 1)
+				numbers.push_back(number);
+		}
+		return numbers;
+	};
+	std::vector<int> open = editors();
+	ASSERT_EQ(open.size(), 1u);
+
+	for (int round = 0; round < 5; round++) {
+		SCOPED_TRACE("round " + std::to_string(round));
+		std::vector<std::string> lines(kShuffles, "shuffle 2");
+		lines.push_back("close " + std::to_string(open[0]));
+		lines.push_back("edit 2");
+		sendAll(lines);
+		const std::vector<int> now = editors();
+		ASSERT_EQ(now.size(), 1u) << "editors of the playlist after close and edit";
+		EXPECT_NE(now[0], open[0]) << "the closing window was brought to the front";
+		open = now;
+	}
+	EXPECT_EQ("ok", player.Command("quit"));
+	EXPECT_EQ(0, player.WaitForExit());
+}
 
 } // namespace
