@@ -14,27 +14,11 @@
 #include <cstring>
 #include <vector>
 
+using kit::ToPointF;
+using kit::ToRectF;
 using kit::WindowPrivate;
 
 namespace {
-
-kit::RectF ToRectF(BRect rect)
-{
-	kit::RectF result;
-	result.left = rect.left;
-	result.top = rect.top;
-	result.right = rect.right;
-	result.bottom = rect.bottom;
-	return result;
-}
-
-kit::PointF ToPointF(BPoint point)
-{
-	kit::PointF result;
-	result.x = point.x;
-	result.y = point.y;
-	return result;
-}
 
 kit::Rgba ToRgba(rgb_color color)
 {

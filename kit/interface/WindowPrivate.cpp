@@ -9,6 +9,7 @@
 #include <Window.h>
 
 #include "InputState.h"
+#include "LooperRegistry.h"
 #include "WindowData.h"
 #include "display/Display.h"
 
@@ -18,8 +19,6 @@
 #include <mutex>
 
 namespace kit {
-
-namespace {
 
 RectF ToRectF(BRect rect)
 {
@@ -31,20 +30,22 @@ RectF ToRectF(BRect rect)
 	return result;
 }
 
-// The buffer's pixels that a rectangle of window coordinates covers.
-RectF DevicePixels(const PixelBuffer& buffer, BRect rect)
-{
-	const float scale = float(buffer.scale);
-	return RectF{std::floor(rect.left) * scale, std::floor(rect.top) * scale,
-	             (std::ceil(rect.right) + 1) * scale - 1, (std::ceil(rect.bottom) + 1) * scale - 1};
-}
-
 PointF ToPointF(BPoint point)
 {
 	PointF result;
 	result.x = point.x;
 	result.y = point.y;
 	return result;
+}
+
+namespace {
+
+// The buffer's pixels that a rectangle of window coordinates covers.
+RectF DevicePixels(const PixelBuffer& buffer, BRect rect)
+{
+	const float scale = float(buffer.scale);
+	return RectF{std::floor(rect.left) * scale, std::floor(rect.top) * scale,
+	             (std::ceil(rect.right) + 1) * scale - 1, (std::ceil(rect.bottom) + 1) * scale - 1};
 }
 
 } // namespace
@@ -126,7 +127,8 @@ void WindowPrivate::Invalidate(BWindow* window, BRect windowRect)
 	// window's thread may be idle and needs a message to wake up.
 	if (data.dispatching == 0 && !data.updatePosted) {
 		data.updatePosted = true;
-		window->PostMessage('QWup', window);
+		BMessage update(kMsgWindowUpdate);
+		PostFromServer(window, &update);
 	}
 }
 
@@ -569,8 +571,13 @@ bool WindowPrivate::Resize(BWindow* window, float width, float height, bool post
 	resized.AddInt64("when", system_time());
 	resized.AddFloat("width", width);
 	resized.AddFloat("height", height);
-	window->PostMessage(&resized, window);
+	PostFromServer(window, &resized);
 	return true;
+}
+
+status_t WindowPrivate::PostFromServer(BWindow* window, BMessage* message)
+{
+	return LooperRegistry::Default().DeliverFromServer(BMessenger(window), *message);
 }
 
 void WindowPrivate::SetActive(BWindow* window, bool active)
@@ -592,7 +599,7 @@ void WindowPrivate::SetActive(BWindow* window, bool active)
 	if (active && previous.IsValid() && previous != self) {
 		BMessage deactivate(B_WINDOW_ACTIVATED);
 		deactivate.AddBool("active", false);
-		previous.SendMessage(&deactivate);
+		LooperRegistry::Default().DeliverFromServer(previous, deactivate);
 	}
 	window->WindowActivated(active);
 	CallWindowActivated(data.top, active);
