@@ -3,6 +3,7 @@
 #include <Application.h>
 #include <Messenger.h>
 
+#include "LockCheck.h"
 #include "LooperData.h"
 #include "LooperHooks.h"
 #include "LooperRegistry.h"
@@ -206,10 +207,8 @@ void BLooper::AddHandler(BHandler* handler)
 {
 	if (handler == NULL || handler->fLooper == this)
 		return;
-	if (!fData->state->lock.IsLockedByCaller()) {
-		fprintf(stderr, "BLooper::AddHandler: the looper must be locked\n");
+	if (!kit::CheckLocked(this, "BLooper::AddHandler"))
 		return;
-	}
 	if (handler->fLooper != NULL) {
 		fprintf(stderr, "BLooper::AddHandler: the handler belongs to another looper\n");
 		return;
@@ -224,10 +223,8 @@ bool BLooper::RemoveHandler(BHandler* handler)
 {
 	if (handler == NULL || handler == this || handler->fLooper != this)
 		return false;
-	if (!fData->state->lock.IsLockedByCaller()) {
-		fprintf(stderr, "BLooper::RemoveHandler: the looper must be locked\n");
+	if (!kit::CheckLocked(this, "BLooper::RemoveHandler"))
 		return false;
-	}
 	_DetachHandler(handler);
 	return true;
 }

@@ -1,5 +1,6 @@
 #include "LooperRegistry.h"
 
+#include "LooperData.h"
 #include "LooperHooks.h"
 #include "MessageData.h"
 
@@ -249,6 +250,11 @@ bool LooperRegistry::Resolve(int32 looperToken, int32 handlerToken, BHandler** h
 	if (looper != NULL)
 		*looper = foundLooper->second.looper;
 	return true;
+}
+
+bool LooperRegistry::IsLockedByCaller(const BLooper* looper)
+{
+	return looper->fData->state->lock.IsLockedByCaller();
 }
 
 BLooper* LooperRegistry::LooperForThread(thread_id thread)

@@ -153,6 +153,9 @@ public:
 	// the preferred one) and the looper.
 	bool Resolve(int32 looperToken, int32 handlerToken, BHandler** handler, BLooper** looper);
 	BLooper* LooperForThread(thread_id thread);
+	// Whether the calling thread holds the lock of the looper, which has to
+	// be alive.
+	static bool IsLockedByCaller(const BLooper* looper);
 
 	// Copies the message into the looper's port aimed at the handler.
 	// B_BAD_PORT_ID when the looper is gone or quitting; `badHandler` when

@@ -9,6 +9,7 @@
 #include <Window.h>
 
 #include "InputState.h"
+#include "LockCheck.h"
 #include "LooperRegistry.h"
 #include "WindowData.h"
 #include "display/Display.h"
@@ -117,6 +118,8 @@ BView* WindowPrivate::TopView(BWindow* window)
 
 void WindowPrivate::Invalidate(BWindow* window, BRect windowRect)
 {
+	if (!CheckLocked(window, "BView::Invalidate"))
+		return;
 	BWindow::Data& data = *window->fData;
 	windowRect = windowRect & window->Bounds();
 	if (!windowRect.IsValid())
@@ -134,6 +137,9 @@ void WindowPrivate::Invalidate(BWindow* window, BRect windowRect)
 
 Canvas* WindowPrivate::CanvasFor(BWindow* window, BView* view)
 {
+	// Every drawing call of a view in a window comes here.
+	if (!CheckLocked(window, "BView drawing"))
+		return NULL;
 	BWindow::Data& data = *window->fData;
 	Canvas* canvas;
 	if (data.inUpdate)
