@@ -4,6 +4,7 @@
 #include <Message.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -15,7 +16,37 @@ namespace {
 // backlogs, and at whether it has to stop.
 const bigtime_t kCourierSlice = 20000;
 
+// How many messages wait in the backlogs of every list in the process.
+struct Backlogged
+{
+	std::mutex mutex;
+	std::condition_variable emptied;
+	int64 count = 0;
+
+	void Add(int64 delta)
+	{
+		std::lock_guard<std::mutex> guard(mutex);
+		count += delta;
+		if (count == 0)
+			emptied.notify_all();
+	}
+};
+
+Backlogged& AllBacklogs()
+{
+	static Backlogged* sBacklogged = new Backlogged;
+	return *sBacklogged;
+}
+
 } // namespace
+
+bool ListenerList::WaitForBacklogs(bigtime_t timeout)
+{
+	Backlogged& all = AllBacklogs();
+	std::unique_lock<std::mutex> guard(all.mutex);
+	return all.emptied.wait_for(guard, std::chrono::microseconds(timeout),
+	                            [&all] { return all.count == 0; });
+}
 
 // The messages one listener has yet to receive, oldest first. The owner
 // only appends; the courier alone removes, once a message is in the port.
@@ -43,6 +74,8 @@ public:
 		}
 		fChanged.notify_all();
 		fThread.join();
+		for (const std::shared_ptr<Backlog>& backlog : fBacklogs)
+			AllBacklogs().Add(-int64(backlog->messages.size()));
 	}
 
 	std::mutex& Mutex() { return fMutex; }
@@ -54,6 +87,7 @@ public:
 		    std::find(fBacklogs.begin(), fBacklogs.end(), backlog) == fBacklogs.end())
 			fBacklogs.push_back(backlog);
 		backlog->messages.push_back(std::make_unique<BMessage>(message));
+		AllBacklogs().Add(1);
 		fChanged.notify_all();
 	}
 
@@ -66,8 +100,11 @@ private:
 			// Backlogs that are empty or dropped leave the round.
 			fBacklogs.erase(std::remove_if(fBacklogs.begin(), fBacklogs.end(),
 			                               [](const std::shared_ptr<Backlog>& backlog) {
-				                               if (backlog->dropped)
+				                               if (backlog->dropped) {
+					                               AllBacklogs().Add(
+					                                   -int64(backlog->messages.size()));
 					                               backlog->messages.clear();
+				                               }
 				                               return backlog->messages.empty();
 			                               }),
 			                fBacklogs.end());
@@ -83,9 +120,10 @@ private:
 			const status_t status =
 			    backlog->messenger.SendMessage(message, (BHandler*)NULL, kCourierSlice);
 			guard.lock();
-			if (status == B_OK)
+			if (status == B_OK) {
 				backlog->messages.pop_front();
-			else if (status != B_TIMED_OUT && status != B_WOULD_BLOCK)
+				AllBacklogs().Add(-1);
+			} else if (status != B_TIMED_OUT && status != B_WOULD_BLOCK)
 				backlog->dropped = true;
 		}
 	}

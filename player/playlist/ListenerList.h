@@ -2,6 +2,7 @@
 #define PLAYER_LISTENER_LIST_H
 
 #include <Messenger.h>
+#include <OS.h>
 
 #include <memory>
 #include <vector>
@@ -48,6 +49,11 @@ public:
 	// Sends a copy of the message to every listener, at once or through
 	// its backlog; returns how many will receive it.
 	int32 Send(BMessage* message);
+
+	// Waits until no list in the process has a message in a backlog, so
+	// that whoever then asks a listener to answer knows it has every
+	// message sent before; false after `timeout`. Any thread.
+	static bool WaitForBacklogs(bigtime_t timeout);
 
 private:
 	struct Backlog;
