@@ -140,7 +140,7 @@ ListenerList::ListenerList() = default;
 
 ListenerList::~ListenerList() = default;
 
-ListenerList& ListenerList::operator=(ListenerList&& other)
+ListenerList& ListenerList::operator=(ListenerList&& other) noexcept
 {
 	fCourier.reset();
 	other.fCourier.reset();

@@ -34,7 +34,7 @@ public:
 	~ListenerList();
 	// Takes the other's listeners; messages still in this list's backlogs
 	// are dropped (the owner no longer has anything to say to them).
-	ListenerList& operator=(ListenerList&& other);
+	ListenerList& operator=(ListenerList&& other) noexcept;
 	ListenerList(const ListenerList&) = delete;
 	ListenerList& operator=(const ListenerList&) = delete;
 
