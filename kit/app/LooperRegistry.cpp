@@ -313,29 +313,42 @@ status_t LooperRegistry::Deliver(int32 looperToken, int32 handlerToken, const BM
 status_t LooperRegistry::_WaitForRoom(int32 looperToken, LooperState& state,
                                       std::unique_ptr<BMessage>& message, bigtime_t timeout)
 {
+	// The looper takes its port on its own thread, and only between
+	// messages, which it handles with its lock held: neither its own thread
+	// nor a holder of that lock would ever see room, and neither would a
+	// handler run by a test driver that dispatches on its own thread.
+	bool roomCanCome = true;
 	if (const LooperHooks* hooks = CurrentLooperHooks()) {
-		for (;;) {
+		bool asked = true;
+		while (asked) {
 			switch (hooks->makeRoom(looperToken)) {
 			case LooperHooks::kNotAdopted:
+				asked = false;
 				break;
 			case LooperHooks::kNoRoom:
-				return B_WOULD_BLOCK;
+				roomCanCome = false;
+				asked = false;
+				break;
 			case LooperHooks::kRoomMade: {
 				const status_t status = state.Push(message, 0);
 				if (status != B_WOULD_BLOCK)
 					return status;
-				continue;
+				break;
 			}
 			}
-			break;
 		}
 	}
-	// The looper takes its port on its own thread, and only between
-	// messages, which it handles with its lock held: neither its own thread
-	// nor a holder of that lock would ever see room.
-	if (state.thread == find_thread(NULL) || state.lock.IsLockedByCaller())
-		return B_WOULD_BLOCK;
-	return state.Push(message, timeout);
+	if (roomCanCome)
+		roomCanCome = state.thread != find_thread(NULL) && !state.lock.IsLockedByCaller();
+	if (roomCanCome)
+		return state.Push(message, timeout);
+	// The platform would wait for ever here. A sender prepared to wait for
+	// ever is sure of delivery, so the message waits beside the port, as
+	// the server's do, and is neither lost nor a deadlock; a sender with a
+	// timeout learns at once that no room will come.
+	if (timeout == B_INFINITE_TIMEOUT)
+		return state.PushHeld(message) ? B_OK : B_BAD_PORT_ID;
+	return B_WOULD_BLOCK;
 }
 
 status_t LooperRegistry::DeliverFromServer(const BMessenger& target, const BMessage& message)

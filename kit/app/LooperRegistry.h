@@ -163,7 +163,8 @@ public:
 	// the port stays full (see LooperState::Push). A sender that could
 	// never see room (the looper's own thread, or a thread that holds the
 	// looper's lock, which the looper needs before it takes its port again)
-	// gets B_WOULD_BLOCK at once rather than waiting for ever.
+	// does not wait: with an infinite timeout its message waits beside the
+	// port as the server's do, with another it gets B_WOULD_BLOCK at once.
 	status_t Deliver(int32 looperToken, int32 handlerToken, const BMessage& message,
 	                 const BMessenger* replyTo, std::shared_ptr<ReplySlot> replySlot, bool isReply,
 	                 status_t badHandler, const Delivery& delivery = Delivery());

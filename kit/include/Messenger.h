@@ -47,8 +47,9 @@ public:
 	// to replyTo (be_app when none). A full port makes the call wait for
 	// room up to the timeout: B_TIMED_OUT, or B_WOULD_BLOCK at once for a
 	// timeout of 0. On the target looper's own thread, or holding its lock,
-	// no room could come while the caller waits: a full port answers
-	// B_WOULD_BLOCK at once, where the platform would wait for ever.
+	// no room could come while the caller waits, and the platform would
+	// wait for ever: here the message is delivered after the port's when
+	// the timeout is infinite, and B_WOULD_BLOCK comes at once otherwise.
 	status_t SendMessage(uint32 command, BHandler* replyTo = NULL) const;
 	status_t SendMessage(BMessage* message, BHandler* replyTo = NULL,
 	                     bigtime_t timeout = B_INFINITE_TIMEOUT) const;

@@ -303,12 +303,10 @@ void TestPlaylist::_Release()
 
 // Sends what waits, oldest first, with the playlist's lock free: a window
 // whose port is full takes messages again only once it has the lock it may
-// be waiting for. One thread sends at a time, so that the order holds. A
+// be waiting for. One thread sends at a time, so that the order holds; one
+// that releases the lock while another sends leaves its messages to it. A
 // listener that is gone makes SendMessage fail, and is skipped; that is how
-// a host tolerates windows that quit without unregistering. A send that
-// would never see room (made on the listener's own thread, or holding its
-// lock) stops the round: the next release of the lock, by any thread, goes
-// on from that message.
+// a host tolerates windows that quit without unregistering.
 void TestPlaylist::_DeliverOutbox()
 {
 	std::unique_lock<std::mutex> guard(fOutboxLock);
@@ -320,12 +318,8 @@ void TestPlaylist::_DeliverOutbox()
 		while (next.sent < next.listeners.size()) {
 			BMessenger listener = next.listeners[next.sent];
 			guard.unlock();
-			const status_t status = listener.SendMessage(&next.message);
+			listener.SendMessage(&next.message);
 			guard.lock();
-			if (status == B_WOULD_BLOCK) {
-				fDelivering = false;
-				return;
-			}
 			next.sent++;
 		}
 		fOutbox.pop_front();

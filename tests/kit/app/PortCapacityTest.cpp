@@ -70,6 +70,7 @@ public:
 
 	const MessageLog& Log() const { return fLog; }
 	std::atomic<status_t> selfResult{B_ERROR};
+	bigtime_t selfTimeout = B_INFINITE_TIMEOUT;
 
 	// BHandler hooks
 	void MessageReceived(BMessage* message) override
@@ -85,7 +86,7 @@ public:
 		if (message->what == kSendToSelf) {
 			Fill(fCapacity);
 			BMessage late(kLate);
-			selfResult = BMessenger(this).SendMessage(&late);
+			selfResult = BMessenger(this).SendMessage(&late, (BHandler*)NULL, selfTimeout);
 			return;
 		}
 		fLog.Record(message);
@@ -200,27 +201,50 @@ TEST(PortCapacity, ASenderWithoutATimeoutIsDeliveredOnceThereIsRoom)
 
 // Waiting could never end for these senders: the looper takes its port
 // only on its own thread, between messages it handles with its lock held.
-TEST(PortCapacity, SendersThatCouldNeverSeeRoomAreToldAtOnce)
+// The platform would wait for ever; here a sender without a timeout has its
+// message delivered after the port's, and one with a timeout is told at
+// once.
+TEST(PortCapacity, SendersThatCouldNeverSeeRoomDoNotWait)
 {
-	// The looper's own thread, sending to itself with its port full.
-	GateLooper* looper = new GateLooper(1);
-	ASSERT_EQ(looper->PostMessage(kSendToSelf), B_OK);
-	QM_EXPECT_WAIT_UNTIL(looper->selfResult != B_ERROR);
-	EXPECT_EQ(looper->selfResult, B_WOULD_BLOCK);
+	struct Case
+	{
+		const char* name;
+		bigtime_t timeout;
+		status_t expected;
+		size_t delivered;
+	};
+	const Case cases[] = {
+	    {"no timeout", B_INFINITE_TIMEOUT, B_OK, 1},
+	    {"a timeout", 10 * 1000 * 1000, B_WOULD_BLOCK, 0},
+	};
+	for (const Case& c : cases) {
+		// The looper's own thread, sending to itself with its port full.
+		GateLooper* looper = new GateLooper(1);
+		looper->selfTimeout = c.timeout;
+		ASSERT_EQ(looper->PostMessage(kSendToSelf), B_OK);
+		QM_EXPECT_WAIT_UNTIL(looper->selfResult != B_ERROR);
+		EXPECT_EQ(looper->selfResult, c.expected) << c.name;
 
-	// A thread that holds the lock, which the looper needs before it takes
-	// its port again: the first post is taken into the looper's queue (it
-	// then waits for the lock), the second fills the port.
-	ASSERT_TRUE(looper->Lock());
-	ASSERT_EQ(looper->PostMessage(kFill), B_OK);
-	QM_EXPECT_WAIT_UNTIL(!looper->IsMessageWaiting());
-	ASSERT_EQ(looper->PostMessage(kFill), B_OK);
-	BMessage late(kLate);
-	EXPECT_EQ(BMessenger(looper).SendMessage(&late), B_WOULD_BLOCK);
-	looper->Unlock();
-	QM_EXPECT_WAIT_UNTIL(CountOf(looper->Log(), kFill) == 3);
-	EXPECT_EQ(CountOf(looper->Log(), kLate), 0u);
-	Quit(looper);
+		// A thread that holds the lock, which the looper needs before it
+		// takes its port again: the first post is taken into the looper's
+		// queue (it then waits for the lock), the second fills the port.
+		ASSERT_TRUE(looper->Lock());
+		ASSERT_EQ(looper->PostMessage(kFill), B_OK);
+		QM_EXPECT_WAIT_UNTIL(!looper->IsMessageWaiting());
+		ASSERT_EQ(looper->PostMessage(kFill), B_OK);
+		BMessage late(kLate);
+		const bigtime_t start = system_time();
+		EXPECT_EQ(BMessenger(looper).SendMessage(&late, (BHandler*)NULL, c.timeout), c.expected)
+		    << c.name;
+		EXPECT_LT(system_time() - start, c.timeout) << c.name;
+		looper->Unlock();
+		QM_EXPECT_WAIT_UNTIL(CountOf(looper->Log(), kFill) == 3);
+		QM_EXPECT_WAIT_UNTIL(CountOf(looper->Log(), kLate) == 2 * c.delivered);
+		// The late messages come after those that were in the port.
+		if (c.delivered > 0)
+			EXPECT_EQ(looper->Log().At(looper->Log().Count() - 1).what, uint32(kLate)) << c.name;
+		Quit(looper);
+	}
 }
 
 // Input, moves, resizes, activation and updates come from the window
