@@ -927,7 +927,13 @@ void BView::DrawString(const char* string, int32 length, BPoint where)
 	int32 available = (int32)strnlen(string, length < 0 ? SIZE_MAX : (size_t)length);
 	if (length < 0 || length > available)
 		length = available;
-	fState.pen = BPoint(where.x + StringWidth(string, length), where.y);
+	// The pen moves past the text; a text that runs on beyond the view's
+	// right edge is measured only that far (the pen then lies past the
+	// edge, where nothing drawn from it shows), so that a label of
+	// megabytes costs what shows rather than the shaping of all of it.
+	const float reach = Bounds().right - where.x + 1;
+	fState.pen = BPoint(
+	    where.x + kit::StringWidthWithin(SpecOf(fState.font), string, length, reach), where.y);
 	kit::Canvas* canvas = kit::ViewPrivate::CanvasOf(this);
 	if (canvas == NULL || length == 0)
 		return;

@@ -113,10 +113,7 @@ void BWindow::_Init(BRect frame, const char* title, window_look look, window_fee
 	data.top->_Attach(this);
 
 	data.buffer.scale = kit::Display::Current()->Scale();
-	// A window that records its drawing keeps no pixels.
-	if (kit::Display::Current()->KeepsPixels())
-		data.buffer.Resize(((int32)Bounds().Width() + 1) * data.buffer.scale,
-		                   ((int32)Bounds().Height() + 1) * data.buffer.scale);
+	kit::WindowPrivate::SizeBuffer(this, Bounds().Width(), Bounds().Height());
 
 	kit::RegisterWindow(this, this);
 	data.displayID =
@@ -143,6 +140,7 @@ BWindow::~BWindow()
 	top->_Detach();
 	data.top = nullptr;
 	delete top;
+	kit::WindowPrivate::ReleaseBuffer(this);
 	delete fData;
 }
 

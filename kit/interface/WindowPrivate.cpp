@@ -13,9 +13,12 @@
 #include "LooperRegistry.h"
 #include "WindowData.h"
 #include "display/Display.h"
+#include "interface/WindowPixels.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -545,6 +548,102 @@ void WindowPrivate::HandleDisplayMoved(BWindow* window, BMessage* message)
 	window->FrameMoved(where);
 }
 
+namespace {
+
+// The pixels all windows' buffers hold, within sPixelBudget.
+std::mutex sPixelsLock;
+int64 sPixelsInUse = 0;
+int64 sPixelBudget = kMaxPixelsOfAllWindows;
+
+bool TakePixels(int64 pixels)
+{
+	std::lock_guard<std::mutex> guard(sPixelsLock);
+	if (pixels > sPixelBudget - sPixelsInUse)
+		return false;
+	sPixelsInUse += pixels;
+	return true;
+}
+
+void GivePixelsBack(int64 pixels)
+{
+	std::lock_guard<std::mutex> guard(sPixelsLock);
+	sPixelsInUse -= pixels;
+}
+
+// What a window is drawn at, said when it changes: a window that cannot
+// have its pixels is never a surprise, nor a crash.
+void SayScale(const std::string& title, int32 width, int32 height, int32 wanted, int32 scale)
+{
+	const std::string size = std::to_string(width) + " x " + std::to_string(height);
+	int64 most;
+	{
+		std::lock_guard<std::mutex> guard(sPixelsLock);
+		most = sPixelBudget;
+	}
+	const std::string budget = std::to_string(most) + " pixels";
+	if (scale == 0) {
+		std::fprintf(stderr,
+		             "%s: window \"%s\" of %s is not drawn: its pixels would pass the %s that "
+		             "all windows may have\n",
+		             program_invocation_short_name, title.c_str(), size.c_str(), budget.c_str());
+	} else {
+		std::fprintf(stderr,
+		             "%s: window \"%s\" of %s is drawn at scale %d, not %d: its pixels would "
+		             "pass the %s that all windows may have\n",
+		             program_invocation_short_name, title.c_str(), size.c_str(), int(scale),
+		             int(wanted), budget.c_str());
+	}
+}
+
+} // namespace
+
+void SetPixelsOfAllWindows(int64 pixels)
+{
+	std::lock_guard<std::mutex> guard(sPixelsLock);
+	sPixelBudget = pixels;
+}
+
+int64 PixelsOfAllWindowsInUse()
+{
+	std::lock_guard<std::mutex> guard(sPixelsLock);
+	return sPixelsInUse;
+}
+
+void WindowPrivate::ReleaseBuffer(BWindow* window)
+{
+	PixelBuffer& buffer = window->fData->buffer;
+	GivePixelsBack(int64(buffer.pixels.size()));
+	buffer.Resize(0, 0);
+}
+
+void WindowPrivate::SizeBuffer(BWindow* window, float width, float height)
+{
+	BWindow::Data& data = *window->fData;
+	// A window that records its drawing keeps no pixels.
+	if (!Display::Current()->KeepsPixels())
+		return;
+	const int32 wanted = std::max<int32>(1, Display::Current()->Scale());
+	const int64 unitsWide = int64(width) + 1, unitsHigh = int64(height) + 1;
+	ReleaseBuffer(window);
+	int32 given = 0;
+	// Halving the scale quarters the pixels.
+	for (int32 scale = wanted; scale >= 1 && given == 0; scale /= 2) {
+		const int64 pixels = unitsWide * scale * unitsHigh * scale;
+		if (!TakePixels(pixels))
+			continue;
+		data.buffer.scale = scale;
+		if (data.buffer.Resize(int32(unitsWide * scale), int32(unitsHigh * scale)))
+			given = scale;
+		else
+			GivePixelsBack(pixels); // the memory itself could not be had
+	}
+	if (given == 0)
+		data.buffer.scale = wanted;
+	if (given != wanted && given != data.bufferScale)
+		SayScale(data.title, int32(unitsWide), int32(unitsHigh), wanted, given);
+	data.bufferScale = given;
+}
+
 bool WindowPrivate::Resize(BWindow* window, float width, float height, bool post)
 {
 	BWindow::Data& data = *window->fData;
@@ -552,7 +651,8 @@ bool WindowPrivate::Resize(BWindow* window, float width, float height, bool post
 	height = std::max(data.minHeight, std::min(data.maxHeight, height));
 	// The frame's right and bottom edges are inclusive; the bound is on the
 	// buffer's pixels, which a scaled window has more of per unit.
-	const int32 largestPixels = kit::kMaxWindowSide / std::max<int32>(1, data.buffer.scale) - 1;
+	const int32 largestPixels =
+	    kit::kMaxWindowSide / std::max<int32>(1, Display::Current()->Scale()) - 1;
 	const float largest = float(largestPixels);
 	width = std::min(width, largest);
 	height = std::min(height, largest);
@@ -564,10 +664,7 @@ bool WindowPrivate::Resize(BWindow* window, float width, float height, bool post
 	data.frame.bottom = data.frame.top + height;
 	data.canvas.reset();
 	data.canvasView = nullptr;
-	// A window that records its drawing keeps no pixels.
-	if (Display::Current()->KeepsPixels())
-		data.buffer.Resize(((int32)width + 1) * data.buffer.scale,
-		                   ((int32)height + 1) * data.buffer.scale);
+	SizeBuffer(window, width, height);
 	data.top->ResizeTo(width, height);
 	Invalidate(window, window->Bounds());
 	if (!post)

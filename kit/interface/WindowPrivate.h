@@ -68,6 +68,12 @@ public:
 	// stayed the same. With `post`, FrameResized follows through a
 	// B_WINDOW_RESIZED message, as after a resize by program.
 	static bool Resize(BWindow* window, float width, float height, bool post);
+	// Gives the window's buffer the pixels of its new size (bounds' right and
+	// bottom), within what all windows may hold together: at the display's
+	// scale, or a lower one, or none (each said once on standard error).
+	static void SizeBuffer(BWindow* window, float width, float height);
+	// Gives the window's pixels back to what all windows may hold.
+	static void ReleaseBuffer(BWindow* window);
 
 private:
 	static BRect VisibleRect(BView* view);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 
@@ -330,6 +331,13 @@ bool Console::_AddVirtual(ConsoleLine& line, int32 index, std::string* output)
 		return false;
 	if (seconds < 0)
 		return line.Fail("a length cannot be negative");
+	// Held within what an entry's 32-bit frame count can say, rather than
+	// cut to it without a word.
+	const double longest = PlaylistEntrySpec::MaxVirtualSeconds();
+	if (!(seconds <= longest))
+		return line.Fail("a length of at most " +
+		                 Format("%.3f", std::floor(longest * 1000) / 1000) +
+		                 " seconds can be held (an entry counts its frames in 32 bits)");
 	std::vector<int32> ids =
 	    playlist->AddEntries({PlaylistEntrySpec::Virtual(name, seconds)}, index);
 	*output += std::to_string(ids.front()) + "\n";

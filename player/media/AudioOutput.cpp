@@ -284,6 +284,12 @@ void AudioOutput::SetEndCallback(EndCallback callback)
 	fEndCallback = std::move(callback);
 }
 
+void AudioOutput::SetProblemCallback(ProblemCallback callback)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	fProblemCallback = std::move(callback);
+}
+
 void AudioOutput::SetSampleTap(SampleTap tap)
 {
 	std::shared_ptr<const SampleTap> shared;
@@ -512,13 +518,18 @@ void AudioOutput::_OpenRequested(std::unique_lock<std::mutex>& lock)
 	fOpeningTrack = 0;
 	if (!opened) {
 		// A file that cannot be played leaves Track() at 0 (its playback
-		// goes on on its own clock), and what was queued behind it with it.
+		// goes on on its own clock), and what was queued behind it with it;
+		// the host hears why (without the lock, which its report does not
+		// need).
 		std::vector<std::unique_ptr<TrackState>> retired;
 		_ResetTrack(&retired);
 		fFailedTrack = track;
 		fFailure = error;
+		ProblemCallback report = fProblemCallback;
 		lock.unlock();
 		retired.clear();
+		if (report)
+			report(path + ": " + error);
 		lock.lock();
 		return;
 	}

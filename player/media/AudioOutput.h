@@ -49,6 +49,11 @@ public:
 	// Sees the samples of the track as they go to the device, after volume:
 	// count floats, interleaved in channels. For level meters and tests.
 	using SampleTap = std::function<void(const float* samples, size_t count, int channels)>;
+	// Told "path: reason", on the output's thread, when a file started in
+	// the background cannot be played (it became a pipe, or a format the
+	// output cannot take, after it was added): its playback goes on on the
+	// clock, and the host says why.
+	using ProblemCallback = std::function<void(const std::string& problem)>;
 
 	struct Options
 	{
@@ -82,6 +87,7 @@ public:
 	int DeviceChannels() const;
 
 	void SetEndCallback(EndCallback callback);
+	void SetProblemCallback(ProblemCallback callback);
 	void SetSampleTap(SampleTap tap);
 
 	// Opens the file and plays it from startSeconds (clamped to its length),
@@ -215,6 +221,7 @@ private:
 	std::unique_ptr<VolumeLimiter> fLimiter; // made by Open for the device
 	std::vector<float> fTrackFrames;         // the callback's scratch space
 	EndCallback fEndCallback;
+	ProblemCallback fProblemCallback;
 	std::shared_ptr<const SampleTap> fTap;
 	std::atomic<uint64_t> fCallbacks{0};
 };
