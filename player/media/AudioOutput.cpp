@@ -525,7 +525,8 @@ void AudioOutput::_OpenRequested(std::unique_lock<std::mutex>& lock)
 		_ResetTrack(&retired);
 		fFailedTrack = track;
 		fFailure = error;
-		ProblemCallback report = fProblemCallback;
+		ProblemCallback report = path != fReportedPath ? fProblemCallback : nullptr;
+		fReportedPath = path;
 		lock.unlock();
 		retired.clear();
 		if (report)
@@ -544,6 +545,7 @@ void AudioOutput::_OpenRequested(std::unique_lock<std::mutex>& lock)
 	fTrack = std::move(opened);
 	fBase = start;
 	fDelivered = 0;
+	fReportedPath.clear();
 }
 
 // On the notifier thread, as _OpenRequested.

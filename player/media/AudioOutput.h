@@ -52,7 +52,8 @@ public:
 	// Told "path: reason", on the output's thread, when a file started in
 	// the background cannot be played (it became a pipe, or a format the
 	// output cannot take, after it was added): its playback goes on on the
-	// clock, and the host says why.
+	// clock, and the host says why: once, however often the same file is
+	// asked for again before another file opens.
 	using ProblemCallback = std::function<void(const std::string& problem)>;
 
 	struct Options
@@ -222,6 +223,10 @@ private:
 	std::vector<float> fTrackFrames;         // the callback's scratch space
 	EndCallback fEndCallback;
 	ProblemCallback fProblemCallback;
+	// The file last reported as not playable, until a file opens: a
+	// playback that asks for the same file again at once (started, then
+	// resumed) is not reported twice.
+	std::string fReportedPath;
 	std::shared_ptr<const SampleTap> fTap;
 	std::atomic<uint64_t> fCallbacks{0};
 };
