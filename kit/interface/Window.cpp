@@ -18,20 +18,6 @@
 
 namespace {
 
-// Posted to a window to get an update cycle run when something was
-// invalidated while its thread was idle.
-const uint32 kMsgUpdate = 'QWup';
-
-kit::RectF ToRectF(BRect rect)
-{
-	kit::RectF result;
-	result.left = rect.left;
-	result.top = rect.top;
-	result.right = rect.right;
-	result.bottom = rect.bottom;
-	return result;
-}
-
 window_look LookOf(window_type type)
 {
 	switch (type) {
@@ -85,6 +71,7 @@ BView* ViewAt(BView* view, BPoint where)
 
 } // namespace
 
+using kit::ToRectF;
 using kit::WindowPrivate;
 
 BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags, uint32 workspace)
@@ -203,7 +190,7 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 			WindowPrivate::Update(this);
 			message->SendReply(B_REPLY);
 			break;
-		case kMsgUpdate:
+		case kit::kMsgWindowUpdate:
 			data.updatePosted = false;
 			break;
 		case B_WINDOW_RESIZED: {
@@ -409,7 +396,7 @@ void BWindow::MoveTo(BPoint where)
 	BMessage moved(B_WINDOW_MOVED);
 	moved.AddInt64("when", system_time());
 	moved.AddPoint("where", where);
-	PostMessage(&moved, this);
+	kit::WindowPrivate::PostFromServer(this, &moved);
 }
 
 void BWindow::MoveTo(float x, float y)

@@ -9,6 +9,8 @@
 #include <Window.h>
 
 #include "InputState.h"
+#include "LockCheck.h"
+#include "LooperRegistry.h"
 #include "WindowData.h"
 #include "display/Display.h"
 #include "interface/WindowPixels.h"
@@ -22,8 +24,6 @@
 
 namespace kit {
 
-namespace {
-
 RectF ToRectF(BRect rect)
 {
 	RectF result;
@@ -34,20 +34,22 @@ RectF ToRectF(BRect rect)
 	return result;
 }
 
-// The buffer's pixels that a rectangle of window coordinates covers.
-RectF DevicePixels(const PixelBuffer& buffer, BRect rect)
-{
-	const float scale = float(buffer.scale);
-	return RectF{std::floor(rect.left) * scale, std::floor(rect.top) * scale,
-	             (std::ceil(rect.right) + 1) * scale - 1, (std::ceil(rect.bottom) + 1) * scale - 1};
-}
-
 PointF ToPointF(BPoint point)
 {
 	PointF result;
 	result.x = point.x;
 	result.y = point.y;
 	return result;
+}
+
+namespace {
+
+// The buffer's pixels that a rectangle of window coordinates covers.
+RectF DevicePixels(const PixelBuffer& buffer, BRect rect)
+{
+	const float scale = float(buffer.scale);
+	return RectF{std::floor(rect.left) * scale, std::floor(rect.top) * scale,
+	             (std::ceil(rect.right) + 1) * scale - 1, (std::ceil(rect.bottom) + 1) * scale - 1};
 }
 
 } // namespace
@@ -119,6 +121,8 @@ BView* WindowPrivate::TopView(BWindow* window)
 
 void WindowPrivate::Invalidate(BWindow* window, BRect windowRect)
 {
+	if (!CheckLocked(window, "BView::Invalidate"))
+		return;
 	BWindow::Data& data = *window->fData;
 	windowRect = windowRect & window->Bounds();
 	if (!windowRect.IsValid())
@@ -129,12 +133,16 @@ void WindowPrivate::Invalidate(BWindow* window, BRect windowRect)
 	// window's thread may be idle and needs a message to wake up.
 	if (data.dispatching == 0 && !data.updatePosted) {
 		data.updatePosted = true;
-		window->PostMessage('QWup', window);
+		BMessage update(kMsgWindowUpdate);
+		PostFromServer(window, &update);
 	}
 }
 
 Canvas* WindowPrivate::CanvasFor(BWindow* window, BView* view)
 {
+	// Every drawing call of a view in a window comes here.
+	if (!CheckLocked(window, "BView drawing"))
+		return NULL;
 	BWindow::Data& data = *window->fData;
 	Canvas* canvas;
 	if (data.inUpdate)
@@ -666,8 +674,13 @@ bool WindowPrivate::Resize(BWindow* window, float width, float height, bool post
 	resized.AddInt64("when", system_time());
 	resized.AddFloat("width", width);
 	resized.AddFloat("height", height);
-	window->PostMessage(&resized, window);
+	PostFromServer(window, &resized);
 	return true;
+}
+
+status_t WindowPrivate::PostFromServer(BWindow* window, BMessage* message)
+{
+	return LooperRegistry::Default().DeliverFromServer(BMessenger(window), *message);
 }
 
 void WindowPrivate::SetActive(BWindow* window, bool active)
@@ -689,7 +702,7 @@ void WindowPrivate::SetActive(BWindow* window, bool active)
 	if (active && previous.IsValid() && previous != self) {
 		BMessage deactivate(B_WINDOW_ACTIVATED);
 		deactivate.AddBool("active", false);
-		previous.SendMessage(&deactivate);
+		LooperRegistry::Default().DeliverFromServer(previous, deactivate);
 	}
 	window->WindowActivated(active);
 	CallWindowActivated(data.top, active);

@@ -17,6 +17,14 @@ class BView;
 
 namespace kit {
 
+// Posted to a window to get an update cycle run when something was
+// invalidated while its thread was idle.
+const uint32 kMsgWindowUpdate = 'QWup';
+
+// The canvas's geometry for the platform's.
+RectF ToRectF(BRect rect);
+PointF ToPointF(BPoint point);
+
 class WindowPrivate
 {
 public:
@@ -52,6 +60,10 @@ public:
 	static void HandleDisplayResized(BWindow* window, BMessage* message);
 	static void HandleDisplayMoved(BWindow* window, BMessage* message);
 	static void SetActive(BWindow* window, bool active);
+	// Sends the window a message of the window server's kind (its moves,
+	// resizes, activation, updates): it is never refused or kept waiting
+	// by a full port.
+	static status_t PostFromServer(BWindow* window, BMessage* message);
 	// Resizes the window and lays out its views; false when the size
 	// stayed the same. With `post`, FrameResized follows through a
 	// B_WINDOW_RESIZED message, as after a resize by program.

@@ -526,6 +526,11 @@ bool Console::_Sync(ConsoleLine& line, std::string* output)
 	if (!SyncWith(fApplication))
 		return line.Fail("the application did not answer");
 
+	// Notifications that found a window's port full wait in the host's
+	// backlogs; the windows are asked once those are delivered.
+	if (!ListenerList::WaitForBacklogs(kSyncTimeout))
+		return line.Fail("a window did not take its notifications");
+
 	std::vector<BWindow*> windows;
 	if (be_app != nullptr && be_app->Lock()) {
 		for (int32 i = 0; BWindow* window = be_app->WindowAt(i); i++)

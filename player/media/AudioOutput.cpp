@@ -473,16 +473,10 @@ bool AudioOutput::OpenedFileOf(uint64_t track, OpenedFile* file) const
 	                                               : nullptr;
 	if (state != nullptr) {
 		*file = OpenedFile();
-		file->playable = true;
 		file->rate = state->rate;
 		file->channels = state->channels;
 		file->frames = state->frames;
 		file->size = state->size;
-		return true;
-	}
-	if (track == fFailedTrack) {
-		*file = OpenedFile();
-		file->problem = fFailure;
 		return true;
 	}
 	return false;
@@ -523,10 +517,7 @@ void AudioOutput::_OpenRequested(std::unique_lock<std::mutex>& lock)
 		// need).
 		std::vector<std::unique_ptr<TrackState>> retired;
 		_ResetTrack(&retired);
-		fFailedTrack = track;
-		fFailure = error;
-		ProblemCallback report = path != fReportedPath ? fProblemCallback : nullptr;
-		fReportedPath = path;
+		ProblemCallback report = fProblemCallback;
 		lock.unlock();
 		retired.clear();
 		if (report)
@@ -545,7 +536,6 @@ void AudioOutput::_OpenRequested(std::unique_lock<std::mutex>& lock)
 	fTrack = std::move(opened);
 	fBase = start;
 	fDelivered = 0;
-	fReportedPath.clear();
 }
 
 // On the notifier thread, as _OpenRequested.
@@ -557,9 +547,8 @@ void AudioOutput::_OpenQueued(std::unique_lock<std::mutex>& lock)
 	fQueuedPath.clear();
 	lock.unlock();
 	double start = 0;
-	std::string error;
 	std::unique_ptr<TrackState> opened =
-	    _OpenTrack(path, &start, deviceRate, deviceChannels, &error);
+	    _OpenTrack(path, &start, deviceRate, deviceChannels, nullptr);
 	lock.lock();
 	if (track != fQueuedId || fQuit) {
 		lock.unlock();
@@ -568,9 +557,8 @@ void AudioOutput::_OpenQueued(std::unique_lock<std::mutex>& lock)
 		return;
 	}
 	if (!opened) {
+		// Tried again, and reported, if its turn comes.
 		fQueuedId = 0;
-		fFailedTrack = track;
-		fFailure = error;
 		return;
 	}
 	fQueued = std::move(opened);

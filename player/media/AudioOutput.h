@@ -52,8 +52,7 @@ public:
 	// Told "path: reason", on the output's thread, when a file started in
 	// the background cannot be played (it became a pipe, or a format the
 	// output cannot take, after it was added): its playback goes on on the
-	// clock, and the host says why: once, however often the same file is
-	// asked for again before another file opens.
+	// clock, and the host says why.
 	using ProblemCallback = std::function<void(const std::string& problem)>;
 
 	struct Options
@@ -118,20 +117,17 @@ public:
 	// Whether track is queued (not yet playing).
 	bool IsQueued(uint64_t track) const;
 
-	// What opening a track's file found: its header, or why it cannot be
-	// played.
+	// What opening a track's file found: its header as it is now.
 	struct OpenedFile
 	{
-		bool playable = false;
 		int rate = 0;
 		int channels = 0;
 		int64_t frames = 0; // 0 when the header does not say
 		int64_t size = 0;   // bytes
-		std::string problem;
 	};
-	// Fills *file once the track (current, queued, or the last one that
-	// could not be opened) has been opened; false before, or for a track
-	// the output no longer knows.
+	// Fills *file once the track (current or queued) is open; false before,
+	// or for a track the output no longer plays. (A file that cannot be
+	// opened goes to the problem callback.)
 	bool OpenedFileOf(uint64_t track, OpenedFile* file) const;
 	// Drops the current file (or the one being opened) and the queued one;
 	// the device plays silence.
@@ -216,17 +212,11 @@ private:
 	// Tracks that ended in the device's callback, closed by the notifier.
 	std::vector<std::unique_ptr<TrackState>> fRetired;
 	std::vector<uint64_t> fEndsPending; // ends the notifier has to report
-	uint64_t fFailedTrack = 0;          // the last track that could not be opened
-	std::string fFailure;               // and why
 	float fVolume = 1.0f;
 	std::unique_ptr<VolumeLimiter> fLimiter; // made by Open for the device
 	std::vector<float> fTrackFrames;         // the callback's scratch space
 	EndCallback fEndCallback;
 	ProblemCallback fProblemCallback;
-	// The file last reported as not playable, until a file opens: a
-	// playback that asks for the same file again at once (started, then
-	// resumed) is not reported twice.
-	std::string fReportedPath;
 	std::shared_ptr<const SampleTap> fTap;
 	std::atomic<uint64_t> fCallbacks{0};
 };
