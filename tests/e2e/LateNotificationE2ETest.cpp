@@ -23,6 +23,8 @@ struct LateCase
 {
 	const char* what;
 	// Run and synced first, on playlist 2 holding A B C (IDs 1, 2, 3).
+	// Every entry lasts 300 s, so that none ends before the case looks at
+	// the playlist, however slowly a loaded machine runs it.
 	std::vector<std::string> setup;
 	// Sent on consecutive lines, without waiting for the window.
 	std::vector<std::string> change;
@@ -38,23 +40,27 @@ void PrintTo(const LateCase& c, std::ostream* out)
 }
 
 const LateCase kCases[] = {
-    {"insert at the top while playing", {"play 2 3"}, {"insert 2 0 50 X"}, "C", "playing"},
-    {"insert at the top while paused", {"play 2 3", "pause 2"}, {"insert 2 0 50 X"}, "C", "paused"},
-    {"insert at the top while stopped", {}, {"insert 2 0 50 X"}, "A", "stopped"},
-    {"insert in the middle", {"play 2 3"}, {"insert 2 1 50 X"}, "C", "playing"},
+    {"insert at the top while playing", {"play 2 3"}, {"insert 2 0 300 X"}, "C", "playing"},
+    {"insert at the top while paused",
+     {"play 2 3", "pause 2"},
+     {"insert 2 0 300 X"},
+     "C",
+     "paused"},
+    {"insert at the top while stopped", {}, {"insert 2 0 300 X"}, "A", "stopped"},
+    {"insert in the middle", {"play 2 3"}, {"insert 2 1 300 X"}, "C", "playing"},
     {"insert after the current entry, then next",
      {"play 2 2"},
-     {"insert 2 2 50 X", "next 2"},
+     {"insert 2 2 300 X", "next 2"},
      "X",
      "playing"},
-    {"insert at the top, then next", {"play 2 2"}, {"insert 2 0 50 X", "next 2"}, "C", "playing"},
+    {"insert at the top, then next", {"play 2 2"}, {"insert 2 0 300 X", "next 2"}, "C", "playing"},
     {"add, then remove above the current entry",
      {"play 2 3"},
-     {"entry 2 5 X", "remove 2 1"},
+     {"entry 2 300 X", "remove 2 1"},
      "C",
      "playing"},
-    {"sort, then add", {}, {"sort 2", "entry 2 5 Dup"}, "A", "stopped"},
-    {"add, then sort", {"play 2 2"}, {"entry 2 5 Dup", "sort 2"}, "B", "playing"},
+    {"sort, then add", {}, {"sort 2", "entry 2 300 Dup"}, "A", "stopped"},
+    {"add, then sort", {"play 2 2"}, {"entry 2 300 Dup", "sort 2"}, "B", "playing"},
     // The user's input meeting the host's change. Rows are 16 high, so y
     // 23 is row 1; the volume bar's band is at y 176 to 190 from x 410, and
     // x 449 is volume 1.
@@ -70,8 +76,8 @@ const LateCase kCases[] = {
      "stopped",
      "1.000"},
     {"a click and eight keys",
-     {"entry 2 5 D", "entry 2 5 E", "entry 2 5 F", "entry 2 5 G", "entry 2 5 H", "entry 2 5 I",
-      "entry 2 5 J", "entry 2 5 K", "entry 2 5 L"},
+     {"entry 2 300 D", "entry 2 300 E", "entry 2 300 F", "entry 2 300 G", "entry 2 300 H",
+      "entry 2 300 I", "entry 2 300 J", "entry 2 300 K", "entry 2 300 L"},
      {"click 2 50 23", "key 2 down", "key 2 down", "key 2 down", "key 2 down", "key 2 down",
       "key 2 down", "key 2 down", "key 2 down"},
      "J",
@@ -144,7 +150,7 @@ protected:
 TEST_P(LateNotificationE2ETest, SameEntryStaysCurrentAndThePlayerGoesQuiet)
 {
 	const LateCase& c = GetParam();
-	for (const char* line : {"new", "entry 2 5 A", "entry 2 5 B", "entry 2 5 C"})
+	for (const char* line : {"new", "entry 2 300 A", "entry 2 300 B", "entry 2 300 C"})
 		Run(line);
 	for (const std::string& line : c.setup)
 		Run(line);
