@@ -164,7 +164,9 @@ void PlayerApp::_CheckWindows()
 	// alone decides.
 	if (CountWindows() > 0 || kit::WindowsEverOpened() == 0 || fEnding)
 		return;
+	// A full port refuses the request; the next check asks again.
+	if (PostMessage(B_QUIT_REQUESTED) != B_OK)
+		return;
 	fEnding = true;
 	std::fprintf(stderr, "quillmere-player: the last window was closed; quitting\n");
-	PostMessage(B_QUIT_REQUESTED);
 }
