@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -632,8 +633,9 @@ struct JoinCase
 	double seconds; // the second file's length
 };
 
-// The first file of a pair lasts long enough for the second to be opened
-// meanwhile, on a machine as slow as a sanitizer's build under load.
+// The first file of a pair; the device waits, after its first buffer of
+// it, until the second is open (a loaded machine may take longer to open a
+// file than a short one lasts, and then a gap is right).
 const double kFirstSeconds = 0.4;
 
 // Two entries of a playlist, one after the other at different rates, on an
@@ -681,13 +683,21 @@ TEST_F(MediaLibraryTest, EntriesFollowEachOtherWithoutAGap)
 
 		std::mutex lock;
 		std::vector<float> left; // the left channel from the first frame that is not silent
+		std::promise<void> secondOpen;
+		std::shared_future<void> secondIsOpen = secondOpen.get_future().share();
 		output.SetSampleTap([&](const float* samples, size_t count, int channels) {
-			std::lock_guard<std::mutex> guard(lock);
-			for (size_t i = 0; i < count; i += size_t(channels)) {
-				if (left.empty() && samples[i] == 0.0f)
-					continue;
-				left.push_back(samples[i]);
+			bool firstBuffer = false;
+			{
+				std::lock_guard<std::mutex> guard(lock);
+				for (size_t i = 0; i < count; i += size_t(channels)) {
+					if (left.empty() && samples[i] == 0.0f)
+						continue;
+					firstBuffer = firstBuffer || left.empty();
+					left.push_back(samples[i]);
+				}
 			}
+			if (firstBuffer)
+				secondIsOpen.wait_for(std::chrono::seconds(20));
 		});
 
 		PlaylistPtr handle = PlaylistRegistry::Default().Create("joins");
@@ -707,6 +717,11 @@ TEST_F(MediaLibraryTest, EntriesFollowEachOtherWithoutAGap)
 		ASSERT_TRUE(playlist->Lock());
 		playlist->PlayFile(ids[0]);
 		playlist->Unlock();
+		// The second file is queued right behind the first.
+		AudioOutput::OpenedFile opened;
+		EXPECT_TRUE(WaitUntil([&]() { return output.OpenedFileOf(output.Track() + 1, &opened); }))
+		    << "watchdog: the second file was not opened";
+		secondOpen.set_value();
 		auto stoppedOnSecond = [&]() {
 			if (!playlist->Lock())
 				return false;
