@@ -24,14 +24,15 @@ void LoadProgress::Update(size_t read, size_t found, bool last, Clock::time_poin
 {
 	if (fOutput == nullptr)
 		return;
-	if (!fShown && found < kManyFiles && now - fStart < kSlowLoad)
+	const bool endedEarly = last && (stopped || read < found);
+	if (!fShown && !endedEarly && found < kManyFiles && now - fStart < kSlowLoad)
 		return;
 	if (fShown && !last && now - fLastShown < (fInPlace ? kRedrawInterval : kLogInterval))
 		return;
 
 	std::string text = "quillmere-player: " + EscapedText(fPath) + ": read " +
 	                   std::to_string(read) + " of " + std::to_string(found) + " files";
-	if (last && (stopped || read < found))
+	if (endedEarly)
 		text += ", stopped";
 	if (fInPlace)
 		std::fprintf(fOutput, "\r%s%s", text.c_str(), last ? "\n" : "");

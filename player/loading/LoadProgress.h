@@ -12,7 +12,8 @@
 // prints nothing. On a terminal the line is redrawn in place, at most ten
 // times a second, and ends with a newline when the load does; elsewhere (a
 // log) a line is written at most once a second, and the last count always.
-// A load that ended before its last file says ", stopped".
+// A load that ended before its last file says ", stopped", however few files
+// it had found and however soon it ended.
 //
 // Threads: one thread at a time (the loader's worker).
 class LoadProgress

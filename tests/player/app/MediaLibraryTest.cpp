@@ -378,7 +378,8 @@ TEST_F(MediaLibraryTest, AQueuedLoadThatNeverBeganSaysItStopped)
 // Progress of a load: nothing for a small quick one; a large one counts up,
 // in place on a terminal (at most ten times a second) and as lines at most
 // once a second in a log, the last count always, with ", stopped" when the
-// load ended early.
+// load ended early, which a small quick load says too (the player quit
+// before it had listed much, or before it began).
 TEST(LoadProgress, CountsAtAModestRate)
 {
 	using Clock = LoadProgress::Clock;
@@ -388,6 +389,7 @@ TEST(LoadProgress, CountsAtAModestRate)
 		int ms;
 		size_t read, found;
 		bool last;
+		bool stopped = false;
 	};
 	struct Case
 	{
@@ -399,6 +401,8 @@ TEST(LoadProgress, CountsAtAModestRate)
 	const Case cases[] = {
 	    {true, {{50, 4, 10, false}, {90, 10, 10, true}}, ""},
 	    {false, {{50, 4, 10, false}, {90, 10, 10, true}}, ""},
+	    {false, {{50, 4, 10, false}, {90, 4, 10, true}}, p + "4 of 10 files, stopped\n"},
+	    {true, {{90, 0, 0, true, true}}, "\r" + p + "0 of 0 files, stopped\n"},
 	    // Slow, though small: shown from half a second on.
 	    {false,
 	     {{100, 1, 10, false}, {600, 2, 10, false}, {900, 3, 10, false}, {1700, 10, 10, true}},
@@ -423,7 +427,8 @@ TEST(LoadProgress, CountsAtAModestRate)
 		Clock::time_point start = Clock::now();
 		LoadProgress progress(output, c.inPlace, "/m", start);
 		for (const Step& step : c.steps)
-			progress.Update(step.read, step.found, step.last, start + milliseconds(step.ms));
+			progress.Update(step.read, step.found, step.last, start + milliseconds(step.ms),
+			                step.stopped);
 		std::rewind(output);
 		std::string shown;
 		for (int ch; (ch = std::fgetc(output)) != EOF;)
