@@ -1,13 +1,13 @@
 #include "Editor.h"
 
 #include "PlayListView.h"
-#include "PlaylistLocker.h"
 #include "ProgBar.h"
 #include "VolBar.h"
 
 #include "Numeric.h"
 
 #include <FileInfo.h>
+#include <PlaylistLocker.h>
 #include <PlaylistNotifications.h>
 #include <PrivatePlaylist.h>
 

@@ -7,12 +7,14 @@
 
 #include <Application.h>
 #include <Message.h>
+#include <PlaylistLocker.h>
 #include <Window.h>
 
 #include "display/Display.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 
@@ -40,16 +42,10 @@ public:
 		if (!line.NextInt32(&id, "playlist"))
 			return false;
 		fHandle = PlaylistRegistry::Default().Find(id);
-		if (fHandle.Get() == nullptr || !fHandle->Lock())
+		fLocker.emplace(fHandle);
+		if (!fLocker->IsLocked())
 			return line.Fail("no playlist " + std::to_string(id));
-		fLocked = true;
 		return true;
-	}
-
-	~LockedPlaylist()
-	{
-		if (fLocked)
-			fHandle->Unlock();
 	}
 
 	Playlist* operator->() const { return PlaylistRegistry::Cast(fHandle); }
@@ -65,7 +61,7 @@ public:
 
 private:
 	PlaylistPtr fHandle;
-	bool fLocked = false;
+	std::optional<PlaylistLocker> fLocker; // made once the playlist is known
 };
 
 std::string Format(const char* format, double value)
@@ -302,6 +298,8 @@ bool Console::_Add(ConsoleLine& line, std::string* output)
 	// Files that could not be read are named after the ones added.
 	for (const std::string& problem : result.problems)
 		*output += "problem: " + EscapedText(problem) + "\n";
+	if (!result.skippedSummary.empty())
+		*output += result.skippedSummary + "\n";
 	return true;
 }
 
@@ -333,6 +331,13 @@ bool Console::_AddVirtual(ConsoleLine& line, int32 index, std::string* output)
 		return false;
 	if (seconds < 0)
 		return line.Fail("a length cannot be negative");
+	// Held within what an entry's 32-bit frame count can say, rather than
+	// cut to it without a word.
+	const double longest = PlaylistEntrySpec::MaxVirtualSeconds();
+	if (!(seconds <= longest))
+		return line.Fail("a length of at most " +
+		                 Format("%.3f", std::floor(longest * 1000) / 1000) +
+		                 " seconds can be held (an entry counts its frames in 32 bits)");
 	std::vector<int32> ids =
 	    playlist->AddEntries({PlaylistEntrySpec::Virtual(name, seconds)}, index);
 	*output += std::to_string(ids.front()) + "\n";
@@ -520,6 +525,11 @@ bool Console::_Sync(ConsoleLine& line, std::string* output)
 		return line.Fail("the application is not running");
 	if (!SyncWith(fApplication))
 		return line.Fail("the application did not answer");
+
+	// Notifications that found a window's port full wait in the host's
+	// backlogs; the windows are asked once those are delivered.
+	if (!ListenerList::WaitForBacklogs(kSyncTimeout))
+		return line.Fail("a window did not take its notifications");
 
 	std::vector<BWindow*> windows;
 	if (be_app != nullptr && be_app->Lock()) {

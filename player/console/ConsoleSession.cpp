@@ -85,21 +85,30 @@ bool ConsoleSession::_TakeLine(size_t end, size_t skip, std::string* line)
 	return true;
 }
 
-// Each byte is looked at once for a newline, however long the line.
+bool ConsoleSession::_RefuseLongLine()
+{
+	fInputError = "a line is longer than " + std::to_string(kMaxLineBytes) + " bytes";
+	std::string reply = "error: " + fInputError + "; the rest of the input is not read\n";
+	std::fwrite(reply.data(), 1, reply.size(), fOutput);
+	std::fflush(fOutput);
+	return false;
+}
+
+// Each byte is looked at once for a newline, however long the line. The
+// limit is on the line itself, wherever its newline falls in what one read
+// brought.
 bool ConsoleSession::_ReadLine(std::string* line)
 {
 	while (true) {
 		size_t newline = fBuffer.find('\n', fScanned);
-		if (newline != std::string::npos)
+		if (newline != std::string::npos) {
+			if (newline - fStart > kMaxLineBytes)
+				return _RefuseLongLine();
 			return _TakeLine(newline, 1, line);
-		fScanned = fBuffer.size();
-		if (fBuffer.size() - fStart > kMaxLineBytes) {
-			fInputError = "a line is longer than " + std::to_string(kMaxLineBytes) + " bytes";
-			std::string reply = "error: " + fInputError + "; the rest of the input is not read\n";
-			std::fwrite(reply.data(), 1, reply.size(), fOutput);
-			std::fflush(fOutput);
-			return false;
 		}
+		fScanned = fBuffer.size();
+		if (fBuffer.size() - fStart > kMaxLineBytes)
+			return _RefuseLongLine();
 		if (fEndOfInput) {
 			if (fStart == fBuffer.size())
 				return false;

@@ -2,10 +2,13 @@
 
 #include "AudioFileInfo.h"
 #include "AudioPaths.h"
+#include "EntryCollator.h"
 #include "LoadProgress.h"
 #include "OutsideText.h"
 #include "Playlist.h"
 #include "PlaylistRegistry.h"
+
+#include <PlaylistLocker.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +37,29 @@ PlaylistEntrySpec EntryFor(const ScannedFile& file)
 	return entry;
 }
 
+// A folder's names in the order Sort by Name gives them: the way people
+// read them, numbers by their value.
+std::vector<size_t> NaturalOrder(const std::vector<std::string>& names)
+{
+	std::vector<std::string> keys(names.size());
+	std::vector<std::pair<const std::string*, std::string*>> jobs;
+	jobs.reserve(names.size());
+	// A file is sorted by the name its entry gets ("01 Intro" for
+	// "01 Intro.flac"), as Sort by Name sorts it; a folder by its name.
+	std::vector<std::string> shown(names.size());
+	for (size_t i = 0; i < names.size(); i++) {
+		shown[i] = IsAudioFileName(names[i]) ? AudioDisplayName(names[i]) : names[i];
+		jobs.emplace_back(&shown[i], &keys[i]);
+	}
+	EntryCollator::ForUser().MakeKeys(EntryCollator::kNameKey, jobs);
+	std::vector<const std::string*> pointers;
+	pointers.reserve(keys.size());
+	for (const std::string& key : keys)
+		pointers.push_back(&key);
+	const std::vector<uint32> order = EntryCollator::Order(pointers);
+	return std::vector<size_t>(order.begin(), order.end());
+}
+
 struct Rename
 {
 	int32 id;
@@ -45,7 +71,10 @@ struct Rename
 // or renamed since it was added keeps what it has now.
 void RenameFromTags(Playlist& playlist, const std::vector<Rename>& renames)
 {
-	if (renames.empty() || !playlist.Lock())
+	if (renames.empty())
+		return;
+	PlaylistLocker locker(&playlist);
+	if (!locker.IsLocked())
 		return;
 	std::vector<std::pair<int32, std::string>> names;
 	for (const Rename& rename : renames) {
@@ -54,7 +83,6 @@ void RenameFromTags(Playlist& playlist, const std::vector<Rename>& renames)
 			names.emplace_back(rename.id, rename.tagName);
 	}
 	playlist.RenameEntries(names);
-	playlist.Unlock();
 }
 
 } // namespace
@@ -98,8 +126,13 @@ void PlaylistLoader::Load(const PlaylistPtr& playlist, const std::string& path, 
 		std::lock_guard<std::mutex> lock(fLock);
 		// Listed on the worker, before its first batch.
 		uint64_t id = fScanner.EnqueueListed([job](const std::function<bool()>& abandoned) {
-			AudioPaths paths = CollectAudioPaths({job->path}, abandoned);
+			AudioPaths paths =
+			    CollectAudioPaths({job->path}, abandoned, kMaxEntriesPerLoad, &NaturalOrder);
 			job->result.problems = std::move(paths.problems);
+			for (const SkippedPath& skipped : paths.skipped)
+				job->result.skipped.push_back(skipped.path +
+				                              ": skipped: " + SkipReasonText(skipped.reason));
+			job->result.skippedSummary = SkippedSummary(paths.skipped);
 			job->listingStopped = paths.stopped;
 			return std::move(paths.files);
 		});

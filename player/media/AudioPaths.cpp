@@ -174,22 +174,51 @@ bool ReadPlaylistFile(const std::string& path, std::string* text, std::string* e
 	return true;
 }
 
+// A folder by its device and inode, which every path to it shares.
+typedef std::pair<dev_t, ino_t> FolderID;
+
+// Where an input was found: a playlist's line, numbered from 1, and the
+// name that line gives (before it is found from the playlist's folder).
+struct Listing
+{
+	const fs::path& playlist;
+	size_t line;
+	const std::string& name;
+};
+
 class Collector
 {
 public:
-	Collector(const std::function<bool()>& stopped, size_t maxEntries)
-	    : fStopped(stopped), fMaxEntries(maxEntries)
+	Collector(const std::function<bool()>& stopped, size_t maxEntries, const NameOrder& order)
+	    : fStopped(stopped), fMaxEntries(maxEntries), fOrder(order)
 	{
 	}
 
 	AudioPaths result;
 
-	void AddInput(const std::string& path, int depth, const std::string& listedIn);
+	void AddInput(const std::string& path, int depth, const Listing* listing = nullptr);
+	// Ends the problems with how many were not listed.
+	void Finish();
 
 private:
+	// A folder named by an input or a playlist line: walked with what its
+	// own walk has read, and the folders that contain it.
+	void WalkFolder(const fs::path& folder, int depth);
 	void AddFolder(const fs::path& folder, int depth);
+	void Skip(const fs::path& path, SkipReason reason);
 	void AddPlaylist(const fs::path& playlist, int depth);
-	void AddLine(const std::string& line, const fs::path& playlist, int depth);
+	void AddLine(const std::string& line, size_t number, const fs::path& playlist, int depth);
+	// Adds a problem, unless kMaxProblemsPerLoad were added already, which
+	// are then only counted.
+	void Report(const std::string& problem);
+	// A problem with what a playlist's line names: the playlist is named
+	// once, with the first of its lines reported, and the lines after it
+	// by their number and name alone, so that a playlist of thousands of
+	// missing files in a deep folder does not repeat its path thousands of
+	// times over.
+	void ReportListed(const Listing& listing, const std::string& reason);
+	// A problem with the path itself or with what a playlist lists.
+	void ReportInput(const std::string& path, const Listing* listing, const std::string& reason);
 	// True once the walk is to end; asks whether it was stopped.
 	bool Ended();
 	// Counts one more entry; false once the walk is to end (stopped, or
@@ -200,12 +229,64 @@ private:
 
 	const std::function<bool()>& fStopped;
 	const size_t fMaxEntries;
+	const NameOrder& fOrder;
 	size_t fEntries = 0;
 	bool fEnded = false;
-	// Canonical paths of the folders and playlists being expanded right now.
+	// Canonical paths of the playlists being expanded right now.
 	std::set<std::string> fOpen;
 	std::set<std::string> fLoopsReported;
+	// The walk of a named folder: the folders that contain it and those
+	// being read (a link to one of them is a loop), and those read.
+	std::set<FolderID> fEnclosing;
+	std::set<FolderID> fRead;
+	size_t fUnreported = 0;
+	// The playlist the last problem named, whose further lines need not
+	// name it again; empty after any other problem.
+	std::string fNamedPlaylist;
 };
+
+void Collector::Report(const std::string& problem)
+{
+	fNamedPlaylist.clear();
+	if (result.problems.size() < kMaxProblemsPerLoad)
+		result.problems.push_back(problem);
+	else
+		fUnreported++;
+}
+
+void Collector::ReportListed(const Listing& listing, const std::string& reason)
+{
+	const std::string playlist = listing.playlist.string();
+	const std::string line = "line " + std::to_string(listing.line) + ": " + listing.name;
+	if (playlist != fNamedPlaylist) {
+		Report(Problem(playlist + ", " + line, reason));
+		fNamedPlaylist = playlist;
+	} else if (result.problems.size() < kMaxProblemsPerLoad) {
+		result.problems.push_back(Problem(line, reason));
+	} else {
+		fUnreported++;
+	}
+}
+
+void Collector::ReportInput(const std::string& path, const Listing* listing,
+                            const std::string& reason)
+{
+	if (listing != nullptr)
+		ReportListed(*listing, reason);
+	else
+		Report(Problem(path, reason));
+}
+
+void Collector::Finish()
+{
+	if (fUnreported > 0)
+		result.problems.push_back("and " + std::to_string(fUnreported) + " more");
+}
+
+void Collector::Skip(const fs::path& path, SkipReason reason)
+{
+	result.skipped.push_back(SkippedPath{path.string(), reason});
+}
 
 bool Collector::Ended()
 {
@@ -222,6 +303,7 @@ bool Collector::Step(const std::string& path)
 		return false;
 	if (++fEntries > fMaxEntries) {
 		fEnded = true;
+		// Said whatever else was said: the load is incomplete.
 		result.problems.push_back(Problem(path, "stopped after " + std::to_string(fMaxEntries) +
 		                                            " entries, the most one load reads"));
 		return false;
@@ -232,53 +314,76 @@ bool Collector::Step(const std::string& path)
 void Collector::ReportLoop(const std::string& canonical, const std::string& problem)
 {
 	if (fLoopsReported.insert(canonical).second)
-		result.problems.push_back(problem);
+		Report(problem);
 }
 
-void Collector::AddInput(const std::string& path, int depth, const std::string& listedIn)
+void Collector::AddInput(const std::string& path, int depth, const Listing* listing)
 {
 	if (!Step(path))
 		return;
-	std::string where = listedIn.empty() ? std::string() : " (listed in " + listedIn + ")";
 	if (path.find('\0') != std::string::npos) {
-		result.problems.push_back(Problem(path, "a name cannot contain a NUL byte" + where));
+		ReportInput(path, listing, "a name cannot contain a NUL byte");
 		return;
 	}
 	std::error_code code;
 	fs::file_status status = fs::status(path, code);
 	if (code || !fs::exists(status)) {
-		std::string reason = code ? code.message() : "no such file or directory";
-		result.problems.push_back(Problem(path, reason + where));
+		ReportInput(path, listing, code ? code.message() : "no such file or directory");
 		return;
 	}
 	if (fs::is_directory(status))
-		AddFolder(path, depth);
+		WalkFolder(path, depth);
 	else if (IsPlaylistFileName(path))
 		AddPlaylist(path, depth);
 	else
 		result.files.push_back(path);
 }
 
+void Collector::WalkFolder(const fs::path& folder, int depth)
+{
+	std::set<FolderID> enclosing, read;
+	enclosing.swap(fEnclosing);
+	read.swap(fRead);
+	// The folders above it: a link inside it to one of them would walk the
+	// whole tree around it before coming back.
+	std::error_code code;
+	fs::path above = fs::canonical(folder, code);
+	while (!code && above.has_relative_path()) {
+		above = above.parent_path();
+		struct stat status;
+		if (::stat(above.c_str(), &status) == 0)
+			fEnclosing.insert(FolderID(status.st_dev, status.st_ino));
+	}
+	AddFolder(folder, depth);
+	fEnclosing.swap(enclosing);
+	fRead.swap(read);
+}
+
 void Collector::AddFolder(const fs::path& folder, int depth)
 {
-	std::error_code code;
-	std::string canonical = fs::canonical(folder, code).string();
-	if (code) {
-		result.problems.push_back(Problem(folder.string(), code.message()));
+	struct stat status;
+	if (::stat(folder.c_str(), &status) != 0) {
+		Report(Problem(folder.string(), std::strerror(errno)));
 		return;
 	}
-	if (fOpen.count(canonical) != 0) {
-		ReportLoop(canonical, Problem(folder.string(), "folder contains itself"));
+	const FolderID id(status.st_dev, status.st_ino);
+	const std::string key = std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
+	if (fEnclosing.count(id) != 0) {
+		ReportLoop(key, Problem(folder.string(), "folder contains itself"));
+		return;
+	}
+	if (fRead.count(id) != 0) {
+		Skip(folder, kSkippedFolderReadAlready);
 		return;
 	}
 	if (depth > kMaxDepth) {
-		ReportLoop(canonical,
-		           Problem(folder.string(),
-		                   "nested more than " + std::to_string(kMaxDepth) + " levels deep"));
+		ReportLoop(key, Problem(folder.string(),
+		                        "nested more than " + std::to_string(kMaxDepth) + " levels deep"));
 		return;
 	}
 
 	std::vector<fs::path> children;
+	std::error_code code;
 	fs::directory_iterator it(folder, code);
 	for (; !code && it != fs::directory_iterator(); it.increment(code)) {
 		if (!Step(it->path().string()))
@@ -286,31 +391,51 @@ void Collector::AddFolder(const fs::path& folder, int depth)
 		children.push_back(it->path());
 	}
 	if (code) {
-		result.problems.push_back(Problem(folder.string(), code.message()));
+		Report(Problem(folder.string(), code.message()));
 		return;
 	}
+	// In byte order first, so that names the order given has as equal keep
+	// one order from one walk to the next.
 	std::sort(children.begin(), children.end(),
 	          [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
+	if (fOrder) {
+		std::vector<std::string> names;
+		names.reserve(children.size());
+		for (const fs::path& child : children)
+			names.push_back(child.filename().string());
+		std::vector<fs::path> ordered;
+		ordered.reserve(children.size());
+		for (size_t index : fOrder(names))
+			ordered.push_back(std::move(children[index]));
+		children.swap(ordered);
+	}
 
-	fOpen.insert(canonical);
+	fEnclosing.insert(id);
+	fRead.insert(id);
 	for (const fs::path& child : children) {
 		if (Ended())
 			break;
 		std::error_code childCode;
 		fs::file_status status = fs::status(child, childCode);
 		if (childCode) {
-			// A dangling link in a folder is not worth a report of its own.
 			if (fs::is_symlink(fs::symlink_status(child, childCode)))
-				continue;
-			result.problems.push_back(Problem(child.string(), "cannot be read"));
+				Skip(child, kSkippedBrokenLink);
+			else
+				Report(Problem(child.string(), "cannot be read"));
 			continue;
 		}
 		if (fs::is_directory(status))
 			AddFolder(child, depth + 1);
-		else if (fs::is_regular_file(status) && IsAudioFileName(child.string()))
+		else if (!fs::is_regular_file(status))
+			Skip(child, kSkippedNotRegular);
+		else if (IsPlaylistFileName(child.string()))
+			Skip(child, kSkippedPlaylist);
+		else if (!IsAudioFileName(child.string()))
+			Skip(child, kSkippedNotAudio);
+		else
 			result.files.push_back(child.string());
 	}
-	fOpen.erase(canonical);
+	fEnclosing.erase(id);
 }
 
 void Collector::AddPlaylist(const fs::path& playlist, int depth)
@@ -318,7 +443,7 @@ void Collector::AddPlaylist(const fs::path& playlist, int depth)
 	std::error_code code;
 	std::string canonical = fs::canonical(playlist, code).string();
 	if (code) {
-		result.problems.push_back(Problem(playlist.string(), code.message()));
+		Report(Problem(playlist.string(), code.message()));
 		return;
 	}
 	if (fOpen.count(canonical) != 0) {
@@ -334,53 +459,55 @@ void Collector::AddPlaylist(const fs::path& playlist, int depth)
 	}
 	std::string text, error;
 	if (!ReadPlaylistFile(playlist.string(), &text, &error)) {
-		result.problems.push_back(Problem(playlist.string(), "cannot be read: " + error));
+		Report(Problem(playlist.string(), "cannot be read: " + error));
 		return;
 	}
 	if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0) {
-		result.problems.push_back(
-		    Problem(playlist.string(), "written in UTF-16; only UTF-8 playlists are read"));
+		Report(Problem(playlist.string(), "written in UTF-16; only UTF-8 playlists are read"));
 		return;
 	}
 	if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
 		text.erase(0, 3);
 
 	fOpen.insert(canonical);
-	// Lines end with LF, CRLF or a lone CR.
-	size_t start = 0;
+	// Lines end with LF, CRLF or a lone CR; the empty piece between a CR
+	// and its LF is no line of its own.
+	size_t start = 0, number = 0;
 	while (start < text.size() && !Ended()) {
 		size_t end = text.find_first_of("\r\n", start);
 		if (end == std::string::npos)
 			end = text.size();
-		AddLine(TrimLine(text.substr(start, end - start)), playlist, depth);
+		if (!(start == end && start > 0 && text[start - 1] == '\r' && text[start] == '\n'))
+			number++;
+		AddLine(TrimLine(text.substr(start, end - start)), number, playlist, depth);
 		start = end + 1;
 	}
 	fOpen.erase(canonical);
 }
 
-void Collector::AddLine(const std::string& line, const fs::path& playlist, int depth)
+void Collector::AddLine(const std::string& line, size_t number, const fs::path& playlist, int depth)
 {
 	if (line.empty() || line[0] == '#')
 		return;
 	bool fileUrl = line.compare(0, 7, "file://") == 0;
 	if (!fileUrl && IsStreamUrl(line)) {
 		if (Step(line))
-			result.problems.push_back(
-			    Problem(line, "streams are not supported (listed in " + playlist.string() + ")"));
+			ReportListed(Listing{playlist, number, line}, "streams are not supported");
 		return;
 	}
 	std::string name = fileUrl ? FromFileUrl(line) : line;
 	if (name.empty())
 		return;
+	const Listing listing{playlist, number, name};
 	if (name.find('\0') != std::string::npos) {
 		// fs::path would take the name only up to the NUL: another file.
-		AddInput(name, depth + 1, playlist.string());
+		AddInput(name, depth + 1, &listing);
 		return;
 	}
 	fs::path entry(name);
 	if (entry.is_relative())
 		entry = playlist.parent_path() / entry;
-	AddInput(entry.lexically_normal().string(), depth + 1, playlist.string());
+	AddInput(entry.lexically_normal().string(), depth + 1, &listing);
 }
 
 } // namespace
@@ -397,11 +524,73 @@ bool IsPlaylistFileName(const std::string& path)
 	return ext == "m3u" || ext == "m3u8";
 }
 
-AudioPaths CollectAudioPaths(const std::vector<std::string>& inputs,
-                             const std::function<bool()>& stopped, size_t maxEntries)
+const char* SkipReasonText(SkipReason reason)
 {
-	Collector collector(stopped, maxEntries);
+	switch (reason) {
+	case kSkippedNotAudio:
+		return "not an audio file";
+	case kSkippedPlaylist:
+		return "a playlist file";
+	case kSkippedNotRegular:
+		return "not a regular file";
+	case kSkippedBrokenLink:
+		return "a link to nothing";
+	case kSkippedFolderReadAlready:
+	case kSkipReasonCount:
+		break;
+	}
+	return "a folder read already";
+}
+
+std::string SkippedSummary(const std::vector<SkippedPath>& skipped)
+{
+	if (skipped.empty())
+		return std::string();
+	// The words for one and for many, alone and after a count.
+	struct Words
+	{
+		const char* one;
+		const char* many;
+		const char* countedOne;
+	};
+	static const Words kWords[kSkipReasonCount] = {
+	    {"not an audio file", "not audio files", "not an audio file"},
+	    {"a playlist file", "playlist files", "playlist file"},
+	    {"not a regular file", "not regular files", "not a regular file"},
+	    {"a link to nothing", "links to nothing", "link to nothing"},
+	    {"a folder read already", "folders read already", "folder read already"},
+	};
+	size_t counts[kSkipReasonCount] = {};
+	size_t kinds = 0;
+	for (const SkippedPath& item : skipped) {
+		if (counts[item.reason]++ == 0)
+			kinds++;
+	}
+	std::string text = std::to_string(skipped.size()) + " skipped: ";
+	bool first = true;
+	for (int reason = 0; reason < kSkipReasonCount; reason++) {
+		const size_t count = counts[reason];
+		if (count == 0)
+			continue;
+		const Words& words = kWords[reason];
+		if (kinds == 1) {
+			text += count == 1 ? words.one : words.many;
+			break;
+		}
+		text += (first ? "" : ", ") + std::to_string(count) + " " +
+		        (count == 1 ? words.countedOne : words.many);
+		first = false;
+	}
+	return text;
+}
+
+AudioPaths CollectAudioPaths(const std::vector<std::string>& inputs,
+                             const std::function<bool()>& stopped, size_t maxEntries,
+                             const NameOrder& order)
+{
+	Collector collector(stopped, maxEntries, order);
 	for (const std::string& input : inputs)
-		collector.AddInput(input, 0, std::string());
+		collector.AddInput(input, 0);
+	collector.Finish();
 	return std::move(collector.result);
 }

@@ -32,14 +32,34 @@ std::map<FileVersion, std::string>& RefusedFiles()
 
 const size_t kMaxRemembered = 65536;
 
-// libsndfile says a damaged stream (an MP3 whose frames do not parse) "does
-// not exist or is not a regular file", which is not true of a file the
-// caller has just opened and checked.
-std::string ReasonForRefusal(const std::string& libraryText)
+// libsndfile's reasons are its decoders' own ("Format not recognised",
+// "Error : unknown error in flac decoder", "Bad channel count", and for a
+// damaged MP3 stream that the file "does not exist or is not a regular
+// file", which is not true of a file the caller has just opened and
+// checked). The player says in its own words what each means to the user:
+// one line, the same for every decoder.
+std::string ReasonForRefusal(int code, const std::string& libraryText, off_t size)
 {
-	if (libraryText.rfind("File does not exist or is not a regular file", 0) == 0)
-		return "damaged or not an audio file (its data cannot be decoded)";
-	return OneLine(libraryText);
+	const std::string damaged = "damaged or not an audio file";
+	if (size == 0)
+		return damaged + " (it is empty)";
+	switch (code) {
+	case SF_ERR_UNRECOGNISED_FORMAT:
+		return damaged + " (no audio format recognised)";
+	case SF_ERR_SYSTEM: {
+		std::string text = OneLine(libraryText);
+		const std::string prefix = "System error : ";
+		if (text.compare(0, prefix.size(), prefix) == 0)
+			text.erase(0, prefix.size());
+		return "cannot be read: " + text;
+	}
+	case SF_ERR_UNSUPPORTED_ENCODING:
+		return damaged + " (its encoding cannot be decoded)";
+	}
+	if (libraryText.rfind("File does not exist or is not a regular file", 0) == 0 ||
+	    libraryText.find("decoder") != std::string::npos)
+		return damaged + " (its data cannot be decoded)";
+	return damaged + " (its header cannot be read)";
 }
 
 } // namespace
@@ -50,7 +70,7 @@ std::mutex& SndfileOpenMutex()
 	return sMutex;
 }
 
-SNDFILE* OpenSndfile(const std::string& path, SF_INFO* info, std::string* error)
+SNDFILE* OpenSndfile(const std::string& path, SF_INFO* info, std::string* error, int64_t* size)
 {
 	if (path.find('\0') != std::string::npos) {
 		SetError(error, "a path cannot contain a NUL byte");
@@ -74,6 +94,8 @@ SNDFILE* OpenSndfile(const std::string& path, SF_INFO* info, std::string* error)
 	if (flags >= 0)
 		::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 
+	if (size != nullptr)
+		*size = int64_t(status.st_size);
 	FileVersion version = VersionOf(status);
 	std::lock_guard<std::mutex> lock(SndfileOpenMutex());
 	auto refused = RefusedFiles().find(version);
@@ -86,7 +108,8 @@ SNDFILE* OpenSndfile(const std::string& path, SF_INFO* info, std::string* error)
 	// libsndfile closes the descriptor on failure, and at sf_close otherwise.
 	SNDFILE* file = sf_open_fd(fd, SFM_READ, info, SF_TRUE);
 	if (file == nullptr) {
-		std::string reason = ReasonForRefusal(sf_strerror(nullptr));
+		std::string reason =
+		    ReasonForRefusal(sf_error(nullptr), sf_strerror(nullptr), status.st_size);
 		if (RefusedFiles().size() >= kMaxRemembered)
 			RefusedFiles().clear();
 		RefusedFiles()[version] = reason;

@@ -72,6 +72,34 @@ TEST(FilesE2ETest, PathsOnTheCommandLineLoadInTheBackground)
 	EXPECT_EQ(0, player.WaitForExit());
 }
 
+// On a terminal the count is redrawn in place on one line, through the
+// player's filter of its standard error, and that line ends once, with the
+// last count.
+TEST(FilesE2ETest, ProgressIsRedrawnInPlaceOnATerminal)
+{
+	TempFolder folder;
+	std::string album = WriteAlbum(folder, 400, 0);
+	PlayerProcess player;
+	player.UseTerminalErrors(true);
+	ASSERT_TRUE(player.StartHeadless(PlayerProcess::TestAddOnsDir("none"), {album}));
+	EXPECT_EQ("ok", player.Command("wait-files"));
+	EXPECT_EQ("ok", player.Command("quit"));
+	EXPECT_EQ(0, player.WaitForExit());
+
+	std::string errors = player.ErrorOutput();
+	const std::string last = "quillmere-player: " + album + ": read 400 of 400 files\n";
+	ASSERT_NE(std::string::npos, errors.find("\r" + last)) << errors;
+	// Every count is a redraw of the one line: none ends a line but the last.
+	std::vector<std::string> lines = LinesWith(errors, album + ": read ");
+	EXPECT_EQ(1u, lines.size()) << errors;
+	// The first batch's count and the last at least.
+	size_t redraws = 0;
+	for (size_t at = errors.find("\rquillmere-player: "); at != std::string::npos;
+	     at = errors.find("\rquillmere-player: ", at + 1))
+		redraws++;
+	EXPECT_GE(redraws, 2u) << errors;
+}
+
 // Quitting while a large folder loads ends the player cleanly: the load is
 // abandoned after the file being read (or in the middle of listing the
 // folder) and its thread joined.
@@ -89,6 +117,36 @@ TEST(FilesE2ETest, QuittingWhileFilesLoad)
 	if (!progress.empty()) {
 		EXPECT_THAT(progress.back(), testing::AnyOf(testing::EndsWith(" files, stopped"),
 		                                            testing::EndsWith(" 3000 of 3000 files")));
+	}
+}
+
+// What a folder holds that is not audio is one line per load; --verbose
+// names each of them as well.
+TEST(FilesE2ETest, SkippedFilesAreCountedAndNamedWhenVerbose)
+{
+	TempFolder folder;
+	std::string album = WriteAlbum(folder, 2, 0);
+	WriteTextFile(album + "/cover.jpg", "not audio");
+	WriteTextFile(album + "/notes.txt", "not audio");
+	for (bool verbose : {false, true}) {
+		SCOPED_TRACE(verbose ? "verbose" : "quiet");
+		PlayerProcess player;
+		std::vector<std::string> extra = {album};
+		if (verbose)
+			extra.insert(extra.begin(), "--verbose");
+		ASSERT_TRUE(player.StartHeadless(PlayerProcess::TestAddOnsDir("none"), extra));
+		EXPECT_EQ("ok", player.Command("wait-files"));
+		EXPECT_EQ("ok", player.Command("quit"));
+		EXPECT_EQ(0, player.WaitForExit());
+		const std::string errors = player.ErrorOutput();
+		EXPECT_EQ(
+		    1u,
+		    LinesWith(errors, "quillmere-player: " + album + ": 2 skipped: not audio files").size())
+		    << errors;
+		EXPECT_EQ(verbose ? 1u : 0u, LinesWith(errors, "quillmere-player: " + album +
+		                                                   "/cover.jpg: skipped: not an audio file")
+		                                 .size())
+		    << errors;
 	}
 }
 
