@@ -241,8 +241,9 @@ TEST(PortCapacity, SendersThatCouldNeverSeeRoomDoNotWait)
 		QM_EXPECT_WAIT_UNTIL(CountOf(looper->Log(), kFill) == 3);
 		QM_EXPECT_WAIT_UNTIL(CountOf(looper->Log(), kLate) == 2 * c.delivered);
 		// The late messages come after those that were in the port.
-		if (c.delivered > 0)
+		if (c.delivered > 0) {
 			EXPECT_EQ(looper->Log().At(looper->Log().Count() - 1).what, uint32(kLate)) << c.name;
+		}
 		Quit(looper);
 	}
 }
