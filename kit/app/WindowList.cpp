@@ -1,6 +1,7 @@
 #include "WindowList.h"
 
 #include "app/WindowCount.h"
+#include "app/WindowMessengers.h"
 
 #include <mutex>
 #include <utility>
@@ -71,6 +72,19 @@ BWindow* WindowAt(int32 index)
 	if (index < 0 || index >= static_cast<int32>(list.windows.size()))
 		return NULL;
 	return list.windows[index].first;
+}
+
+std::vector<BMessenger> WindowMessengers()
+{
+	WindowList& list = List();
+	std::lock_guard<std::mutex> guard(list.mutex);
+	// A window leaves the list first thing in its destructor, so every
+	// looper listed here is whole while the mutex is held.
+	std::vector<BMessenger> messengers;
+	messengers.reserve(list.windows.size());
+	for (const auto& entry : list.windows)
+		messengers.emplace_back(static_cast<const BHandler*>(NULL), entry.second);
+	return messengers;
 }
 
 BLooper* WindowLooperAt(int32 index)

@@ -10,6 +10,7 @@
 #include <PlaylistLocker.h>
 #include <Window.h>
 
+#include "app/WindowMessengers.h"
 #include "display/Display.h"
 
 #include <algorithm>
@@ -531,18 +532,8 @@ bool Console::_Sync(ConsoleLine& line, std::string* output)
 	if (!ListenerList::WaitForBacklogs(kSyncTimeout))
 		return line.Fail("a window did not take its notifications");
 
-	std::vector<BWindow*> windows;
-	if (be_app != nullptr && be_app->Lock()) {
-		for (int32 i = 0; BWindow* window = be_app->WindowAt(i); i++)
-			windows.push_back(window);
-		be_app->Unlock();
-	}
-	for (BWindow* window : windows) {
-		// A window that went since the list was taken fails to lock.
-		if (!window->Lock())
-			continue;
-		BMessenger target(window);
-		window->Unlock();
+	// A window that goes meanwhile answers at once: its messenger fails.
+	for (const BMessenger& target : kit::WindowMessengers()) {
 		if (!SyncWith(target))
 			return line.Fail("a window did not answer");
 	}

@@ -1,26 +1,27 @@
 #include "WindowTable.h"
 
+#include "app/WindowMessengers.h"
 #include "interface/WindowDescription.h"
 
-#include <Application.h>
 #include <Window.h>
 
 #include <algorithm>
 
 std::vector<WindowTable::Row> WindowTable::Refresh()
 {
-	std::vector<BWindow*> windows;
-	if (be_app == nullptr || !be_app->Lock())
-		return {};
-	for (int32 i = 0; BWindow* window = be_app->WindowAt(i); i++)
-		windows.push_back(window);
-	be_app->Unlock();
-
 	std::vector<Row> rows;
-	for (BWindow* window : windows) {
+	for (const BMessenger& target : kit::WindowMessengers()) {
 		// A window that went since the list was taken fails to lock.
-		if (!window->Lock())
+		if (!target.LockTarget())
 			continue;
+		BLooper* looper = NULL;
+		target.Target(&looper);
+		BWindow* window = dynamic_cast<BWindow*>(looper);
+		if (window == NULL) {
+			if (looper != NULL)
+				looper->Unlock();
+			continue;
+		}
 		Row row;
 		row.display = kit::WindowDisplayID(window);
 		row.window = window;

@@ -5,7 +5,10 @@
 #include "DemoWindow.h"
 #include "InterfaceTestSupport.h"
 #include "Watchdog.h"
+#include "app/WindowMessengers.h"
 
+#include <Looper.h>
+#include <Messenger.h>
 #include <OS.h>
 #include <View.h>
 #include <Window.h>
@@ -128,6 +131,44 @@ TEST(WindowThreadsTest, AWindowQuitFromAnotherThreadGoesWhileInputArrives)
 		stop = true;
 		input.join();
 	}
+}
+
+// Another thread walks the windows while they close on their own threads (a
+// console asking every window for its state as the user closes one): each
+// window it reaches is either whole and locked, or gone and refused, never
+// one half destroyed.
+TEST(WindowThreadsTest, WindowsReachedByMessengerWhileTheyCloseAreWholeOrGone)
+{
+	test::HeadlessDisplay();
+	std::atomic<bool> stop{false};
+	std::atomic<int> locked{0};
+	std::thread walker([&] {
+		while (!stop) {
+			for (const BMessenger& target : kit::WindowMessengers()) {
+				if (!target.LockTarget())
+					continue;
+				BLooper* looper = NULL;
+				target.Target(&looper);
+				BWindow* window = dynamic_cast<BWindow*>(looper);
+				ASSERT_NE(window, nullptr);
+				EXPECT_STREQ("Closing", window->Title());
+				locked++;
+				window->Unlock();
+			}
+		}
+	});
+	for (int round = 0; round < 20; round++) {
+		BWindow* window = new BWindow(BRect(0, 0, 99, 99), "Closing", B_TITLED_WINDOW_LOOK,
+		                              B_NORMAL_WINDOW_FEEL, 0);
+		window->Show();
+		// Closed on its own thread, as the close button does.
+		const BMessenger messenger(window);
+		messenger.SendMessage(B_QUIT_REQUESTED);
+		EXPECT_TRUE(qmtest::WaitUntil([&messenger] { return !messenger.IsValid(); }));
+	}
+	stop = true;
+	walker.join();
+	EXPECT_GT(locked.load(), 0);
 }
 
 } // namespace
