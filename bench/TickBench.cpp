@@ -166,26 +166,65 @@ std::string PlayerPath()
 	return path.substr(0, path.rfind('/') + 1) + "quillmere-player";
 }
 
-// The time every thread of a process has run so far, in seconds, from the
-// scheduler's own accounting (nanoseconds, unlike the clock ticks of
-// /proc/PID/stat, which sample).
-double ProcessRunSeconds(pid_t pid)
+// What every thread of a process has used so far: the time it ran, in
+// seconds, from the scheduler's own accounting (nanoseconds, unlike the
+// clock ticks of /proc/PID/stat, which sample), and its context switches
+// (each wait ended is one: a thread that wakes ten times a second switches
+// about ten times a second).
+struct ProcessUse
 {
+	double seconds = 0;
+	double switches = 0;
+};
+
+ProcessUse ProcessUsed(pid_t pid)
+{
+	ProcessUse use;
 	const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
 	DIR* folder = opendir(tasks.c_str());
 	if (folder == NULL)
-		return 0;
-	double seconds = 0;
+		return use;
 	while (dirent* task = readdir(folder)) {
 		if (task->d_name[0] == '.')
 			continue;
-		std::ifstream stat(tasks + "/" + task->d_name + "/schedstat");
+		const std::string path = tasks + "/" + task->d_name;
+		std::ifstream stat(path + "/schedstat");
 		double nanoseconds = 0;
 		if (stat >> nanoseconds)
-			seconds += nanoseconds / 1e9;
+			use.seconds += nanoseconds / 1e9;
+		std::ifstream status(path + "/status");
+		std::string line;
+		while (std::getline(status, line)) {
+			if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+			    line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+				use.switches += std::stod(line.substr(line.find(':') + 1));
+			}
+		}
 	}
 	closedir(folder);
-	return seconds;
+	return use;
+}
+
+// The process's CPU share and context switches a second over `idle`, into
+// the state's cpu_percent and switches_per_second.
+void MeasureIdle(benchmark::State& state, pid_t pid, bigtime_t idle)
+{
+	ProcessUse used;
+	double wall = 0;
+	for (auto _ : state) {
+		const ProcessUse start = ProcessUsed(pid);
+		const double wallStart = WallSeconds();
+		snooze(idle);
+		const ProcessUse end = ProcessUsed(pid);
+		used.seconds += end.seconds - start.seconds;
+		used.switches += end.switches - start.switches;
+		wall += WallSeconds() - wallStart;
+		state.SetIterationTime(WallSeconds() - wallStart);
+	}
+	state.counters["cpu_percent"] = wall > 0 ? 100 * used.seconds / wall : 0;
+	state.counters["switches_per_second"] = wall > 0 ? used.switches / wall : 0;
+	if (used.seconds <= 0)
+		state.SkipWithError("the process did not run");
 }
 
 } // namespace
@@ -193,7 +232,8 @@ double ProcessRunSeconds(pid_t pid)
 // The real player (bin/quillmere-player, headless) with ten editor windows,
 // each on a playlist of its own, left alone for five seconds. cpu_percent:
 // the CPU time of all the player's threads over the wall time, in percent
-// of one core.
+// of one core; switches_per_second: their context switches a second (ten
+// windows that each wake once a tick, and the timer thread, make 110).
 static void BM_PlayerIdleWindows(benchmark::State& state)
 {
 	int input[2];
@@ -202,6 +242,18 @@ static void BM_PlayerIdleWindows(benchmark::State& state)
 		return;
 	}
 	const std::string player = PlayerPath();
+	// The player opens its windows through the add-on it finds beside it.
+	const std::string addOn = player.substr(0, player.rfind('/') + 1) + "../add-ons/quillmere.so";
+	const char* missing = access(player.c_str(), X_OK) != 0  ? "no player at "
+	                      : access(addOn.c_str(), R_OK) != 0 ? "no add-on for the player at "
+	                                                         : nullptr;
+	if (missing != nullptr) {
+		close(input[0]);
+		close(input[1]);
+		const std::string& path = access(player.c_str(), X_OK) != 0 ? player : addOn;
+		state.SkipWithError((missing + path).c_str());
+		return;
+	}
 	const pid_t pid = fork();
 	if (pid == 0) {
 		dup2(input[0], STDIN_FILENO);
@@ -222,29 +274,29 @@ static void BM_PlayerIdleWindows(benchmark::State& state)
 		script += "edit " + std::to_string(i) + "\n";
 	}
 	script += "sync\n";
+	// A player that ended at once (it could not start, or found no add-on)
+	// closes the pipe: the write then fails with EPIPE rather than
+	// killing this program, which ignores SIGPIPE (BenchMain.cpp).
 	const bool written = write(input[1], script.data(), script.size()) == ssize_t(script.size());
 	// The windows open and their bars come in step with the player.
 	snooze(2000000);
-
-	double cpu = 0;
-	double wall = 0;
-	for (auto _ : state) {
-		const double cpuStart = ProcessRunSeconds(pid);
-		const double wallStart = WallSeconds();
-		snooze(5000000);
-		cpu += ProcessRunSeconds(pid) - cpuStart;
-		wall += WallSeconds() - wallStart;
-		state.SetIterationTime(WallSeconds() - wallStart);
+	int status = 0;
+	if (!written || waitpid(pid, &status, WNOHANG) == pid) {
+		close(input[1]);
+		if (waitpid(pid, &status, WNOHANG) == 0) {
+			kill(pid, SIGTERM);
+			waitpid(pid, &status, 0);
+		}
+		state.SkipWithError(("the player did not start: " + player).c_str());
+		return;
 	}
-	if (!written || cpu <= 0)
-		state.SkipWithError("the player did not run");
-	state.counters["cpu_percent"] = wall > 0 ? 100 * cpu / wall : 0;
+
+	MeasureIdle(state, pid, 5000000);
 
 	const char quit[] = "quit\n";
 	if (write(input[1], quit, sizeof(quit) - 1) < 0)
 		kill(pid, SIGTERM);
 	close(input[1]);
-	int status = 0;
 	waitpid(pid, &status, 0);
 }
 BENCHMARK(BM_PlayerIdleWindows)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
@@ -254,22 +306,12 @@ namespace {
 const int kIdleThreads = 10;
 const bigtime_t kIdleTick = 100000;
 
-// This process's CPU time over five seconds, in percent of one core, into
-// the state's cpu_percent (as in BM_PlayerIdleWindows).
+// This process's CPU share and switches over five seconds, as in
+// BM_PlayerIdleWindows.
 void MeasureOwnIdle(benchmark::State& state)
 {
 	snooze(300000);
-	double cpu = 0;
-	double wall = 0;
-	for (auto _ : state) {
-		const double cpuStart = ProcessRunSeconds(getpid());
-		const double wallStart = WallSeconds();
-		snooze(5000000);
-		cpu += ProcessRunSeconds(getpid()) - cpuStart;
-		wall += WallSeconds() - wallStart;
-		state.SetIterationTime(WallSeconds() - wallStart);
-	}
-	state.counters["cpu_percent"] = wall > 0 ? 100 * cpu / wall : 0;
+	MeasureIdle(state, getpid(), 5000000);
 }
 
 } // namespace

@@ -13,7 +13,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/packages.sh bench
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target quillmere-bench quillmere-qt-bench
+# The benchmarks start the player (bin/quillmere-player), which loads the
+# add-on (add-ons/quillmere.so): both are built with them.
+cmake --build --preset default -j "$(nproc)" --target quillmere-bench quillmere-qt-bench \
+  quillmere-player quillmere_plugin
 
 pin=()
 [ -n "${QM_BENCH_CPUS:-}" ] && pin=(taskset -c "$QM_BENCH_CPUS")
@@ -21,10 +24,16 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 run=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true
   --benchmark_out_format=json)
-"${pin[@]}" build/bin/quillmere-bench "${run[@]}" --benchmark_out="$out/quillmere.json" "$@"
+# A program that fails still leaves what it measured; the table below is
+# printed either way, and the script's status is the first failure.
+status=0
+"${pin[@]}" build/bin/quillmere-bench "${run[@]}" --benchmark_out="$out/quillmere.json" "$@" ||
+  status=$?
 echo
 echo "Qt 5 QListView (uniform row heights, QStringListModel), the same work:"
-"${pin[@]}" build/bin/quillmere-qt-bench "${run[@]}" --benchmark_out="$out/qt.json" "$@"
+"${pin[@]}" build/bin/quillmere-qt-bench "${run[@]}" --benchmark_out="$out/qt.json" "$@" ||
+  { rc=$?; [ "$status" -ne 0 ] || status=$rc; }
+touch "$out/quillmere.json" "$out/qt.json"
 
 # The medians side by side: name, Quillmere, Qt, Quillmere / Qt.
 echo
@@ -51,3 +60,4 @@ awk '
         units[name], ours[name] / theirs[name]
     }
   }' "$out/quillmere.json" "$out/qt.json"
+exit "$status"
