@@ -7,7 +7,6 @@
 #include "Playlist.h"
 #include "PlaylistRegistry.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,9 +26,7 @@ PlaylistEntrySpec EntryFor(const ScannedFile& file)
 	entry.frameCount =
 	    uint32(std::min<int64_t>(file.info.frames, std::numeric_limits<uint32>::max()));
 	entry.channels = file.info.channels;
-	struct stat status;
-	if (::stat(file.path.c_str(), &status) == 0)
-		entry.size = status.st_size;
+	entry.size = file.info.fileBytes;
 	entry.isFile = true;
 	return entry;
 }
@@ -71,8 +68,11 @@ struct PlaylistLoader::Job
 	Done done;
 	LoadProgress progress;
 	FileLoadResult result;
-	bool abandoned = false;      // the playlist went
-	bool listingStopped = false; // the path's files were not all listed
+	bool abandoned = false; // the playlist went
+	// Set by the listing, read once it has ended (at the last batch): what
+	// it found wrong, and whether the path's files were not all listed.
+	std::vector<std::string> listingProblems;
+	bool listingStopped = false;
 };
 
 PlaylistLoader::PlaylistLoader(FILE* progress, size_t batchSize,
@@ -96,13 +96,17 @@ void PlaylistLoader::Load(const PlaylistPtr& playlist, const std::string& path, 
 	{
 		// Held across Enqueue, so that the job's first batch finds it.
 		std::lock_guard<std::mutex> lock(fLock);
-		// Listed on the worker, before its first batch.
-		uint64_t id = fScanner.EnqueueListed([job](const std::function<bool()>& abandoned) {
-			AudioPaths paths = CollectAudioPaths({job->path}, abandoned);
-			job->result.problems = std::move(paths.problems);
-			job->listingStopped = paths.stopped;
-			return std::move(paths.files);
-		});
+		// Listed on a thread of the scanner's while the first files are
+		// read; what the listing found wrong is kept apart until the job's
+		// last batch, which comes once the listing has ended.
+		uint64_t id =
+		    fScanner.EnqueueStreamed([job](const std::function<bool()>& abandoned,
+		                                   const std::function<void(std::string path)>& found) {
+			    AudioPaths paths =
+			        CollectAudioPaths({job->path}, abandoned, kMaxEntriesPerLoad, found);
+			    job->listingProblems = std::move(paths.problems);
+			    job->listingStopped = paths.stopped;
+		    });
 		if (id != 0) {
 			fJobs[id] = job;
 			return;
@@ -150,10 +154,14 @@ void PlaylistLoader::_HandleBatch(const AudioScanBatch& batch)
 		job->abandoned = true;
 		fScanner.Cancel(batch.job);
 	}
-	bool complete = !job->abandoned && !job->listingStopped && batch.read == batch.found;
+	bool complete =
+	    !job->abandoned && (!batch.last || !job->listingStopped) && batch.read == batch.found;
 	job->progress.Update(batch.read, batch.found, batch.last, LoadProgress::Clock::now(),
 	                     !complete);
 	if (batch.last) {
+		// The listing's problems come first, as they were found first.
+		job->result.problems.insert(job->result.problems.begin(), job->listingProblems.begin(),
+		                            job->listingProblems.end());
 		job->result.complete = complete;
 		_Finish(*job);
 	}

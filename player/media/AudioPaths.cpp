@@ -177,8 +177,9 @@ bool ReadPlaylistFile(const std::string& path, std::string* text, std::string* e
 class Collector
 {
 public:
-	Collector(const std::function<bool()>& stopped, size_t maxEntries)
-	    : fStopped(stopped), fMaxEntries(maxEntries)
+	Collector(const std::function<bool()>& stopped, size_t maxEntries,
+	          const std::function<void(std::string path)>& found)
+	    : fStopped(stopped), fMaxEntries(maxEntries), fFound(found)
 	{
 	}
 
@@ -198,8 +199,12 @@ private:
 	// A folder or playlist that is being expanded already is reported once.
 	void ReportLoop(const std::string& canonical, const std::string& problem);
 
+	// A file found: into result.files, or to fFound when set.
+	void AddFile(std::string path);
+
 	const std::function<bool()>& fStopped;
 	const size_t fMaxEntries;
+	const std::function<void(std::string path)>& fFound;
 	size_t fEntries = 0;
 	bool fEnded = false;
 	// Canonical paths of the folders and playlists being expanded right now.
@@ -229,6 +234,14 @@ bool Collector::Step(const std::string& path)
 	return true;
 }
 
+void Collector::AddFile(std::string path)
+{
+	if (fFound)
+		fFound(std::move(path));
+	else
+		result.files.push_back(std::move(path));
+}
+
 void Collector::ReportLoop(const std::string& canonical, const std::string& problem)
 {
 	if (fLoopsReported.insert(canonical).second)
@@ -256,7 +269,7 @@ void Collector::AddInput(const std::string& path, int depth, const std::string& 
 	else if (IsPlaylistFileName(path))
 		AddPlaylist(path, depth);
 	else
-		result.files.push_back(path);
+		AddFile(path);
 }
 
 void Collector::AddFolder(const fs::path& folder, int depth)
@@ -308,7 +321,7 @@ void Collector::AddFolder(const fs::path& folder, int depth)
 		if (fs::is_directory(status))
 			AddFolder(child, depth + 1);
 		else if (fs::is_regular_file(status) && IsAudioFileName(child.string()))
-			result.files.push_back(child.string());
+			AddFile(child.string());
 	}
 	fOpen.erase(canonical);
 }
@@ -398,9 +411,10 @@ bool IsPlaylistFileName(const std::string& path)
 }
 
 AudioPaths CollectAudioPaths(const std::vector<std::string>& inputs,
-                             const std::function<bool()>& stopped, size_t maxEntries)
+                             const std::function<bool()>& stopped, size_t maxEntries,
+                             const std::function<void(std::string path)>& found)
 {
-	Collector collector(stopped, maxEntries);
+	Collector collector(stopped, maxEntries, found);
 	for (const std::string& input : inputs)
 		collector.AddInput(input, 0, std::string());
 	return std::move(collector.result);

@@ -74,6 +74,16 @@ public:
 	using FileLister =
 	    std::function<std::vector<std::string>(const std::function<bool()>& abandoned)>;
 	uint64_t EnqueueListed(FileLister list);
+	// The same for a listing that hands out each file as it finds it (a
+	// playlist file of a million lines): it runs on a thread of its own while
+	// the worker reads what it has found so far, so that the first files are
+	// read at once; found waits while the files listed and not yet read are
+	// kMaxStreamedAhead, so memory stays bounded. A batch's `found` is the
+	// count listed so far.
+	using FileStreamer = std::function<void(const std::function<bool()>& abandoned,
+	                                        const std::function<void(std::string path)>& found)>;
+	uint64_t EnqueueStreamed(FileStreamer list);
+	static constexpr size_t kMaxStreamedAhead = 65536;
 
 	// Abandons one job: a queued one is passed over and the one being read ends
 	// after the file it is reading; either way its last batch is delivered,
@@ -97,8 +107,11 @@ private:
 	{
 		uint64_t id;
 		std::vector<std::string> files;
-		FileLister list; // gives the files when set
+		FileLister list;       // gives the files when set
+		FileStreamer streamer; // hands them out, on a thread of its own, when set
 	};
+	// Where a job's files come from, in order.
+	class Feed;
 
 	uint64_t _Enqueue(Job job);
 	void _Run();
