@@ -1,6 +1,8 @@
 #ifndef HOST_FILE_INFO_H
 #define HOST_FILE_INFO_H
 
+#include "StaticCheck.h"
+
 #include <SupportDefs.h>
 
 #include <cstddef>
@@ -22,7 +24,7 @@ struct file_info
 	char reserved[32];
 };
 
-static_assert(offsetof(file_info, rate) == 768, "file_info rate must be at byte 768");
-static_assert(offsetof(file_info, frame_count) == 784, "file_info frame count must be at byte 784");
+HOST_STATIC_CHECK(offsetof(file_info, rate) == 768, file_info_rate_is_at_byte_768);
+HOST_STATIC_CHECK(offsetof(file_info, frame_count) == 784, file_info_frame_count_is_at_byte_784);
 
 #endif

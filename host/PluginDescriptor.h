@@ -1,6 +1,8 @@
 #ifndef HOST_PLUGIN_DESCRIPTOR_H
 #define HOST_PLUGIN_DESCRIPTOR_H
 
+#include "StaticCheck.h"
+
 #include <SupportDefs.h>
 
 #include <cstddef>
@@ -56,9 +58,9 @@ struct plugin_instance_ops
 };
 
 #if defined(__i386__)
-static_assert(sizeof(plugin_descriptor) == 44, "the descriptor is 44 bytes on x86");
-static_assert(offsetof(plugin_descriptor, destroy_fn) == 40, "destroy_fn is the eleventh word");
-static_assert(sizeof(plugin_instance_ops) == 24, "the operations record is 24 bytes on x86");
+HOST_STATIC_CHECK(sizeof(plugin_descriptor) == 44, plugin_descriptor_is_44_bytes_on_x86);
+HOST_STATIC_CHECK(offsetof(plugin_descriptor, destroy_fn) == 40, destroy_fn_is_the_eleventh_word);
+HOST_STATIC_CHECK(sizeof(plugin_instance_ops) == 24, plugin_instance_ops_is_24_bytes_on_x86);
 #endif
 
 // The one symbol the host looks up in an add-on image, by this plain name:

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Checks the formatting of every tracked source (clang-format, the
-# repository's .clang-format), runs clang-tidy (.clang-tidy) over the
-# default build, and builds every preset and runs its test suite:
+# repository's .clang-format), checks that the add-on and every header it
+# includes compile alone as C++98 (scripts/cxx98.sh), runs clang-tidy
+# (.clang-tidy) over the default build, and builds every preset and runs its
+# test suite:
 #   default  everything
 #   asan     everything, under the address, leak and undefined-behaviour sanitizers
 #   tsan     the tests labelled concurrency or e2e, under the thread sanitizer
@@ -24,6 +26,11 @@ failed=()
 echo "=== format"
 if ! git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror; then
   failed+=(format)
+fi
+
+echo "=== C++98: every add-on source and header, host/ and kit/include, each alone"
+if ! bash scripts/cxx98.sh; then
+  failed+=(cxx98)
 fi
 
 for preset in $presets; do

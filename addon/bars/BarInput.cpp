@@ -1,10 +1,18 @@
 #include "BarInput.h"
 
+#include "Numeric.h"
+
 #include <Message.h>
 #include <StatusBar.h>
 #include <Window.h>
 
-#include <cmath>
+namespace {
+
+// The int32 range, written out: the platform's headers have no INT32_MAX.
+const int32 kLargestInt32 = 2147483647;
+const int32 kSmallestInt32 = -kLargestInt32 - 1;
+
+} // namespace
 
 BRect BarHitBand(BRect bounds)
 {
@@ -15,7 +23,7 @@ void BarRequestValueAt(BStatusBar* bar, BPoint where, float maximum, uint32 what
 {
 	const BRect band = BarHitBand(bar->Bounds());
 	float value = where.x / (band.right - band.left) * maximum;
-	if (std::isnan(value))
+	if (IsNaN(value))
 		return;
 	if (value < 0)
 		value = 0;
@@ -35,11 +43,11 @@ void BarRequestValueAt(BStatusBar* bar, BPoint where, float maximum, uint32 what
 
 int32 BarTruncate(double value)
 {
-	if (std::isnan(value))
+	if (IsNaN(value))
 		return 0;
 	if (value >= 2147483647.0)
-		return INT32_MAX;
+		return kLargestInt32;
 	if (value <= -2147483648.0)
-		return INT32_MIN;
+		return kSmallestInt32;
 	return static_cast<int32>(value);
 }

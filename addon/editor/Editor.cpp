@@ -6,6 +6,9 @@
 #include "ProgBar.h"
 #include "VolBar.h"
 
+#include "Compiler.h"
+#include "Numeric.h"
+
 #include <FileInfo.h>
 #include <PlaylistNotifications.h>
 #include <PrivatePlaylist.h>
@@ -20,9 +23,7 @@
 #include <View.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
-#include <unordered_set>
 
 namespace {
 
@@ -58,8 +59,11 @@ float EntryLength(PrivatePlaylist* playlist, int32 id)
 	playlist->GetInfo(id, &info);
 	if (!(info.rate > 0))
 		return 0;
-	const float length = static_cast<float>(info.frame_count) / info.rate;
-	return std::isfinite(length) ? length : 0;
+	// The quotient in double, narrowed, is the float quotient (a double has
+	// more than twice a float's precision, so rounding twice changes
+	// nothing); it is narrowed only once it is known to fit.
+	const double length = static_cast<double>(static_cast<float>(info.frame_count)) / info.rate;
+	return FitsInFloat(length) ? static_cast<float>(length) : 0;
 }
 
 // How many values the message holds under name (0 when none), so that a
@@ -73,12 +77,34 @@ int32 CountValues(const BMessage* message, const char* name)
 	return count > 0 ? count : 0;
 }
 
+// Gives every row that carries an entry the entry's name and repaints it.
+class RowRelabeller
+{
+public:
+	RowRelabeller(PlayListView* list, PrivatePlaylist* playlist, int32 id)
+	    : fList(list), fPlaylist(playlist), fID(id)
+	{
+	}
+
+	void operator()(int32 row) const
+	{
+		fList->SetRowLabel(row, fPlaylist->NameForItem(fID));
+		fList->InvalidateItem(row);
+	}
+
+private:
+	PlayListView* fList;
+	PrivatePlaylist* fPlaylist;
+	int32 fID;
+};
+
 } // namespace
 
 Editor::Editor(PlaylistPtr handle)
     : BWindow(kWindowFrame, "Playlist", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0,
               B_CURRENT_WORKSPACE),
-      playlist(), list(NULL), runner(NULL), volBar(NULL), progBar(NULL), survivorsCapacity(0)
+      playlist(), list(NULL), runner(NULL), volBar(NULL), progBar(NULL), survivors(NULL),
+      survivorsCapacity(0)
 {
 	BView* panel = new BView(Bounds(), "panelView", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
 	panel->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
@@ -144,6 +170,7 @@ Editor::~Editor()
 	delete runner;
 	_DeleteAllRows();
 	_FreeRemovedRows();
+	delete survivors;
 }
 
 BButton* Editor::_AddButton(BView* panel, BRect frame, const char* name, const char* label,
@@ -190,10 +217,10 @@ void Editor::Populate()
 			// further on, and the labels of nearer ones, are fetched while
 			// this one is filled.
 			if (count + kRowLookAhead < spare) {
-				__builtin_prefetch(listed[count + kRowLookAhead], 1);
+				PrefetchForWrite(listed[count + kRowLookAhead]);
 				const PlayListItem* nearer =
 				    static_cast<const PlayListItem*>(listed[count + kRowLookAhead / 2]);
-				__builtin_prefetch(nearer->LabelText(), 1);
+				PrefetchForWrite(nearer->LabelText());
 			}
 			item = static_cast<PlayListItem*>(const_cast<BListItem*>(listed[count]));
 			item->SetID(id);
@@ -215,8 +242,8 @@ void Editor::Populate()
 	if (count < spare)
 		leftOver.assign(listed + count, listed + spare);
 	list->MakeEmpty();
-	for (const BListItem* row : leftOver)
-		delete row;
+	for (size_t i = 0; i < leftOver.size(); i++)
+		delete leftOver[i];
 	list->AddList(&batch);
 	_DropRemovalBuffers();
 	_ShowCurrent();
@@ -235,8 +262,8 @@ void Editor::_DeleteAllRows()
 	const BListItem** listed = list->Items();
 	const std::vector<const BListItem*> items(listed, listed + list->CountItems());
 	list->MakeEmpty();
-	for (const BListItem* item : items)
-		delete item;
+	for (size_t i = 0; i < items.size(); i++)
+		delete items[i];
 	rows.MakeEmpty();
 	_DropRemovalBuffers();
 }
@@ -244,7 +271,8 @@ void Editor::_DeleteAllRows()
 void Editor::_DropRemovalBuffers()
 {
 	// What removals keep for the next one is sized for the list as it was.
-	survivors.reset();
+	delete survivors;
+	survivors = NULL;
 	survivorsCapacity = 0;
 	std::vector<int32>().swap(removedIDs);
 }
@@ -372,7 +400,7 @@ void Editor::_HandleEntriesAdded(BMessage* message)
 bool Editor::_InsertRun(int32 index, const std::vector<int32>& ids, std::vector<int32>* ends)
 {
 	const int32 count = list->CountItems();
-	const int32 at = std::clamp<int32>(index, 0, count);
+	const int32 at = Clamp<int32>(index, 0, count);
 
 	// An ID that already has a row is skipped: a refill read after the
 	// host's change has shown it already. One named twice in the run (which
@@ -381,26 +409,32 @@ bool Editor::_InsertRun(int32 index, const std::vector<int32>& ids, std::vector<
 	placed.reserve(ids.size());
 	if (at == count) {
 		rows.Reserve(count + static_cast<int32>(ids.size()));
-		for (int32 id : ids) {
-			if (rows.Contains(id))
+		for (size_t i = 0; i < ids.size(); i++) {
+			if (rows.Contains(ids[i]))
 				continue;
-			rows.Append(id);
-			placed.push_back(id);
+			rows.Append(ids[i]);
+			placed.push_back(ids[i]);
 		}
 	} else {
-		std::unordered_set<int32> seen;
-		for (int32 id : ids) {
-			if (!rows.Contains(id) && seen.insert(id).second)
-				placed.push_back(id);
+		// The run's own IDs are told apart by an index of their own, which
+		// looks each up in constant time as the list's index does.
+		RowIndex seen;
+		seen.Reserve(static_cast<int32>(ids.size()));
+		for (size_t i = 0; i < ids.size(); i++) {
+			if (rows.Contains(ids[i]) || seen.Contains(ids[i]))
+				continue;
+			seen.Append(ids[i]);
+			placed.push_back(ids[i]);
 		}
-		rows.Insert(at, placed.data(), static_cast<int32>(placed.size()));
+		if (!placed.empty())
+			rows.Insert(at, &placed[0], static_cast<int32>(placed.size()));
 	}
 	if (placed.empty())
 		return true;
 
 	BList batch(static_cast<int32>(placed.size()));
-	for (int32 id : placed)
-		batch.AddItem(new PlayListItem(id, playlist->NameForItem(id)));
+	for (size_t i = 0; i < placed.size(); i++)
+		batch.AddItem(new PlayListItem(placed[i], playlist->NameForItem(placed[i])));
 	list->AddList(&batch, at);
 
 	ends->push_back(placed.front());
@@ -442,8 +476,8 @@ void Editor::_RemoveRows(const std::vector<int32>& doomedRows)
 void Editor::_RemoveFewRows(const std::vector<int32>& doomedRows)
 {
 	// From the bottom up, so the rows still to go keep their indexes.
-	for (auto row = doomedRows.rbegin(); row != doomedRows.rend(); ++row)
-		delete list->RemoveItem(*row);
+	for (size_t i = doomedRows.size(); i > 0; i--)
+		delete list->RemoveItem(doomedRows[i - 1]);
 }
 
 void Editor::_FreeRemovedRows()
@@ -454,7 +488,7 @@ void Editor::_FreeRemovedRows()
 	const size_t count = removedRows.size();
 	for (size_t i = 0; i < count; i++) {
 		if (i + kLookAhead < count)
-			__builtin_prefetch(removedRows[i + kLookAhead]);
+			PrefetchForRead(removedRows[i + kLookAhead]);
 		delete removedRows[i];
 	}
 	removedRows.clear();
@@ -476,7 +510,8 @@ void Editor::_CompactRows(const std::vector<int32>& doomedRows)
 	// removal then allocates nothing, where a new array would make the heap
 	// settle, on the user's time, the frees of the rows removed last.
 	if (survivors == NULL || survivorsCapacity < oldCount) {
-		survivors.reset(new BList(oldCount > 1 ? oldCount : 1));
+		delete survivors;
+		survivors = new BList(oldCount > 1 ? oldCount : 1);
 		survivorsCapacity = oldCount;
 	}
 	survivors->MakeEmpty();
@@ -502,7 +537,7 @@ void Editor::_CompactRows(const std::vector<int32>& doomedRows)
 	}
 
 	list->MakeEmpty();
-	list->AddList(survivors.get());
+	list->AddList(survivors);
 	survivors->MakeEmpty();
 
 	// The selected row stayed; it only moved up, so selecting it again is
@@ -581,10 +616,7 @@ void Editor::_HandleNamesChanged(BMessage* message)
 	// entry's name and is repainted; the index finds those rows.
 	int32 id;
 	for (int32 i = 0; message->FindInt32("ID", i, &id) == B_OK; i++) {
-		rows.ForEachRow(id, [&](int32 row) {
-			list->SetRowLabel(row, playlist->NameForItem(id));
-			list->InvalidateItem(row);
-		});
+		rows.ForEachRow(id, RowRelabeller(list, playlist.Get(), id));
 	}
 }
 

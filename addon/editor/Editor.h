@@ -7,7 +7,6 @@
 
 #include <Window.h>
 
-#include <memory>
 #include <vector>
 
 class BButton;
@@ -123,9 +122,10 @@ private:
 	RowIndex rows;
 	// What a removal of many rows works with, kept from one to the next
 	// until the list is read again: the IDs the message names, and a list
-	// with room for every row, into which the rows that stay are gathered.
+	// with room for every row, into which the rows that stay are gathered
+	// (owned; NULL until a removal needs it).
 	std::vector<int32> removedIDs;
-	std::unique_ptr<BList> survivors;
+	BList* survivors;
 	int32 survivorsCapacity;
 	// Rows out of the list, deleted once the window has shown the list
 	// without them (_FreeRemovedRows, on a message the window posts itself).

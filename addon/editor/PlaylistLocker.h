@@ -20,12 +20,13 @@ public:
 		if (fLocked)
 			fPlaylist->Unlock();
 	}
-	PlaylistLocker(const PlaylistLocker&) = delete;
-	PlaylistLocker& operator=(const PlaylistLocker&) = delete;
-
 	bool IsLocked() const { return fLocked; }
 
 private:
+	// Not copyable: declared and never defined.
+	PlaylistLocker(const PlaylistLocker&);
+	PlaylistLocker& operator=(const PlaylistLocker&);
+
 	PrivatePlaylist* const fPlaylist;
 	const bool fLocked;
 };

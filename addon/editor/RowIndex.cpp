@@ -1,6 +1,9 @@
 #include "RowIndex.h"
 
+#include "Compiler.h"
+
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -20,7 +23,26 @@ uint32 SlotsFor(int32 rows)
 	return size;
 }
 
+// Keeps the lowest row it is shown.
+class FirstRowFinder
+{
+public:
+	explicit FirstRowFinder(int32* first) : fFirst(first) {}
+
+	void operator()(int32 row) const
+	{
+		if (*fFirst < 0 || row < *fFirst)
+			*fFirst = row;
+	}
+
+private:
+	int32* fFirst;
+};
+
 } // namespace
+
+const int32 RowIndex::kEmptySlot;
+const int32 RowIndex::kTakenSlot;
 
 RowIndex::RowIndex() : mask(0), shift(0), removedCount(0)
 {
@@ -140,7 +162,7 @@ void RowIndex::Rehash(uint32 size)
 	const int32 count = static_cast<int32>(ids.size());
 	for (int32 position = 0; position < count; position++) {
 		if (position + kLookAhead < count)
-			__builtin_prefetch(&slots[HomeOf(Hash(ids[position + kLookAhead]))], 1);
+			PrefetchForWrite(&slots[HomeOf(Hash(ids[position + kLookAhead]))]);
 		InsertSlot(position);
 	}
 }
@@ -178,7 +200,7 @@ void RowIndex::Append(const int32* newIDs, int32 count)
 	// fetched while one is placed.
 	for (int32 i = 0; i < count; i++) {
 		if (i + kLookAhead < count)
-			__builtin_prefetch(&slots[HomeOf(Hash(newIDs[i + kLookAhead]))], 1);
+			PrefetchForWrite(&slots[HomeOf(Hash(newIDs[i + kLookAhead]))]);
 		InsertSlot(first + i);
 	}
 }
@@ -202,9 +224,10 @@ void RowIndex::Insert(int32 at, const int32* newIDs, int32 count)
 	// that move down keep their slots and only their numbers change; the
 	// table has room for the new rows' numbers once reserved.
 	Reserve(oldCount + count);
-	for (int32& slot : slots) {
-		if (slot >= 0 && PositionIn(slot) >= at)
-			slot += count;
+	const size_t size = slots.size();
+	for (size_t i = 0; i < size; i++) {
+		if (slots[i] >= 0 && PositionIn(slots[i]) >= at)
+			slots[i] += count;
 	}
 	ids.insert(ids.begin() + at, newIDs, newIDs + count);
 	for (int32 row = at; row < at + count; row++)
@@ -214,10 +237,7 @@ void RowIndex::Insert(int32 at, const int32* newIDs, int32 count)
 int32 RowIndex::FirstRowOf(int32 id) const
 {
 	int32 first = -1;
-	ForEachRow(id, [&first](int32 row) {
-		if (first < 0 || row < first)
-			first = row;
-	});
+	ForEachRow(id, FirstRowFinder(&first));
 	return first;
 }
 
@@ -238,7 +258,7 @@ const std::vector<int32>& RowIndex::RemoveFirstRowsOf(const std::vector<int32>& 
 		// As when filling the table, the slots of IDs a few ahead are
 		// fetched while this one is looked up.
 		if (n + kLookAhead < named)
-			__builtin_prefetch(&slots[HomeOf(Hash(removedIDs[n + kLookAhead]))]);
+			PrefetchForRead(&slots[HomeOf(Hash(removedIDs[n + kLookAhead]))]);
 		const int32 id = removedIDs[n];
 		const uint32 hash = Hash(id);
 		const uint32 wanted = static_cast<uint32>(SlotValue(hash, 0));
@@ -260,7 +280,8 @@ const std::vector<int32>& RowIndex::RemoveFirstRowsOf(const std::vector<int32>& 
 		}
 	}
 	// A host names the entries it removed in their order, as a rule.
-	if (!std::is_sorted(removedRows.begin(), removedRows.end()))
+	if (std::adjacent_find(removedRows.begin(), removedRows.end(), std::greater<int32>()) !=
+	    removedRows.end())
 		std::sort(removedRows.begin(), removedRows.end());
 	MarkRemoved();
 	return removedRows;
@@ -275,8 +296,10 @@ void RowIndex::MarkRemoved()
 	// removal. A position's row is its position less the positions taken
 	// out below it; the i-th of this removal has i of those among them.
 	removedBits.resize(ids.size() / 64 + 1, 0);
-	for (int32 position : removedRows)
+	for (size_t i = 0; i < removedRows.size(); i++) {
+		const int32 position = removedRows[i];
 		removedBits[static_cast<size_t>(position) / 64] |= uint64(1) << (position % 64);
+	}
 	removedBefore.resize(removedBits.size());
 	int32 below = 0;
 	for (size_t word = 0; word < removedBits.size(); word++) {

@@ -67,8 +67,8 @@ public:
 private:
 	// A slot no row has used since the table was last filled ends a probe
 	// run; a slot whose row was taken out since does not.
-	static constexpr int32 kEmptySlot = -1;
-	static constexpr int32 kTakenSlot = -2;
+	static const int32 kEmptySlot = -1;
+	static const int32 kTakenSlot = -2;
 
 	static uint32 Hash(int32 id) { return static_cast<uint32>(id) * 2654435769u; }
 	uint32 HomeOf(uint32 hash) const { return hash >> (32 - shift); }

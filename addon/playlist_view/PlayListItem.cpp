@@ -17,7 +17,7 @@ const float kBaselineLift = 2;
 // The pixel an accent's outline may move up when fitted to the pixel grid.
 const float kGridFitting = 1;
 
-RowAllocator sRows(sizeof(PlayListItem), alignof(PlayListItem));
+RowAllocator sRows(sizeof(PlayListItem), AlignmentOf<PlayListItem>::value);
 
 } // namespace
 
@@ -67,8 +67,9 @@ namespace {
 float MeasureRowHeight()
 {
 	float height = 0;
-	for (const BFont* face : {be_plain_font, be_bold_font}) {
-		BFont font(face);
+	const BFont* const faces[] = {be_plain_font, be_bold_font};
+	for (size_t i = 0; i < sizeof(faces) / sizeof(faces[0]); i++) {
+		BFont font(faces[i]);
 		font.SetSize(kRowFontSize);
 		font_height metrics;
 		font.GetHeight(&metrics);
@@ -77,7 +78,8 @@ float MeasureRowHeight()
 		// accent by one more pixel; under the baseline the row keeps its
 		// last kBaselineLift pixel rows and the baseline's own, room for the
 		// descent of the fonts the rows use (under three pixels at this size).
-		const float above = ceilf(metrics.ascent + metrics.leading) + kGridFitting;
+		const float above =
+		    static_cast<float>(std::ceil(metrics.ascent + metrics.leading)) + kGridFitting;
 		height = std::max(height, above + kBaselineLift + 1);
 	}
 	return height;

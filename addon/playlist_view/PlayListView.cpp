@@ -111,9 +111,11 @@ void PlayListView::_MakeFirstBytes()
 
 int32 PlayListView::_FindFirstByte(unsigned char a, unsigned char b) const
 {
-	const char* bytes = firstBytes.data();
 	const size_t count = firstBytes.size();
-	const void* first = count > 0 ? memchr(bytes, a, count) : NULL;
+	if (count == 0)
+		return -1;
+	const char* bytes = &firstBytes[0];
+	const void* first = memchr(bytes, a, count);
 	// The other case only before the first match of this one.
 	const size_t end = first != NULL ? static_cast<const char*>(first) - bytes : count;
 	if (b != a && end > 0) {

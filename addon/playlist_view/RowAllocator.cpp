@@ -1,8 +1,12 @@
 #include "RowAllocator.h"
 
-#include <cstdint>
+#include "Compiler.h"
+
+#include <Autolock.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QM_ROWS_POISONED 1
@@ -15,6 +19,8 @@
 #ifdef QM_ROWS_POISONED
 #include <sanitizer/asan_interface.h>
 #endif
+
+const int32 RowAllocator::kSlotsPerBlock;
 
 namespace {
 
@@ -35,6 +41,13 @@ void Unpoison(void* memory, size_t size)
 #endif
 }
 
+// Whether a lies below b in memory. The blocks are separate allocations,
+// which only std::less orders for certain.
+bool IsBelow(const void* a, const void* b)
+{
+	return std::less<const void*>()(a, b);
+}
+
 } // namespace
 
 // A block's header: a bit per slot, set while the slot is free. The slots
@@ -48,13 +61,13 @@ struct RowAllocator::Block
 
 int32 RowAllocator::CountBlocks() const
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	BAutolock guard(fLock);
 	return fCount;
 }
 
 int32 RowAllocator::CountUsed() const
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	BAutolock guard(fLock);
 	return fUsed;
 }
 
@@ -79,9 +92,8 @@ bool RowAllocator::_InsertBlock(Block* block, int32* index)
 		fBlocks = grown;
 		fCapacity = capacity;
 	}
-	const uintptr_t address = reinterpret_cast<uintptr_t>(block);
 	int32 at = fCount;
-	while (at > 0 && reinterpret_cast<uintptr_t>(fBlocks[at - 1].block) > address)
+	while (at > 0 && IsBelow(block, fBlocks[at - 1].block))
 		at--;
 	memmove(fBlocks + at + 1, fBlocks + at, size_t(fCount - at) * sizeof(BlockEntry));
 	fBlocks[at].block = block;
@@ -119,7 +131,7 @@ void RowAllocator::_ReleaseAll()
 
 void* RowAllocator::Allocate()
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	BAutolock guard(fLock);
 	int32 index = fFirstFree;
 	while (index < fCount && fBlocks[index].freeSlots == 0)
 		index++;
@@ -145,7 +157,7 @@ void* RowAllocator::Allocate()
 	int32 word = 0;
 	while (bits[word] == 0)
 		word++;
-	const int32 bit = __builtin_ctzll(bits[word]);
+	const int32 bit = CountTrailingZeros64(bits[word]);
 	bits[word] &= bits[word] - 1;
 	char* slot = entry.block->Slots() + size_t(word * kBitsPerWord + bit) * fSlotSize;
 	Unpoison(slot, fSlotSize);
@@ -155,12 +167,11 @@ void* RowAllocator::Allocate()
 int32 RowAllocator::_BlockIndexOf(const void* slot) const
 {
 	// The last block that starts at or below the slot.
-	const uintptr_t address = reinterpret_cast<uintptr_t>(slot);
 	int32 low = 0;
 	int32 high = fCount;
 	while (high - low > 1) {
 		const int32 middle = low + (high - low) / 2;
-		if (reinterpret_cast<uintptr_t>(fBlocks[middle].block) <= address)
+		if (!IsBelow(slot, fBlocks[middle].block))
 			low = middle;
 		else
 			high = middle;
@@ -170,16 +181,16 @@ int32 RowAllocator::_BlockIndexOf(const void* slot) const
 
 bool RowAllocator::Free(void* slot)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	BAutolock guard(fLock);
 	if (slot == NULL || fCount == 0)
 		return false;
 	const int32 index = _BlockIndexOf(slot);
 	BlockEntry& entry = fBlocks[index];
-	const uintptr_t address = reinterpret_cast<uintptr_t>(slot);
-	const uintptr_t first = reinterpret_cast<uintptr_t>(entry.block->Slots());
-	if (address < first || address >= first + size_t(kSlotsPerBlock) * fSlotSize)
+	const char* first = entry.block->Slots();
+	const char* end = first + size_t(kSlotsPerBlock) * fSlotSize;
+	if (IsBelow(slot, first) || !IsBelow(slot, end))
 		return false;
-	const size_t number = (address - first) / fSlotSize;
+	const size_t number = size_t(static_cast<char*>(slot) - first) / fSlotSize;
 	entry.block->freeBits[number / kBitsPerWord] |= uint64(1) << (number % kBitsPerWord);
 	Poison(slot, fSlotSize);
 	entry.freeSlots++;

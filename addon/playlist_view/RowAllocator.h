@@ -1,10 +1,10 @@
 #ifndef PLAYLIST_VIEW_ROW_ALLOCATOR_H
 #define PLAYLIST_VIEW_ROW_ALLOCATOR_H
 
+#include <Locker.h>
 #include <SupportDefs.h>
 
 #include <cstddef>
-#include <mutex>
 
 // Memory for the list's rows: slots of one size, carved from blocks of 512.
 // A list of 100,000 rows then lies in about two hundred blocks instead of
@@ -22,16 +22,13 @@
 // Under the address sanitizer, free slots are poisoned, so that a row used
 // after it was deleted is still reported.
 //
-// Threads: any thread may call any method; one lock guards the blocks. A
-// static allocator is set up before any code runs (its constructor is
-// constant) and holds nothing that its destruction at exit would free, so
-// rows deleted late during exit are still given back safely.
+// Threads: any thread may call any method; one lock guards the blocks.
 class RowAllocator
 {
 public:
 	// Slots of slotSize bytes (rounded up to a multiple of alignment, a
 	// power of two no larger than the heap's own alignment).
-	constexpr RowAllocator(size_t slotSize, size_t alignment)
+	RowAllocator(size_t slotSize, size_t alignment)
 	    : fSlotSize((slotSize + alignment - 1) / alignment * alignment), fBlocks(NULL), fCount(0),
 	      fCapacity(0), fFirstFree(0), fEmptyBlocks(0), fUsed(0)
 	{
@@ -48,7 +45,7 @@ public:
 	int32 CountBlocks() const;
 	int32 CountUsed() const;
 
-	static constexpr int32 kSlotsPerBlock = 512;
+	static const int32 kSlotsPerBlock = 512;
 
 private:
 	struct Block;
@@ -67,8 +64,12 @@ private:
 	int32 _BlockIndexOf(const void* slot) const;
 	void _ReleaseAll();
 
+	// Not copyable: declared and never defined.
+	RowAllocator(const RowAllocator&);
+	RowAllocator& operator=(const RowAllocator&);
+
 	const size_t fSlotSize;
-	mutable std::mutex fLock;
+	mutable BLocker fLock;
 	BlockEntry* fBlocks;
 	int32 fCount;
 	int32 fCapacity;
@@ -76,6 +77,21 @@ private:
 	int32 fFirstFree;
 	int32 fEmptyBlocks;
 	int32 fUsed;
+};
+
+// The alignment a type needs, as later C++ gives it by alignof: a T that
+// follows a char in a structure lies at the first offset T allows.
+template <typename T> struct AlignmentOf
+{
+	struct Probe
+	{
+		char before;
+		T value;
+	};
+	enum
+	{
+		value = sizeof(Probe) - sizeof(T)
+	};
 };
 
 #endif

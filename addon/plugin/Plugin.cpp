@@ -2,6 +2,8 @@
 
 #include "PlaylistEditorWatcher.h"
 
+#include "Compiler.h"
+
 #include <PlaylistController.h>
 #include <PluginInfo.h>
 
@@ -42,7 +44,7 @@ plugin_instance_ops sInstanceOps = {
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) plugin_descriptor** get_plugin_list(void)
+extern "C" QM_EXPORT plugin_descriptor** get_plugin_list(void)
 {
 	return sDescriptorList;
 }

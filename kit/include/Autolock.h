@@ -44,8 +44,9 @@ public:
 	}
 
 private:
-	BAutolock(const BAutolock&) = delete;
-	BAutolock& operator=(const BAutolock&) = delete;
+	// Not copyable: declared and never defined.
+	BAutolock(const BAutolock&);
+	BAutolock& operator=(const BAutolock&);
 
 	BLocker* fLocker;
 	BLooper* fLooper;

@@ -48,8 +48,9 @@ private:
 	friend class BMessenger;
 	friend class kit::LooperRegistry;
 
-	BHandler(const BHandler&) = delete;
-	BHandler& operator=(const BHandler&) = delete;
+	// Not copyable: declared and never defined.
+	BHandler(const BHandler&);
+	BHandler& operator=(const BHandler&);
 
 	char* fName;
 	const int32 fToken;

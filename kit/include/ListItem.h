@@ -68,8 +68,9 @@ public:
 	const char* Text() const;
 
 private:
-	BStringItem(const BStringItem&) = delete;
-	BStringItem& operator=(const BStringItem&) = delete;
+	// Not copyable: declared and never defined.
+	BStringItem(const BStringItem&);
+	BStringItem& operator=(const BStringItem&);
 
 	// The text (StringItem.cpp).
 	struct Data;

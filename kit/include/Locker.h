@@ -37,8 +37,9 @@ public:
 	sem_id Sem() const;
 
 private:
-	BLocker(const BLocker&) = delete;
-	BLocker& operator=(const BLocker&) = delete;
+	// Not copyable: declared and never defined.
+	BLocker(const BLocker&);
+	BLocker& operator=(const BLocker&);
 
 	// The lock's state, shared with threads waiting in Lock(), so that
 	// deleting the locker wakes them without their touching freed memory

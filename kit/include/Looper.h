@@ -122,8 +122,9 @@ private:
 	friend class kit::CallerDispatch;
 	friend class kit::LooperRegistry;
 
-	BLooper(const BLooper&) = delete;
-	BLooper& operator=(const BLooper&) = delete;
+	// Not copyable: declared and never defined.
+	BLooper(const BLooper&);
+	BLooper& operator=(const BLooper&);
 
 	// Called on the looper's thread with the looper locked after each batch
 	// of messages taken out of the queue has been dispatched (a window

@@ -47,8 +47,9 @@ public:
 	status_t GetInfo(bigtime_t* interval, int32* count) const;
 
 private:
-	BMessageRunner(const BMessageRunner&) = delete;
-	BMessageRunner& operator=(const BMessageRunner&) = delete;
+	// Not copyable: declared and never defined.
+	BMessageRunner(const BMessageRunner&);
+	BMessageRunner& operator=(const BMessageRunner&);
 
 	void _Init(BMessenger target, const BMessage* message, bigtime_t interval, int32 count,
 	           BMessenger replyTo);

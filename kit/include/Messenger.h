@@ -32,7 +32,6 @@ public:
 	// Targets the running application when the signature is be_app's.
 	BMessenger(const char* signature, team_id team = -1, status_t* result = NULL);
 	BMessenger(const BMessenger& other);
-	~BMessenger() = default;
 
 	BMessenger& operator=(const BMessenger& other);
 	bool operator==(const BMessenger& other) const;

@@ -15,8 +15,6 @@ public:
 
 	BPoint() : x(0), y(0) {}
 	BPoint(float x, float y) : x(x), y(y) {}
-	BPoint(const BPoint& other) = default;
-	BPoint& operator=(const BPoint& other) = default;
 
 	void Set(float x, float y)
 	{

@@ -26,8 +26,6 @@ public:
 	    : left(leftTop.x), top(leftTop.y), right(rightBottom.x), bottom(rightBottom.y)
 	{
 	}
-	BRect(const BRect& other) = default;
-	BRect& operator=(const BRect& other) = default;
 
 	void Set(float left, float top, float right, float bottom);
 	void PrintToStream() const;

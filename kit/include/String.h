@@ -15,7 +15,9 @@ public:
 	BString(const char* string);
 	BString(const char* string, int32 maxLength);
 	BString(const BString& string);
+#if __cplusplus >= 201103L
 	BString(BString&& string) noexcept;
+#endif
 	~BString();
 
 	const char* String() const;
@@ -25,7 +27,9 @@ public:
 
 	// Assignment. NULL gives the empty string.
 	BString& operator=(const BString& string);
+#if __cplusplus >= 201103L
 	BString& operator=(BString&& string) noexcept;
+#endif
 	BString& operator=(const char* string);
 	BString& operator=(char c);
 	BString& SetTo(const char* string);

@@ -146,6 +146,18 @@ TEST(RowAllocatorTest, ServesThreadsAtOnce)
 	EXPECT_EQ(rows.CountBlocks(), 0);
 }
 
+// The rows' slots are aligned by what AlignmentOf measures, which stands in
+// for alignof where the compiler lacks it.
+TEST(RowAllocatorTest, AlignmentOfAgreesWithTheCompiler)
+{
+	EXPECT_EQ(size_t(AlignmentOf<char>::value), alignof(char));
+	EXPECT_EQ(size_t(AlignmentOf<int32>::value), alignof(int32));
+	EXPECT_EQ(size_t(AlignmentOf<uint64>::value), alignof(uint64));
+	EXPECT_EQ(size_t(AlignmentOf<double>::value), alignof(double));
+	EXPECT_EQ(size_t(AlignmentOf<void*>::value), alignof(void*));
+	EXPECT_EQ(size_t(AlignmentOf<PlayListItem>::value), alignof(PlayListItem));
+}
+
 TEST(RowAllocatorTest, ListRowsLieSideBySide)
 {
 	// Rows made one after another take neighbouring slots, a slot's size
