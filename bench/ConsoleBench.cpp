@@ -74,7 +74,10 @@ double Milliseconds(bigtime_t from, bigtime_t to)
 
 } // namespace
 
-// sort: `sort P` after a shuffle; click_ms is how long a click on a row,
+// command_ms: the part until the console has run the command, that is
+// until the player has changed the playlist (the window follows on its own
+// thread meanwhile and after). sort: `sort P` after a shuffle; click_ms is
+// how long a click on a row,
 // made as soon as the player has sorted, waits until the window has handled
 // it (the window re-reads the list meanwhile). remove: `remove P` with every
 // tenth entry's ID (a tenth of the list) in one line. rename: `rename P ID
@@ -95,6 +98,7 @@ static void BM_ConsoleAtScale(benchmark::State& state, ConsoleCase consoleCase)
 	check(session.Run("sort " + p) && session.Run("sync"));
 
 	double clickTotal = 0;
+	double commandTotal = 0;
 	int round = 0;
 	for (auto _ : state) {
 		state.PauseTiming();
@@ -114,7 +118,9 @@ static void BM_ConsoleAtScale(benchmark::State& state, ConsoleCase consoleCase)
 		}
 		state.ResumeTiming();
 
+		const bigtime_t start = system_time();
 		check(session.Run(line));
+		commandTotal += Milliseconds(start, system_time());
 		if (consoleCase == kSort) {
 			const bigtime_t clicked = system_time();
 			display->InjectMouseButtons(window, {50, 35}, B_PRIMARY_MOUSE_BUTTON);
@@ -138,8 +144,10 @@ static void BM_ConsoleAtScale(benchmark::State& state, ConsoleCase consoleCase)
 		}
 		state.ResumeTiming();
 	}
+	const double iterations = static_cast<double>(state.iterations());
 	if (consoleCase == kSort)
-		state.counters["click_ms"] = clickTotal / static_cast<double>(state.iterations());
+		state.counters["click_ms"] = clickTotal / iterations;
+	state.counters["command_ms"] = commandTotal / iterations;
 }
 #define QM_CONSOLE_BENCHMARK(name, consoleCase)                                                    \
 	BENCHMARK_CAPTURE(BM_ConsoleAtScale, name, consoleCase)                                        \
