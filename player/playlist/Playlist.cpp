@@ -1,5 +1,6 @@
 #include "Playlist.h"
 
+#include "Disposer.h"
 #include "OutsideText.h"
 
 #include <FileInfo.h>
@@ -503,7 +504,12 @@ void Playlist::_Release()
 	for (const std::unique_ptr<BMessage>& message : pending)
 		fListeners.Send(message.get());
 	sending.unlock();
-	// The removed entries are freed here, with no lock held.
+	// Removed entries, and the notifications that named them, are freed on
+	// the disposer's thread; the rest here, with no lock held.
+	if (!removed.empty()) {
+		Disposer::Default().Dispose(std::move(removed));
+		Disposer::Default().Dispose(std::move(pending));
+	}
 }
 
 // Makes the entry current and loads it, keeping the transport's state (a
