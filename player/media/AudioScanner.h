@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -35,7 +36,9 @@ struct AudioScanBatch
 	bool last = false; // the job is complete (or was abandoned by Stop)
 };
 
-// Reads the headers and tags of lists of audio files on one worker thread, so
+// Reads the headers and tags of lists of audio files on one worker thread
+// (with up to three helper threads that read a few files each alongside it,
+// the results in order all the same), so
 // that a host can list the files at once (from CollectAudioPaths), or have the
 // worker list them, and fill in names, rates and lengths as they come.
 //
@@ -112,6 +115,12 @@ private:
 	};
 	// Where a job's files come from, in order.
 	class Feed;
+	// The threads that read a round of files together with the worker.
+	class Readers;
+	// Reads the files whose paths are set, in parallel; a file left unread
+	// because the job was abandoned meanwhile has no info and no problem.
+	// Returns how many files from the first were read.
+	size_t _ReadRound(uint64_t job, std::vector<ScannedFile>& files);
 
 	uint64_t _Enqueue(Job job);
 	void _Run();
@@ -132,6 +141,7 @@ private:
 	std::set<uint64_t> fCancelled; // queued or running jobs that Cancel ended
 	bool fStop = false;
 	uint64_t fNextJob = 1;
+	std::unique_ptr<Readers> fReaders;
 	std::thread fWorker;
 };
 
