@@ -1,12 +1,16 @@
 // The player's load of a large .m3u playlist file of small WAV files into a
-// playlist with the add-on's editor open on it, as `add` and `sync` run it
-// through the console: timed until both have returned, that is until every
-// file is read and the window shows them all. first_rows_ms: from the
-// start until the window first shows rows; peak_mb: the process's peak
-// resident memory during the load, and peak_growth_mb that less what it
-// held before.
+// playlist with the add-on's editor open on it. BM_LoadPlaylistFile runs
+// the player's loader and console in this process, as `add` and `sync` run
+// it: timed until both have returned, that is until every file is read and
+// the window shows them all; first_rows_ms: from the start until the window
+// first shows rows; peak_growth_mb: how much the process's peak resident
+// memory grew over what it held before. BM_PlayerLoadPlaylistFile runs the
+// real player with the playlist file on its command line, timed from its
+// start until `wait-files` and `sync` have returned; peak_mb: the player's
+// peak resident memory.
 
 #include "EditorSession.h"
+#include "PlayerProcess.h"
 
 #include "Console.h"
 #include "PlayListView.h"
@@ -157,7 +161,6 @@ static void BM_LoadPlaylistFile(benchmark::State& state)
 	};
 
 	double firstRows = 0;
-	double peak = 0;
 	double growth = 0;
 	for (auto _ : state) {
 		ResetPeakMemory();
@@ -188,7 +191,6 @@ static void BM_LoadPlaylistFile(benchmark::State& state)
 
 		state.PauseTiming();
 		firstRows += shown > start ? (shown - start) / 1000.0 : 0;
-		peak += StatusMegabytes("VmHWM");
 		growth += StatusMegabytes("VmHWM") - before;
 		if (!run("clear " + p) || !run("sync"))
 			state.SkipWithError("the window did not answer");
@@ -196,11 +198,43 @@ static void BM_LoadPlaylistFile(benchmark::State& state)
 	}
 	const double n = static_cast<double>(state.iterations());
 	state.counters["first_rows_ms"] = firstRows / n;
-	state.counters["peak_mb"] = peak / n;
 	state.counters["peak_growth_mb"] = growth / n;
 }
 BENCHMARK(BM_LoadPlaylistFile)
     ->Arg(1000000)
     ->Iterations(1)
+    ->Repetitions(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+static void BM_PlayerLoadPlaylistFile(benchmark::State& state)
+{
+	const int32 lines = static_cast<int32>(state.range(0));
+	WaveFolder folder(lines);
+	if (!folder.Ready()) {
+		state.SkipWithError("cannot write the playlist file");
+		return;
+	}
+	double peak = 0;
+	for (auto _ : state) {
+		PlayerProcess player;
+		std::string error;
+		if (!player.Start({folder.PlaylistPath()}, &error)) {
+			state.SkipWithError(error.c_str());
+			break;
+		}
+		if (!player.Send("wait-files\nsync\n") || !player.WaitForReplies(2))
+			state.SkipWithError("the player did not answer");
+		state.PauseTiming();
+		peak += player.StatusMegabytes("VmHWM");
+		player.Quit();
+		state.ResumeTiming();
+	}
+	state.counters["peak_mb"] = peak / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_PlayerLoadPlaylistFile)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Repetitions(3)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

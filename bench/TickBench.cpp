@@ -2,6 +2,7 @@
 // nothing happens.
 
 #include "EditorSession.h"
+#include "PlayerProcess.h"
 
 #include "Editor.h"
 #include "Playlist.h"
@@ -15,7 +16,6 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <csignal>
 #include <ctime>
 #include <fstream>
 #include <memory>
@@ -25,8 +25,6 @@
 #include <vector>
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -151,20 +149,9 @@ static void BM_IdleWindows(benchmark::State& state)
 	state.counters["cpu_percent"] = wall > 0 ? 100 * cpu / wall : 0;
 	state.counters["redraws"] = static_cast<double>(CountUpdates(sessions) - updatesBefore);
 }
-BENCHMARK(BM_IdleWindows)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleWindows)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
 
 namespace {
-
-// The player next to this program: bin/quillmere-player.
-std::string PlayerPath()
-{
-	char self[4096];
-	const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-	if (length <= 0)
-		return "quillmere-player";
-	std::string path(self, size_t(length));
-	return path.substr(0, path.rfind('/') + 1) + "quillmere-player";
-}
 
 // What every thread of a process has used so far: the time it ran, in
 // seconds, from the scheduler's own accounting (nanoseconds, unlike the
@@ -236,37 +223,8 @@ void MeasureIdle(benchmark::State& state, pid_t pid, bigtime_t idle)
 // windows that each wake once a tick, and the timer thread, make 110).
 static void BM_PlayerIdleWindows(benchmark::State& state)
 {
-	int input[2];
-	if (pipe(input) != 0) {
-		state.SkipWithError("no pipe");
-		return;
-	}
-	const std::string player = PlayerPath();
-	// The player opens its windows through the add-on it finds beside it.
-	const std::string addOn = player.substr(0, player.rfind('/') + 1) + "../add-ons/quillmere.so";
-	const char* missing = access(player.c_str(), X_OK) != 0  ? "no player at "
-	                      : access(addOn.c_str(), R_OK) != 0 ? "no add-on for the player at "
-	                                                         : nullptr;
-	if (missing != nullptr) {
-		close(input[0]);
-		close(input[1]);
-		const std::string& path = access(player.c_str(), X_OK) != 0 ? player : addOn;
-		state.SkipWithError((missing + path).c_str());
-		return;
-	}
-	const pid_t pid = fork();
-	if (pid == 0) {
-		dup2(input[0], STDIN_FILENO);
-		const int null = open("/dev/null", O_WRONLY);
-		dup2(null, STDOUT_FILENO);
-		dup2(null, STDERR_FILENO);
-		close(input[1]);
-		execl(player.c_str(), player.c_str(), "--headless", static_cast<char*>(NULL));
-		_exit(127);
-	}
-	close(input[0]);
 	// The player opens an editor on its first playlist; nine more follow.
-	std::string script = "sync\n";
+	std::string script;
 	for (int i = 2; i <= 10; i++) {
 		script += "new Idle " + std::to_string(i) + "\n";
 		for (int n = 0; n < 3; n++)
@@ -274,32 +232,21 @@ static void BM_PlayerIdleWindows(benchmark::State& state)
 		script += "edit " + std::to_string(i) + "\n";
 	}
 	script += "sync\n";
-	// A player that ended at once (it could not start, or found no add-on)
-	// closes the pipe: the write then fails with EPIPE rather than
-	// killing this program, which ignores SIGPIPE (BenchMain.cpp).
-	const bool written = write(input[1], script.data(), script.size()) == ssize_t(script.size());
-	// The windows open and their bars come in step with the player.
-	snooze(2000000);
-	int status = 0;
-	if (!written || waitpid(pid, &status, WNOHANG) == pid) {
-		close(input[1]);
-		if (waitpid(pid, &status, WNOHANG) == 0) {
-			kill(pid, SIGTERM);
-			waitpid(pid, &status, 0);
-		}
-		state.SkipWithError(("the player did not start: " + player).c_str());
+	PlayerProcess player;
+	std::string error;
+	if (!player.Start({}, &error) || !player.Send(script) || !player.WaitForReplies(9 * 5 + 1)) {
+		state.SkipWithError(error.empty() ? "the player did not answer" : error.c_str());
 		return;
 	}
-
-	MeasureIdle(state, pid, 5000000);
-
-	const char quit[] = "quit\n";
-	if (write(input[1], quit, sizeof(quit) - 1) < 0)
-		kill(pid, SIGTERM);
-	close(input[1]);
-	waitpid(pid, &status, 0);
+	// The bars come in step with the player.
+	snooze(2000000);
+	MeasureIdle(state, player.ID(), 5000000);
 }
-BENCHMARK(BM_PlayerIdleWindows)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_PlayerIdleWindows)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 namespace {
 
@@ -364,7 +311,7 @@ static void BM_IdleFloor(benchmark::State& state)
 	for (std::thread& thread : threads)
 		thread.join();
 }
-BENCHMARK(BM_IdleFloor)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleFloor)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
 
 // The lowest floor of all for ten threads that each wake ten times a
 // second: each sleeps until its own next tick on the same 0.1 s grid, so
@@ -387,4 +334,8 @@ static void BM_IdleFloorOwnTimers(benchmark::State& state)
 	for (std::thread& thread : threads)
 		thread.join();
 }
-BENCHMARK(BM_IdleFloorOwnTimers)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleFloorOwnTimers)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
