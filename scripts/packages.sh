@@ -14,7 +14,7 @@ PACKAGES=(
   # Greek and Cyrillic, WenQuanYi Micro Hei for Chinese, Japanese and Korean,
   # Symbola for symbols and emoji (the smallest packages that cover them).
   fonts-dejavu-core fonts-wqy-microhei fonts-symbola
-  libsdl2-dev libsndfile1-dev libicu-dev
+  libsdl2-dev libsndfile1-dev libsamplerate0-dev libicu-dev
   xvfb xdotool x11-utils libx11-dev
 )
 # Only for the benchmarks: Qt 5's list view, which bin/quillmere-qt-bench

@@ -2,7 +2,6 @@
 
 #include "PlayListItem.h"
 #include "PlayListView.h"
-#include "PlaylistLocker.h"
 #include "ProgBar.h"
 #include "VolBar.h"
 
@@ -10,6 +9,7 @@
 #include "Numeric.h"
 
 #include <FileInfo.h>
+#include <PlaylistLocker.h>
 #include <PlaylistNotifications.h>
 #include <PrivatePlaylist.h>
 

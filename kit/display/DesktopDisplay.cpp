@@ -2,6 +2,7 @@
 
 #include "InputCodes.h"
 #include "ScreenDensity.h"
+#include "WorkArea.h"
 #include "X11Errors.h"
 #include "display/KeyMap.h"
 
@@ -416,15 +417,16 @@ void DesktopDisplay::SetWindowFrame(DisplayWindowID id, RectF frame)
 		std::lock_guard<std::mutex> lock(window->input.lock);
 		window->input.translator.SetSize(PixelWidth(frame), PixelHeight(frame));
 	}
-	_Queue([window, frame]() {
+	_Queue([this, window, frame]() {
 		if (window->sdl == nullptr)
 			return;
 		const int32 scale = window->scale;
 		int32 width = PixelWidth(frame) * scale, height = PixelHeight(frame) * scale;
+		int32 x = int32(std::lround(frame.left * scale)), y = int32(std::lround(frame.top * scale));
+		_FitToWorkArea(*window, &x, &y, &width, &height);
 		window->requestedWidth = width;
 		window->requestedHeight = height;
-		SDL_SetWindowPosition(window->sdl, int(std::lround(frame.left * scale)),
-		                      int(std::lround(frame.top * scale)));
+		SDL_SetWindowPosition(window->sdl, x, y);
 		SDL_SetWindowSize(window->sdl, width, height);
 	});
 }
@@ -482,16 +484,68 @@ void DesktopDisplay::_CreateNative(const std::shared_ptr<Window>& window)
 	}
 	const int32 scale = window->scale;
 	int32 width = PixelWidth(info.frame) * scale, height = PixelHeight(info.frame) * scale;
+	int32 x = int32(std::lround(info.frame.left * scale)),
+	      y = int32(std::lround(info.frame.top * scale));
+	_FitToWorkArea(*window, &x, &y, &width, &height);
 	window->requestedWidth = width;
 	window->requestedHeight = height;
-	window->sdl = SDL_CreateWindow(info.title.c_str(), int(std::lround(info.frame.left * scale)),
-	                               int(std::lround(info.frame.top * scale)), width, height,
+	window->sdl = SDL_CreateWindow(info.title.c_str(), x, y, width, height,
 	                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
 	if (window->sdl == nullptr)
 		return;
 	uint32 nativeID = SDL_GetWindowID(window->sdl);
 	window->nativeID.store(nativeID);
 	fNative[nativeID] = window;
+}
+
+void DesktopDisplay::_FitToWorkArea(Window& window, int32* x, int32* y, int32* width, int32* height)
+{
+	// The screen that holds the window's top left corner, or the first.
+	int screen = 0;
+	for (int i = 0; i < SDL_GetNumVideoDisplays(); i++) {
+		SDL_Rect bounds;
+		SDL_Point corner = {int(*x), int(*y)};
+		if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&corner, &bounds)) {
+			screen = i;
+			break;
+		}
+	}
+	SDL_Rect area;
+	if (SDL_GetDisplayUsableBounds(screen, &area) != 0 || area.w <= 0 || area.h <= 0)
+		return;
+	const RectF fitted =
+	    FitWithin(RectF{float(*x), float(*y), float(*x + *width - 1), float(*y + *height - 1)},
+	              RectF{float(area.x), float(area.y), float(area.x + area.w - 1),
+	                    float(area.y + area.h - 1)});
+	const int32 fittedWidth = int32(fitted.right - fitted.left) + 1;
+	const int32 fittedHeight = int32(fitted.bottom - fitted.top) + 1;
+	const bool moved = int32(fitted.left) != *x || int32(fitted.top) != *y;
+	const bool resized = fittedWidth != *width || fittedHeight != *height;
+	*x = int32(fitted.left);
+	*y = int32(fitted.top);
+	*width = fittedWidth;
+	*height = fittedHeight;
+	if (!moved && !resized)
+		return;
+
+	// The window learns its place and size in units, as after a move and a
+	// resize by the user: the units the device pixels cover.
+	const int32 scale = window.scale;
+	const float left = float(*x) / float(scale), top = float(*y) / float(scale);
+	const int32 unitsWide = std::max(1, *width / scale), unitsHigh = std::max(1, *height / scale);
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		RectF& frame = window.info.frame;
+		frame = RectF{left, top, left + float(unitsWide - 1), top + float(unitsHigh - 1)};
+	}
+	// Whole units: the window's size is what it will draw.
+	*width = unitsWide * scale;
+	*height = unitsHigh * scale;
+	std::lock_guard<std::mutex> lock(window.input.lock);
+	if (resized)
+		window.input.translator.Resized(unitsWide, unitsHigh);
+	if (moved)
+		window.input.translator.Moved(left, top);
 }
 
 void DesktopDisplay::_DestroyNative(Window& window)

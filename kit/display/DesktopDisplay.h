@@ -98,6 +98,11 @@ private:
 
 	// Display thread only.
 	void _CreateNative(const std::shared_ptr<Window>& window);
+	// Moves and, where it must, shrinks a window's device-pixel frame into
+	// the work area of the screen it is on (the screen less the panels the
+	// window manager keeps), and tells the window of a size or position it
+	// did not ask for. Display thread.
+	void _FitToWorkArea(Window& window, int32* x, int32* y, int32* width, int32* height);
 	void _DestroyNative(Window& window);
 	void _ShowFrame(Window& window);
 	void _HandleEvent(const SDL_Event& event);

@@ -60,6 +60,13 @@ void WriteAll(int fd, const char* data, size_t size)
 				WriteAll(output, pending.data() + start, end - start + 1);
 		}
 		pending.erase(0, start);
+		// A line redrawn in place ("\rread 5 of 10 files") has no newline
+		// until the last time: it goes out as it comes, so that a terminal
+		// shows each redraw. The libraries' lines never start so.
+		if (!pending.empty() && pending[0] == '\r') {
+			WriteAll(output, pending.data(), pending.size());
+			pending.clear();
+		}
 	}
 	if (!pending.empty() && !LibraryChatter::IsChatter(pending))
 		WriteAll(output, pending.data(), pending.size());
@@ -77,8 +84,14 @@ bool LibraryChatter::IsChatter(const std::string& line)
 	return false;
 }
 
+bool LibraryChatter::StandardErrorIsTerminal() const
+{
+	return fStarted ? fTerminal : isatty(STDERR_FILENO) != 0;
+}
+
 bool LibraryChatter::Start()
 {
+	fTerminal = isatty(STDERR_FILENO) != 0;
 	int lines[2], acks[2];
 	if (pipe2(lines, O_CLOEXEC) != 0)
 		return false;
@@ -112,6 +125,7 @@ bool LibraryChatter::Start()
 	dup2(lines[1], STDERR_FILENO);
 	close(lines[1]);
 	fAck = acks[0];
+	fStarted = true;
 	return true;
 }
 

@@ -25,6 +25,10 @@ public:
 	// Puts the filter in place; false (standard error left as it is) when
 	// it cannot.
 	bool Start();
+	// Whether the player's standard error reaches a terminal: the one the
+	// filter writes to once it is in place (the player's own is then the
+	// filter's pipe).
+	bool StandardErrorIsTerminal() const;
 	// Returns once every line written before has been passed on (or after a
 	// second, when the filter is gone), so that what the player said last
 	// is out when it ends.
@@ -32,6 +36,8 @@ public:
 
 private:
 	int fAck = -1; // the filter's acknowledgements of Flush
+	bool fStarted = false;
+	bool fTerminal = false; // standard error, before the filter took it
 };
 
 #endif

@@ -29,6 +29,9 @@ bool MediaLibrary::OpenOutput(std::string* error)
 	if (!fParts->output->Open(AudioOutput::Options(), error))
 		return false;
 	AudioOutput* output = fParts->output.get();
+	// A file that ended, or went on into the next one, is seen by its
+	// transport at once rather than at its next look at the position.
+	output->SetEndCallback([](uint64_t) { Transport::WakeAll(); });
 	Transport::SetSourceFactory([output](const std::string& path) {
 		return std::unique_ptr<PlaybackSource>(new AudioPlayback(*output, path));
 	});
@@ -42,6 +45,11 @@ void MediaLibrary::CloseOutput()
 	// Playlists still playing fall back to the clock for what they load next.
 	Transport::SetSourceFactory(nullptr);
 	fParts->output->Close();
+}
+
+void MediaLibrary::SetProgressInPlace(bool inPlace)
+{
+	fParts->loader->SetProgressInPlace(inPlace);
 }
 
 void MediaLibrary::AttachTo(Console& console)

@@ -27,6 +27,10 @@ public:
 	bool OpenOutput(std::string* error);
 	void CloseOutput();
 
+	// Loads show their progress redrawn in place (standard error reaches a
+	// terminal) or as lines; before the first load.
+	void SetProgressInPlace(bool inPlace);
+
 	// Makes the console's `add` (and the paths given at start) load through
 	// this library.
 	void AttachTo(Console& console);

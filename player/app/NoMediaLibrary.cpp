@@ -21,6 +21,10 @@ void MediaLibrary::CloseOutput()
 {
 }
 
+void MediaLibrary::SetProgressInPlace(bool inPlace)
+{
+}
+
 void MediaLibrary::AttachTo(Console& console)
 {
 }

@@ -67,9 +67,16 @@ void PlayerApp::MakeFirstPlaylist()
 		std::string error;
 		bool started = fConsole->AddInBackground(
 		    fFirstPlaylist, path,
-		    [path](const FileLoadResult& result) {
+		    [path, verbose = fOptions.verbose](const FileLoadResult& result) {
 			    for (const std::string& problem : result.problems)
 				    ReportProblem(path, problem);
+			    // What was passed over, in one line, each named with --verbose.
+			    if (verbose) {
+				    for (const std::string& skipped : result.skipped)
+					    ReportProblem(path, skipped);
+			    }
+			    if (!result.skippedSummary.empty())
+				    ReportProblem(path, result.skippedSummary);
 		    },
 		    &error);
 		if (!started)

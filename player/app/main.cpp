@@ -59,6 +59,7 @@ int main(int argc, char** argv)
 	// The audio output comes up on this thread before any window exists;
 	// headless runs (tests, scripts) play on the clock.
 	MediaLibrary media;
+	media.SetProgressInPlace(chatter.StandardErrorIsTerminal());
 	if (!options.headless) {
 		std::string why;
 		if (!media.OpenOutput(&why))

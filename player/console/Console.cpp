@@ -7,6 +7,7 @@
 
 #include <Application.h>
 #include <Message.h>
+#include <PlaylistLocker.h>
 #include <Window.h>
 
 #include "display/Display.h"
@@ -40,16 +41,10 @@ public:
 		if (!line.NextInt32(&id, "playlist"))
 			return false;
 		fHandle = PlaylistRegistry::Default().Find(id);
-		if (fHandle.Get() == nullptr || !fHandle->Lock())
+		fLocker.emplace(fHandle);
+		if (!fLocker->IsLocked())
 			return line.Fail("no playlist " + std::to_string(id));
-		fLocked = true;
 		return true;
-	}
-
-	~LockedPlaylist()
-	{
-		if (fLocked)
-			fHandle->Unlock();
 	}
 
 	Playlist* operator->() const { return PlaylistRegistry::Cast(fHandle); }
@@ -65,7 +60,7 @@ public:
 
 private:
 	PlaylistPtr fHandle;
-	bool fLocked = false;
+	std::optional<PlaylistLocker> fLocker; // made once the playlist is known
 };
 
 // The SECONDS NAME of `entry` and `insert`, as a virtual entry.
@@ -380,6 +375,8 @@ bool Console::_Add(ConsoleLine& line, std::string* output)
 	// Files that could not be read are named after the ones added.
 	for (const std::string& problem : result.problems)
 		*output += "problem: " + EscapedText(problem) + "\n";
+	if (!result.skippedSummary.empty())
+		*output += result.skippedSummary + "\n";
 	return true;
 }
 

@@ -2,10 +2,13 @@
 
 #include "AudioFileInfo.h"
 #include "AudioPaths.h"
+#include "EntryCollator.h"
 #include "LoadProgress.h"
 #include "OutsideText.h"
 #include "Playlist.h"
 #include "PlaylistRegistry.h"
+
+#include <PlaylistLocker.h>
 
 #include <unistd.h>
 
@@ -31,6 +34,29 @@ PlaylistEntrySpec EntryFor(const ScannedFile& file)
 	return entry;
 }
 
+// A folder's names in the order Sort by Name gives them: the way people
+// read them, numbers by their value.
+std::vector<size_t> NaturalOrder(const std::vector<std::string>& names)
+{
+	std::vector<std::string> keys(names.size());
+	std::vector<std::pair<const std::string*, std::string*>> jobs;
+	jobs.reserve(names.size());
+	// A file is sorted by the name its entry gets ("01 Intro" for
+	// "01 Intro.flac"), as Sort by Name sorts it; a folder by its name.
+	std::vector<std::string> shown(names.size());
+	for (size_t i = 0; i < names.size(); i++) {
+		shown[i] = IsAudioFileName(names[i]) ? AudioDisplayName(names[i]) : names[i];
+		jobs.emplace_back(&shown[i], &keys[i]);
+	}
+	EntryCollator::ForUser().MakeKeys(EntryCollator::kNameKey, jobs);
+	std::vector<const std::string*> pointers;
+	pointers.reserve(keys.size());
+	for (const std::string& key : keys)
+		pointers.push_back(&key);
+	const std::vector<uint32> order = EntryCollator::Order(pointers);
+	return std::vector<size_t>(order.begin(), order.end());
+}
+
 struct Rename
 {
 	int32 id;
@@ -42,7 +68,10 @@ struct Rename
 // or renamed since it was added keeps what it has now.
 void RenameFromTags(Playlist& playlist, const std::vector<Rename>& renames)
 {
-	if (renames.empty() || !playlist.Lock())
+	if (renames.empty())
+		return;
+	PlaylistLocker locker(&playlist);
+	if (!locker.IsLocked())
 		return;
 	std::vector<std::pair<int32, std::string>> names;
 	for (const Rename& rename : renames) {
@@ -51,7 +80,6 @@ void RenameFromTags(Playlist& playlist, const std::vector<Rename>& renames)
 			names.emplace_back(rename.id, rename.tagName);
 	}
 	playlist.RenameEntries(names);
-	playlist.Unlock();
 }
 
 } // namespace
@@ -70,8 +98,11 @@ struct PlaylistLoader::Job
 	FileLoadResult result;
 	bool abandoned = false; // the playlist went
 	// Set by the listing, read once it has ended (at the last batch): what
-	// it found wrong, and whether the path's files were not all listed.
+	// it found wrong, what it skipped, and whether the path's files were
+	// not all listed.
 	std::vector<std::string> listingProblems;
+	std::vector<std::string> listingSkipped;
+	std::string listingSkippedSummary;
 	bool listingStopped = false;
 };
 
@@ -97,14 +128,18 @@ void PlaylistLoader::Load(const PlaylistPtr& playlist, const std::string& path, 
 		// Held across Enqueue, so that the job's first batch finds it.
 		std::lock_guard<std::mutex> lock(fLock);
 		// Listed on a thread of the scanner's while the first files are
-		// read; what the listing found wrong is kept apart until the job's
-		// last batch, which comes once the listing has ended.
+		// read; what the listing found is kept apart until the job's last
+		// batch, which comes once the listing has ended.
 		uint64_t id =
 		    fScanner.EnqueueStreamed([job](const std::function<bool()>& abandoned,
 		                                   const std::function<void(std::string path)>& found) {
-			    AudioPaths paths =
-			        CollectAudioPaths({job->path}, abandoned, kMaxEntriesPerLoad, found);
+			    AudioPaths paths = CollectAudioPaths({job->path}, abandoned, kMaxEntriesPerLoad,
+			                                         &NaturalOrder, found);
 			    job->listingProblems = std::move(paths.problems);
+			    for (const SkippedPath& skipped : paths.skipped)
+				    job->listingSkipped.push_back(skipped.path + ": skipped: " +
+				                                  SkipReasonText(skipped.reason));
+			    job->listingSkippedSummary = SkippedSummary(paths.skipped);
 			    job->listingStopped = paths.stopped;
 		    });
 		if (id != 0) {
@@ -162,6 +197,8 @@ void PlaylistLoader::_HandleBatch(const AudioScanBatch& batch)
 		// The listing's problems come first, as they were found first.
 		job->result.problems.insert(job->result.problems.begin(), job->listingProblems.begin(),
 		                            job->listingProblems.end());
+		job->result.skipped = std::move(job->listingSkipped);
+		job->result.skippedSummary = std::move(job->listingSkippedSummary);
 		job->result.complete = complete;
 		_Finish(*job);
 	}

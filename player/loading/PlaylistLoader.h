@@ -50,6 +50,11 @@ public:
 	PlaylistLoader(const PlaylistLoader&) = delete;
 	PlaylistLoader& operator=(const PlaylistLoader&) = delete;
 
+	// Whether the progress is redrawn in place (its output reaches a
+	// terminal, through a filter perhaps); by default when the output is
+	// one. Before the first Load.
+	void SetProgressInPlace(bool inPlace) { fProgressInPlace = inPlace; }
+
 	// Queues the load and returns; done gets the result. Once stopped, done
 	// runs at once with nothing added.
 	void Load(const PlaylistPtr& playlist, const std::string& path, Done done);
@@ -70,7 +75,7 @@ private:
 	void _Finish(Job& job);
 
 	FILE* const fProgress;
-	const bool fProgressInPlace;
+	bool fProgressInPlace;
 	std::mutex fLock;
 	std::map<uint64_t, std::shared_ptr<Job>> fJobs; // by scanner job, until their last batch
 	// Last, so that its worker starts once the rest is built.

@@ -64,6 +64,14 @@ AudioFileInfo ReadAudioFileInfo(const std::string& path, std::string* error)
 		return info;
 	}
 
+	// A header with no samples after it: an entry for it would last no
+	// time and play nothing.
+	if (sfInfo.frames == 0) {
+		sf_close(file);
+		SetError(error, "holds no audio (a header and no samples)");
+		return info;
+	}
+
 	info.valid = true;
 	info.sampleRate = sfInfo.samplerate;
 	// Streams whose length the header does not give report the largest count.

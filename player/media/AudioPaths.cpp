@@ -174,12 +174,15 @@ bool ReadPlaylistFile(const std::string& path, std::string* text, std::string* e
 	return true;
 }
 
+// A folder by its device and inode, which every path to it shares.
+typedef std::pair<dev_t, ino_t> FolderID;
+
 class Collector
 {
 public:
-	Collector(const std::function<bool()>& stopped, size_t maxEntries,
+	Collector(const std::function<bool()>& stopped, size_t maxEntries, const NameOrder& order,
 	          const std::function<void(std::string path)>& found)
-	    : fStopped(stopped), fMaxEntries(maxEntries), fFound(found)
+	    : fStopped(stopped), fMaxEntries(maxEntries), fOrder(order), fFound(found)
 	{
 	}
 
@@ -188,7 +191,11 @@ public:
 	void AddInput(const std::string& path, int depth, const std::string& listedIn);
 
 private:
+	// A folder named by an input or a playlist line: walked with what its
+	// own walk has read, and the folders that contain it.
+	void WalkFolder(const fs::path& folder, int depth);
 	void AddFolder(const fs::path& folder, int depth);
+	void Skip(const fs::path& path, SkipReason reason);
 	void AddPlaylist(const fs::path& playlist, int depth);
 	void AddLine(const std::string& line, const fs::path& playlist, int depth);
 	// True once the walk is to end; asks whether it was stopped.
@@ -204,13 +211,23 @@ private:
 
 	const std::function<bool()>& fStopped;
 	const size_t fMaxEntries;
+	const NameOrder& fOrder;
 	const std::function<void(std::string path)>& fFound;
 	size_t fEntries = 0;
 	bool fEnded = false;
-	// Canonical paths of the folders and playlists being expanded right now.
+	// Canonical paths of the playlists being expanded right now.
 	std::set<std::string> fOpen;
 	std::set<std::string> fLoopsReported;
+	// The walk of a named folder: the folders that contain it and those
+	// being read (a link to one of them is a loop), and those read.
+	std::set<FolderID> fEnclosing;
+	std::set<FolderID> fRead;
 };
+
+void Collector::Skip(const fs::path& path, SkipReason reason)
+{
+	result.skipped.push_back(SkippedPath{path.string(), reason});
+}
 
 bool Collector::Ended()
 {
@@ -265,33 +282,58 @@ void Collector::AddInput(const std::string& path, int depth, const std::string& 
 		return;
 	}
 	if (fs::is_directory(status))
-		AddFolder(path, depth);
+		WalkFolder(path, depth);
 	else if (IsPlaylistFileName(path))
 		AddPlaylist(path, depth);
 	else
 		AddFile(path);
 }
 
+void Collector::WalkFolder(const fs::path& folder, int depth)
+{
+	std::set<FolderID> enclosing, read;
+	enclosing.swap(fEnclosing);
+	read.swap(fRead);
+	// The folders above it: a link inside it to one of them would walk the
+	// whole tree around it before coming back.
+	std::error_code code;
+	fs::path above = fs::canonical(folder, code);
+	while (!code && above.has_relative_path()) {
+		above = above.parent_path();
+		struct stat status;
+		if (::stat(above.c_str(), &status) == 0)
+			fEnclosing.insert(FolderID(status.st_dev, status.st_ino));
+	}
+	AddFolder(folder, depth);
+	fEnclosing.swap(enclosing);
+	fRead.swap(read);
+}
+
 void Collector::AddFolder(const fs::path& folder, int depth)
 {
-	std::error_code code;
-	std::string canonical = fs::canonical(folder, code).string();
-	if (code) {
-		result.problems.push_back(Problem(folder.string(), code.message()));
+	struct stat status;
+	if (::stat(folder.c_str(), &status) != 0) {
+		result.problems.push_back(Problem(folder.string(), std::strerror(errno)));
 		return;
 	}
-	if (fOpen.count(canonical) != 0) {
-		ReportLoop(canonical, Problem(folder.string(), "folder contains itself"));
+	const FolderID id(status.st_dev, status.st_ino);
+	const std::string key = std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
+	if (fEnclosing.count(id) != 0) {
+		ReportLoop(key, Problem(folder.string(), "folder contains itself"));
+		return;
+	}
+	if (fRead.count(id) != 0) {
+		Skip(folder, kSkippedFolderReadAlready);
 		return;
 	}
 	if (depth > kMaxDepth) {
-		ReportLoop(canonical,
-		           Problem(folder.string(),
-		                   "nested more than " + std::to_string(kMaxDepth) + " levels deep"));
+		ReportLoop(key, Problem(folder.string(),
+		                        "nested more than " + std::to_string(kMaxDepth) + " levels deep"));
 		return;
 	}
 
 	std::vector<fs::path> children;
+	std::error_code code;
 	fs::directory_iterator it(folder, code);
 	for (; !code && it != fs::directory_iterator(); it.increment(code)) {
 		if (!Step(it->path().string()))
@@ -302,28 +344,48 @@ void Collector::AddFolder(const fs::path& folder, int depth)
 		result.problems.push_back(Problem(folder.string(), code.message()));
 		return;
 	}
+	// In byte order first, so that names the order given has as equal keep
+	// one order from one walk to the next.
 	std::sort(children.begin(), children.end(),
 	          [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
+	if (fOrder) {
+		std::vector<std::string> names;
+		names.reserve(children.size());
+		for (const fs::path& child : children)
+			names.push_back(child.filename().string());
+		std::vector<fs::path> ordered;
+		ordered.reserve(children.size());
+		for (size_t index : fOrder(names))
+			ordered.push_back(std::move(children[index]));
+		children.swap(ordered);
+	}
 
-	fOpen.insert(canonical);
+	fEnclosing.insert(id);
+	fRead.insert(id);
 	for (const fs::path& child : children) {
 		if (Ended())
 			break;
 		std::error_code childCode;
 		fs::file_status status = fs::status(child, childCode);
 		if (childCode) {
-			// A dangling link in a folder is not worth a report of its own.
 			if (fs::is_symlink(fs::symlink_status(child, childCode)))
-				continue;
-			result.problems.push_back(Problem(child.string(), "cannot be read"));
+				Skip(child, kSkippedBrokenLink);
+			else
+				result.problems.push_back(Problem(child.string(), "cannot be read"));
 			continue;
 		}
 		if (fs::is_directory(status))
 			AddFolder(child, depth + 1);
-		else if (fs::is_regular_file(status) && IsAudioFileName(child.string()))
+		else if (!fs::is_regular_file(status))
+			Skip(child, kSkippedNotRegular);
+		else if (IsPlaylistFileName(child.string()))
+			Skip(child, kSkippedPlaylist);
+		else if (!IsAudioFileName(child.string()))
+			Skip(child, kSkippedNotAudio);
+		else
 			AddFile(child.string());
 	}
-	fOpen.erase(canonical);
+	fEnclosing.erase(id);
 }
 
 void Collector::AddPlaylist(const fs::path& playlist, int depth)
@@ -410,11 +472,72 @@ bool IsPlaylistFileName(const std::string& path)
 	return ext == "m3u" || ext == "m3u8";
 }
 
+const char* SkipReasonText(SkipReason reason)
+{
+	switch (reason) {
+	case kSkippedNotAudio:
+		return "not an audio file";
+	case kSkippedPlaylist:
+		return "a playlist file";
+	case kSkippedNotRegular:
+		return "not a regular file";
+	case kSkippedBrokenLink:
+		return "a link to nothing";
+	case kSkippedFolderReadAlready:
+	case kSkipReasonCount:
+		break;
+	}
+	return "a folder read already";
+}
+
+std::string SkippedSummary(const std::vector<SkippedPath>& skipped)
+{
+	if (skipped.empty())
+		return std::string();
+	// The words for one and for many, alone and after a count.
+	struct Words
+	{
+		const char* one;
+		const char* many;
+		const char* countedOne;
+	};
+	static const Words kWords[kSkipReasonCount] = {
+	    {"not an audio file", "not audio files", "not an audio file"},
+	    {"a playlist file", "playlist files", "playlist file"},
+	    {"not a regular file", "not regular files", "not a regular file"},
+	    {"a link to nothing", "links to nothing", "link to nothing"},
+	    {"a folder read already", "folders read already", "folder read already"},
+	};
+	size_t counts[kSkipReasonCount] = {};
+	size_t kinds = 0;
+	for (const SkippedPath& item : skipped) {
+		if (counts[item.reason]++ == 0)
+			kinds++;
+	}
+	std::string text = std::to_string(skipped.size()) + " skipped: ";
+	bool first = true;
+	for (int reason = 0; reason < kSkipReasonCount; reason++) {
+		const size_t count = counts[reason];
+		if (count == 0)
+			continue;
+		const Words& words = kWords[reason];
+		if (kinds == 1) {
+			text += count == 1 ? words.one : words.many;
+			break;
+		}
+		text += (first ? "" : ", ") + std::to_string(count) + " " +
+		        (count == 1 ? words.countedOne : words.many);
+		first = false;
+	}
+	return text;
+}
+
 AudioPaths CollectAudioPaths(const std::vector<std::string>& inputs,
                              const std::function<bool()>& stopped, size_t maxEntries,
+                             const NameOrder& order,
                              const std::function<void(std::string path)>& found)
 {
-	Collector collector(stopped, maxEntries, found);
+	Collector collector(stopped, maxEntries, order, found);
 	for (const std::string& input : inputs)
 		collector.AddInput(input, 0, std::string());
 	return std::move(collector.result);

@@ -34,14 +34,34 @@ std::map<FileVersion, std::string>& RefusedFiles()
 
 const size_t kMaxRemembered = 65536;
 
-// libsndfile says a damaged stream (an MP3 whose frames do not parse) "does
-// not exist or is not a regular file", which is not true of a file the
-// caller has just opened and checked.
-std::string ReasonForRefusal(const std::string& libraryText)
+// libsndfile's reasons are its decoders' own ("Format not recognised",
+// "Error : unknown error in flac decoder", "Bad channel count", and for a
+// damaged MP3 stream that the file "does not exist or is not a regular
+// file", which is not true of a file the caller has just opened and
+// checked). The player says in its own words what each means to the user:
+// one line, the same for every decoder.
+std::string ReasonForRefusal(int code, const std::string& libraryText, off_t size)
 {
-	if (libraryText.rfind("File does not exist or is not a regular file", 0) == 0)
-		return "damaged or not an audio file (its data cannot be decoded)";
-	return OneLine(libraryText);
+	const std::string damaged = "damaged or not an audio file";
+	if (size == 0)
+		return damaged + " (it is empty)";
+	switch (code) {
+	case SF_ERR_UNRECOGNISED_FORMAT:
+		return damaged + " (no audio format recognised)";
+	case SF_ERR_SYSTEM: {
+		std::string text = OneLine(libraryText);
+		const std::string prefix = "System error : ";
+		if (text.compare(0, prefix.size(), prefix) == 0)
+			text.erase(0, prefix.size());
+		return "cannot be read: " + text;
+	}
+	case SF_ERR_UNSUPPORTED_ENCODING:
+		return damaged + " (its encoding cannot be decoded)";
+	}
+	if (libraryText.rfind("File does not exist or is not a regular file", 0) == 0 ||
+	    libraryText.find("decoder") != std::string::npos)
+		return damaged + " (its data cannot be decoded)";
+	return damaged + " (its header cannot be read)";
 }
 
 } // namespace
@@ -77,8 +97,8 @@ int OpenRegularFile(const std::string& path, struct stat* status, std::string* e
 }
 
 // Opens the file with open() under the open mutex, unless it was refused
-// before; a refusal is remembered. False when refused: the caller's
-// descriptor is then the caller's to close (refused) or closed already.
+// before (*refusedBefore, and the caller's descriptor is the caller's to
+// close); a refusal is remembered.
 SNDFILE* OpenRemembered(const struct stat& status, const std::function<SNDFILE*()>& open,
                         bool* refusedBefore, std::string* error)
 {
@@ -92,7 +112,8 @@ SNDFILE* OpenRemembered(const struct stat& status, const std::function<SNDFILE*(
 	}
 	SNDFILE* file = open();
 	if (file == nullptr) {
-		std::string reason = ReasonForRefusal(sf_strerror(nullptr));
+		std::string reason =
+		    ReasonForRefusal(sf_error(nullptr), sf_strerror(nullptr), status.st_size);
 		if (RefusedFiles().size() >= kMaxRemembered)
 			RefusedFiles().clear();
 		RefusedFiles()[version] = reason;
@@ -103,7 +124,7 @@ SNDFILE* OpenRemembered(const struct stat& status, const std::function<SNDFILE*(
 
 } // namespace
 
-SNDFILE* OpenSndfile(const std::string& path, SF_INFO* info, std::string* error)
+SNDFILE* OpenSndfile(const std::string& path, SF_INFO* info, std::string* error, int64_t* size)
 {
 	struct stat status;
 	int fd = OpenRegularFile(path, &status, error);
@@ -114,6 +135,8 @@ SNDFILE* OpenSndfile(const std::string& path, SF_INFO* info, std::string* error)
 	int flags = ::fcntl(fd, F_GETFL);
 	if (flags >= 0)
 		::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+	if (size != nullptr)
+		*size = int64_t(status.st_size);
 	bool refusedBefore = false;
 	// libsndfile closes the descriptor on failure, and at sf_close otherwise.
 	SNDFILE* file = OpenRemembered(

@@ -25,7 +25,9 @@ std::mutex& SndfileOpenMutex();
 // Vorbis reader leaks about 6 KB on every failed open, which a folder scanned
 // again and again would pile up. A file that changes is tried afresh.
 // Safe to call from any thread.
-SNDFILE* OpenSndfile(const std::string& path, SF_INFO* info, std::string* error);
+// *size, when given, gets the file's size in bytes.
+SNDFILE* OpenSndfile(const std::string& path, SF_INFO* info, std::string* error,
+                     int64_t* size = nullptr);
 
 // The bytes libsndfile reads of a file opened for its header and tags
 // (OpenSndfileHeader). libsndfile parses a header in many small reads and

@@ -5,9 +5,8 @@
 
 #include <FileInfo.h>
 #include <Message.h>
+#include <PlaylistLocker.h>
 #include <PlaylistNotifications.h>
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,21 +26,11 @@ void CopyText(char* destination, size_t size, const std::string& text)
 
 } // namespace
 
-class Playlist::Hold
-{
-public:
-	explicit Hold(Playlist* playlist) : fPlaylist(playlist) { fPlaylist->_Acquire(); }
-	~Hold() { fPlaylist->_Release(); }
-	Hold(const Hold&) = delete;
-	Hold& operator=(const Hold&) = delete;
-
-private:
-	Playlist* fPlaylist;
-};
-
 Playlist::Playlist(int32 id, const std::string& name)
     : fID(id), fName(EscapedText(name)), fRandom(std::random_device()()),
-      fTransport(std::make_unique<Transport>(fLock, [this]() { _EntryEnded(); }))
+      fTransport(std::make_unique<Transport>(
+          [this](uint64 load, int32 playing) { _EntryEnded(load, playing); },
+          [this](int32 entry, const PlaybackFile& file) { _FileOpened(entry, file); }))
 {
 }
 
@@ -58,15 +47,16 @@ void Playlist::SetName(const std::string& name)
 void Playlist::MarkDeleted()
 {
 	{
-		Hold hold(this);
-		if (fDeleted)
+		PlaylistLocker locker(this);
+		if (!locker.IsLocked())
 			return;
 		fDeleted = true;
 		fTransport->Unload();
 		std::lock_guard<std::mutex> sending(fSendLock);
 		fListeners = ListenerList();
 	}
-	// The transport thread needs the lock to see that it has to end.
+	// Without the lock: the transport thread may be waiting for it to tell
+	// the playlist of an end, and Shutdown waits for that thread.
 	fTransport->Shutdown();
 }
 
@@ -95,9 +85,9 @@ bool Playlist::IsValid()
 
 void Playlist::AddListener(BHandler* handler)
 {
-	Hold hold(this);
+	PlaylistLocker locker(this);
 	std::lock_guard<std::mutex> sending(fSendLock);
-	if (!fDeleted)
+	if (locker.IsLocked())
 		fListeners.Add(handler);
 }
 
@@ -213,11 +203,12 @@ void Playlist::SortByPath()
 
 void Playlist::Shuffle()
 {
-	Hold hold(this);
-	if (fDeleted)
+	PlaylistLocker locker(this);
+	if (!locker.IsLocked())
 		return;
 	std::shuffle(fEntries.begin(), fEntries.end(), fRandom);
 	_ReindexFrom(0);
+	_QueueNext();
 	BMessage message(PLAYLIST_REORDERED);
 	_Notify(&message);
 }
@@ -229,8 +220,8 @@ void Playlist::Remove(int32 id)
 
 void Playlist::MakeEmpty()
 {
-	Hold hold(this);
-	if (fDeleted)
+	PlaylistLocker locker(this);
+	if (!locker.IsLocked())
 		return;
 	// Freed once the lock is released.
 	for (Listed& listed : fEntries)
@@ -272,14 +263,11 @@ status_t Playlist::GetInfo(int32 id, file_info* info)
 	const PlaylistEntry* entry = EntryFor(id);
 	if (entry == nullptr)
 		return B_BAD_VALUE;
+	// From memory: what the file gave when it was read. A caller holds the
+	// lock every other thread waits for, and the file system stays out of it.
 	CopyText(info->name, sizeof(info->name), entry->name);
 	CopyText(info->path, sizeof(info->path), entry->path);
-	if (entry->isFile) {
-		struct stat status;
-		if (::stat(entry->path.c_str(), &status) != 0)
-			return B_ERROR;
-		info->size = status.st_size;
-	}
+	info->size = entry->size;
 	info->rate = entry->rate;
 	info->frame_count = entry->frameCount;
 	info->channels = entry->channels;
@@ -300,9 +288,9 @@ void Playlist::ReleaseReference()
 
 std::vector<int32> Playlist::AddEntries(const std::vector<PlaylistEntrySpec>& specs, int32 index)
 {
-	Hold hold(this);
+	PlaylistLocker locker(this);
 	std::vector<int32> ids;
-	if (fDeleted || specs.empty())
+	if (!locker.IsLocked() || specs.empty())
 		return ids;
 	if (index < 0 || index > CountItems())
 		index = CountItems();
@@ -336,6 +324,7 @@ std::vector<int32> Playlist::AddEntries(const std::vector<PlaylistEntrySpec>& sp
 	fEntries.insert(fEntries.begin() + index, std::make_move_iterator(added.begin()),
 	                std::make_move_iterator(added.end()));
 	_ReindexFrom(index);
+	_QueueNext();
 
 	BMessage message(PLAYLIST_ITEMS_ADDED);
 	for (size_t i = 0; i < ids.size(); i++) {
@@ -353,8 +342,8 @@ std::vector<int32> Playlist::AddEntries(const std::vector<PlaylistEntrySpec>& sp
 
 int32 Playlist::RemoveEntries(const std::vector<int32>& ids)
 {
-	Hold hold(this);
-	if (fDeleted)
+	PlaylistLocker locker(this);
+	if (!locker.IsLocked())
 		return 0;
 
 	// The entries to remove, marked by index; an ID listed twice counts once.
@@ -412,14 +401,16 @@ int32 Playlist::RemoveEntries(const std::vector<int32>& ids)
 			fCurrentID = -1;
 			fTransport->Unload();
 		}
+	} else {
+		_QueueNext();
 	}
 	return count;
 }
 
 int32 Playlist::RenameEntries(const std::vector<std::pair<int32, std::string>>& names)
 {
-	Hold hold(this);
-	if (fDeleted)
+	PlaylistLocker locker(this);
+	if (!locker.IsLocked())
 		return 0;
 	BMessage message(PLAYLIST_NAMES_CHANGED);
 	int32 renamed = 0;
@@ -481,12 +472,6 @@ void Playlist::_ReindexFrom(size_t first)
 		fIndexByID[_SlotOf(fEntries[i].id)] = int32(i);
 }
 
-void Playlist::_Acquire()
-{
-	fLock.lock();
-	fHolds++;
-}
-
 void Playlist::_Release()
 {
 	if (--fHolds > 0 || (fPending.empty() && fRemoved.empty())) {
@@ -520,15 +505,30 @@ void Playlist::_SetCurrent(int32 id, bool announce)
 	if (entry == nullptr)
 		return;
 	fCurrentID = id;
-	fTransport->Load(entry->Length(), entry->isFile ? &entry->path : nullptr);
+	fTransport->Load(id, entry->Length(), entry->isFile ? &entry->path : nullptr);
+	_QueueNext();
 	if (announce)
 		_NotifyCurrentChanged();
 }
 
+// Tells the transport which entry follows the current one, so that it
+// begins the moment the current one ends. Called after every change that
+// may change it.
+void Playlist::_QueueNext()
+{
+	const int32 index = CurrentIndex();
+	if (index < 0 || size_t(index) + 1 >= fEntries.size()) {
+		fTransport->Queue(-1, 0, nullptr);
+		return;
+	}
+	const PlaylistEntry& next = *fEntries[index + 1].entry;
+	fTransport->Queue(next.id, next.Length(), next.isFile ? &next.path : nullptr);
+}
+
 void Playlist::_ReorderBy(EntryCollator::KeyKind kind)
 {
-	Hold hold(this);
-	if (fDeleted)
+	PlaylistLocker locker(this);
+	if (!locker.IsLocked())
 		return;
 
 	// Every entry's key, and the keys that entries do not have yet, made in
@@ -559,33 +559,69 @@ void Playlist::_ReorderBy(EntryCollator::KeyKind kind)
 		sorted[i] = std::move(fEntries[order[i]]);
 	fEntries.swap(sorted);
 	_ReindexFrom(0);
+	_QueueNext();
 	BMessage message(PLAYLIST_REORDERED);
 	_Notify(&message);
 }
 
-// Called by the transport thread, with the lock held, when the loaded entry
-// has played to its end.
-void Playlist::_EntryEnded()
+// Told by the transport thread, with no lock held, that the loaded entry
+// has played to its end and which entry went on from it (-1: playback
+// stopped). The transport moved on by itself, so that no sample is lost;
+// the playlist follows here, under its own lock.
+void Playlist::_EntryEnded(uint64 load, int32 playing)
 {
-	int32 index = CurrentIndex();
-	if (index < 0 || index + 1 >= CountItems()) {
-		fTransport->Stop();
+	PlaylistLocker locker(this);
+	// The playlist loaded another entry since (a click, a removal): that
+	// one's own end will come.
+	if (!locker.IsLocked() || load != fTransport->LoadNumber())
+		return;
+	if (playing >= 0 && IndexOf(playing) >= 0) {
+		fCurrentID = playing;
+		_QueueNext();
+		_NotifyCurrentChanged();
 		return;
 	}
+	const int32 index = CurrentIndex();
+	if (index < 0 || size_t(index) + 1 >= fEntries.size()) {
+		// The last entry ended: it stays current, stopped.
+		if (playing >= 0)
+			fTransport->Stop();
+		return;
+	}
+	// The entry that went on was removed before this was told, or entries
+	// were added after the last one: the one after the current plays.
 	_SetCurrent(fEntries[index + 1].id, true);
+	fTransport->Play();
+}
+
+// Every change is made under a counted hold (Lock() or a batch operation),
+// so its notification waits for the outermost hold to end and goes out
+// after the lock is released, on the one path in _Release.
+// Told by the transport thread, with no lock held, what playing an entry
+// found in its file: what GetInfo gives from then on, so that a file that
+// changed since it was read is described as it is now.
+void Playlist::_FileOpened(int32 id, const PlaybackFile& file)
+{
+	if (!file.playable)
+		return;
+	PlaylistLocker locker(this);
+	if (!locker.IsLocked())
+		return;
+	const int32 index = IndexOf(id);
+	if (index < 0)
+		return;
+	PlaylistEntry& entry = *fEntries[index].entry;
+	entry.rate = file.rate;
+	entry.frameCount = file.frames;
+	entry.channels = file.channels;
+	entry.size = file.size;
 }
 
 void Playlist::_Notify(BMessage* message)
 {
 	if (fDeleted)
 		return;
-	if (fHolds > 0) {
-		fPending.push_back(std::make_unique<BMessage>(*message));
-		return;
-	}
-	// The transport thread, which holds the lock without counting it.
-	std::lock_guard<std::mutex> sending(fSendLock);
-	fListeners.Send(message);
+	fPending.push_back(std::make_unique<BMessage>(*message));
 }
 
 void Playlist::_NotifyCurrentChanged()

@@ -26,16 +26,20 @@
 // Threads: Lock(), Unlock(), IsValid() and the reference counting may be
 // called from any thread. Everything else is called with the lock held (the
 // lock is recursive); the player's own batch operations take it themselves.
-// The transport thread takes the lock to start the next entry when one
-// ends. The object is deleted by the last ReleaseReference(), which must
-// not be made with the lock held.
+// Playback has a lock of its own (the transport's), taken after this one
+// and never held while this one is taken: the transport thread tells the
+// playlist of an entry's end with no lock held, and the playlist then
+// takes its lock to follow. The object is deleted by the last
+// ReleaseReference(), which must not be made with the lock held.
 //
-// Notifications made while the lock is held through Lock() or a batch
-// operation are sent when the outermost hold ends, after the lock is
-// released: a listener woken by one then finds the playlist free instead
-// of waking only to wait for the lock. Entries removed meanwhile are freed
-// then too, with no lock held. A send lock, taken before the playlist lock
-// is released, keeps the notifications in the order they were made.
+// Every hold of the lock is counted (Lock(), which the batch operations
+// take through a PlaylistLocker as any caller does), and
+// what a hold announces is sent when the outermost hold ends, after the
+// lock is released: a listener woken by it then finds the playlist free
+// instead of waking only to wait for the lock. Entries removed meanwhile
+// are freed then too, with no lock held. A send lock, taken before the
+// playlist lock is released, keeps the notifications in the order they
+// were made.
 class Playlist : public PrivatePlaylist
 {
 public:
@@ -103,20 +107,17 @@ public:
 	void SetShuffleSeed(uint32 seed) { fRandom.seed(seed); }
 
 private:
-	// Holds the lock for a batch operation as Lock() does (Release as
-	// Unlock()), so that its notifications wait for the outermost hold.
-	class Hold;
-
 	~Playlist() override;
 
-	void _Acquire();
 	void _Release();
 	// The slot of an ID in fIndexByID; -1 when the table has none.
 	int32 _SlotOf(int32 id) const;
 	void _ReindexFrom(size_t first);
 	void _SetCurrent(int32 id, bool announce);
 	void _ReorderBy(EntryCollator::KeyKind kind);
-	void _EntryEnded();
+	void _QueueNext();
+	void _EntryEnded(uint64 load, int32 playing);
+	void _FileOpened(int32 id, const PlaybackFile& file);
 	void _Notify(BMessage* message);
 	void _NotifyCurrentChanged();
 
@@ -124,8 +125,8 @@ private:
 	std::string fName;
 
 	std::recursive_mutex fLock;
-	// How deep the lock is held through Lock() and batch operations (the
-	// transport thread's holds are not counted); changed with the lock held.
+	// How deep the lock is held through Lock() and batch operations;
+	// changed with the lock held.
 	int32 fHolds = 0;
 	// What those holds announced and removed, sent and freed when the
 	// outermost one ends.

@@ -72,6 +72,34 @@ TEST(FilesE2ETest, PathsOnTheCommandLineLoadInTheBackground)
 	EXPECT_EQ(0, player.WaitForExit());
 }
 
+// On a terminal the count is redrawn in place on one line, through the
+// player's filter of its standard error, and that line ends once, with the
+// last count.
+TEST(FilesE2ETest, ProgressIsRedrawnInPlaceOnATerminal)
+{
+	TempFolder folder;
+	std::string album = WriteAlbum(folder, 400, 0);
+	PlayerProcess player;
+	player.UseTerminalErrors(true);
+	ASSERT_TRUE(player.StartHeadless(PlayerProcess::TestAddOnsDir("none"), {album}));
+	EXPECT_EQ("ok", player.Command("wait-files"));
+	EXPECT_EQ("ok", player.Command("quit"));
+	EXPECT_EQ(0, player.WaitForExit());
+
+	std::string errors = player.ErrorOutput();
+	const std::string last = "quillmere-player: " + album + ": read 400 of 400 files\n";
+	ASSERT_NE(std::string::npos, errors.find("\r" + last)) << errors;
+	// Every count is a redraw of the one line: none ends a line but the last.
+	std::vector<std::string> lines = LinesWith(errors, album + ": read ");
+	EXPECT_EQ(1u, lines.size()) << errors;
+	// The first batch's count and the last at least.
+	size_t redraws = 0;
+	for (size_t at = errors.find("\rquillmere-player: "); at != std::string::npos;
+	     at = errors.find("\rquillmere-player: ", at + 1))
+		redraws++;
+	EXPECT_GE(redraws, 2u) << errors;
+}
+
 // Quitting while a large folder loads ends the player cleanly: the load is
 // abandoned after the file being read (or in the middle of listing the
 // folder) and its thread joined.

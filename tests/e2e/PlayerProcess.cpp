@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -50,6 +51,9 @@ PlayerProcess::~PlayerProcess()
 		kill(fPid, SIGKILL);
 		waitpid(fPid, nullptr, 0);
 	}
+	// Its terminal's last writer is gone: the copy ends.
+	if (fErrorCopier.joinable())
+		fErrorCopier.join();
 	if (fInput >= 0)
 		close(fInput);
 	if (fOutput >= 0)
@@ -107,6 +111,35 @@ bool PlayerProcess::Start(const std::vector<std::string>& arguments,
 	} else if (pipe2(input, O_CLOEXEC) != 0)
 		return false;
 	int errors = open(fErrorPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+	if (fTerminalErrors) {
+		// The player writes to a terminal; a thread copies what it shows
+		// into the error file, raw, until the player has ended.
+		int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+		if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+			return false;
+		int terminal = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+		if (terminal < 0)
+			return false;
+		termios raw;
+		if (tcgetattr(terminal, &raw) == 0) {
+			cfmakeraw(&raw);
+			tcsetattr(terminal, TCSANOW, &raw);
+		}
+		fErrorCopier = std::thread([master, file = errors]() {
+			char buffer[4096];
+			for (;;) {
+				ssize_t got = read(master, buffer, sizeof(buffer));
+				if (got < 0 && errno == EINTR)
+					continue;
+				if (got <= 0)
+					break;
+				(void)!write(file, buffer, size_t(got));
+			}
+			close(file);
+			close(master);
+		});
+		errors = terminal;
+	}
 	std::string program = PlayerPath();
 	std::vector<std::string> words = {program};
 	words.insert(words.end(), arguments.begin(), arguments.end());
@@ -212,6 +245,10 @@ int PlayerProcess::WaitForExit(std::chrono::seconds watchdog)
 		int status = 0;
 		if (waitpid(fPid, &status, WNOHANG) == fPid) {
 			fPid = -1;
+			// What the player's filter passed on last is in the file once
+			// the filter, the terminal's last writer, has ended.
+			if (fErrorCopier.joinable())
+				fErrorCopier.join();
 			return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 		}
 		if (std::chrono::steady_clock::now() > deadline) {

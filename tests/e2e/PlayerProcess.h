@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/types.h>
@@ -36,6 +37,10 @@ public:
 	// input (a pseudo-terminal without echo, as when a user starts it from
 	// a shell) instead of a pipe.
 	void UseTerminalInput(bool terminal) { fTerminalInput = terminal; }
+	// Whether the next Start gives the player a terminal for its standard
+	// error (what it writes there is still what ErrorOutput gives, the
+	// terminal's line discipline aside: no translation of newlines).
+	void UseTerminalErrors(bool terminal) { fTerminalErrors = terminal; }
 
 	// Starts the player with these arguments (after the program name), in
 	// the test's environment with these "NAME=VALUE" settings added or
@@ -100,6 +105,9 @@ private:
 	std::string fBuffer;
 	bool fOutputEnded = false;
 	bool fTerminalInput = false;
+	bool fTerminalErrors = false;
+	// Copies the terminal's output into the error file while the player runs.
+	std::thread fErrorCopier;
 };
 
 #endif

@@ -7,6 +7,7 @@
 
 #include "MessageCollector.h"
 #include "ScreenDensity.h"
+#include "WorkArea.h"
 #include "XvfbServer.h"
 
 #include <InterfaceDefs.h>
@@ -326,6 +327,63 @@ TEST_F(DesktopDisplayTest, AScaledWindowIsLargerOnScreenAndItsInputInUnits)
 	ASSERT_EQ(downs[0].FindPoint("where", &where), B_OK);
 	EXPECT_EQ(where.x, 37.5f);
 	EXPECT_EQ(where.y, 42.5f);
+}
+
+// A window larger than the screen at scale 2 (the editor's 501x601 units
+// are 1002x1202 pixels; Xvfb's screen is 1024x768) opens within it, and the
+// window is told the size it got, in units, as after a resize by the user.
+TEST_F(DesktopDisplayTest, AWindowOpensWithinTheScreensWorkArea)
+{
+	fDisplay->SetScale(2);
+	fWindow = fDisplay->AddWindow(fTarget.Messenger(), "Quillmere tall", RectF{50, 50, 550, 650});
+	fDisplay->SetScale(1);
+	PixelBuffer pixels;
+	pixels.scale = 2;
+	pixels.Resize(1002, 1202);
+	fDisplay->PresentFrame(fWindow, pixels, RectF{0, 0, 1001, 1201});
+	fDisplay->ShowWindow(fWindow, true);
+	ASSERT_TRUE(fDisplay->Flush());
+	std::string xid = FindVisibleWindow(fServerName, "Quillmere tall");
+	ASSERT_FALSE(xid.empty());
+	std::string geometry = Xdo("getwindowgeometry " + xid);
+	EXPECT_NE(geometry.find("1002x768"), std::string::npos) << geometry;
+	EXPECT_NE(geometry.find("Position: 22,0"), std::string::npos) << geometry;
+
+	DisplayWindowInfo info;
+	ASSERT_TRUE(fDisplay->GetWindowInfo(fWindow, &info));
+	EXPECT_EQ(info.frame.bottom - info.frame.top, 383);
+	EXPECT_EQ(info.frame.right - info.frame.left, 500);
+	ASSERT_TRUE(
+	    Eventually([&] { return !fTarget->MessagesWith(kit::kMsgDisplayResized).empty(); }));
+	float height = 0;
+	EXPECT_EQ(fTarget->MessagesWith(kit::kMsgDisplayResized).back().FindFloat("height", &height),
+	          B_OK);
+	EXPECT_EQ(height, 383);
+}
+
+struct FitCase
+{
+	RectF frame;
+	RectF expected;
+};
+
+TEST(WorkAreaTest, AFrameIsMovedAndShrunkIntoTheArea)
+{
+	const RectF area{0, 24, 1023, 767}; // a screen with a panel along its top
+	const FitCase cases[] = {
+	    {{50, 50, 549, 649}, {50, 50, 549, 649}},       // fits: left alone
+	    {{50, 50, 1051, 1251}, {22, 24, 1023, 767}},    // too tall and too wide
+	    {{900, 700, 1099, 799}, {824, 668, 1023, 767}}, // off the right and bottom edges
+	    {{-300, 0, -101, 99}, {0, 24, 199, 123}},       // off the left and under the panel
+	    {{0, 24, 1023, 767}, {0, 24, 1023, 767}},       // exactly the area
+	};
+	for (const FitCase& c : cases) {
+		RectF fitted = FitWithin(c.frame, area);
+		EXPECT_EQ(c.expected.left, fitted.left);
+		EXPECT_EQ(c.expected.top, fitted.top);
+		EXPECT_EQ(c.expected.right, fitted.right);
+		EXPECT_EQ(c.expected.bottom, fitted.bottom);
+	}
 }
 
 TEST(ScreenDensityTest, TheScaleFollowsXftDpi)

@@ -15,6 +15,7 @@
 #include "Playlist.h"
 #include "PlaylistLoader.h"
 #include "PlaylistRegistry.h"
+#include "Transport.h"
 
 #include <FileInfo.h>
 #include <PlaylistNotifications.h>
@@ -23,6 +24,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -429,6 +432,117 @@ TEST(LoadProgress, CountsAtAModestRate)
 	}
 }
 
+struct FolderCase
+{
+	const char* name;
+	std::vector<std::string> audio;  // audio files to make, relative to the folder
+	std::vector<std::string> others; // other files ("name|" makes a named pipe)
+	std::vector<std::pair<std::string, std::string>> links; // link, what it points to
+	std::vector<std::string> order;    // the entries' names, in the order added
+	std::string summary;               // the skipped line ("" for none)
+	std::vector<std::string> problems; // a part of each problem, in order
+};
+
+// Folders are read in the order Sort by Name gives (numbers by their value,
+// case and accents aside), pass over what is not audio with one line that
+// counts it, and enter a folder only once: a link to a folder being read,
+// or to one that holds it, is a loop said in one line.
+TEST_F(MediaLibraryTest, FoldersInNaturalOrderWithWhatTheyPassOver)
+{
+	setenv("LC_ALL", "C", 1);
+	const FolderCase cases[] = {
+	    {"numbers",
+	     {"Track 1.wav", "Track 10.wav", "Track 100.wav", "Track 11.wav", "Track 2.wav"},
+	     {},
+	     {},
+	     {"Track 1", "Track 2", "Track 10", "Track 11", "Track 100"},
+	     "",
+	     {}},
+	    {"letters",
+	     {"Apple pie.wav", "Zürich.wav", "apple.wav"},
+	     {},
+	     {},
+	     {"apple", "Apple pie", "Zürich"},
+	     "",
+	     {}},
+	    {"folders among files",
+	     {"b 2/x.wav", "b 10/y.wav", "a.wav", "c.wav"},
+	     {},
+	     {},
+	     {"a", "x", "y", "c"},
+	     "",
+	     {}},
+	    {"not audio",
+	     {"song.wav"},
+	     {"cover.jpg", "notes.txt", "song-without-extension"},
+	     {},
+	     {"song"},
+	     "3 skipped: not audio files",
+	     {}},
+	    {"pipes, playlists and broken links",
+	     {"song.wav"},
+	     {"fifo|", "list.m3u", "cover.jpg"},
+	     {{"dangling", "nowhere"}},
+	     {"song"},
+	     "4 skipped: 1 not an audio file, 1 playlist file, 1 not a regular file, 1 link to nothing",
+	     {}},
+	    {"a link to the folder above",
+	     {"inner/song.wav", "other.wav"},
+	     {},
+	     {{"inner/up", ".."}, {"inner/top", "../.."}},
+	     {"song", "other"},
+	     "",
+	     {"inner/top: folder contains itself", "inner/up: folder contains itself"}},
+	    {"two links to one folder",
+	     {"shared/song.wav"},
+	     {},
+	     {{"a", "shared"}, {"b", "shared"}},
+	     {"song"},
+	     "2 skipped: folders read already",
+	     {}},
+	};
+	int n = 0;
+	for (const FolderCase& c : cases) {
+		SCOPED_TRACE(c.name);
+		const std::string root = fFolder.File("case" + std::to_string(n++));
+		std::filesystem::create_directories(root);
+		for (const std::string& name : c.audio) {
+			std::filesystem::create_directories(
+			    std::filesystem::path(root + "/" + name).parent_path());
+			ASSERT_TRUE(WriteTestAudio(root + "/" + name,
+			                           Audio(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 80)));
+		}
+		for (const std::string& name : c.others) {
+			if (name.back() == '|')
+				ASSERT_EQ(0, mkfifo((root + "/" + name.substr(0, name.size() - 1)).c_str(), 0600));
+			else
+				WriteTextFile(root + "/" + name, "not audio");
+		}
+		for (const auto& [link, target] : c.links)
+			std::filesystem::create_symlink(target, root + "/" + link);
+
+		PlaylistPtr handle = PlaylistRegistry::Default().Create("folder");
+		Playlist* playlist = PlaylistRegistry::Cast(handle);
+		PlaylistLoader loader(nullptr);
+		LoadOutcome outcome;
+		loader.Load(handle, root, outcome.Callback());
+		FileLoadResult result = outcome.Wait();
+
+		std::vector<std::string> names;
+		ASSERT_TRUE(playlist->Lock());
+		for (int32 i = 0; i < playlist->CountItems(); i++)
+			names.push_back(playlist->EntryAt(i)->name);
+		playlist->Unlock();
+		EXPECT_EQ(c.order, names);
+		EXPECT_EQ(c.summary, result.skippedSummary);
+		ASSERT_EQ(c.problems.size(), result.problems.size());
+		for (size_t i = 0; i < c.problems.size(); i++)
+			EXPECT_THAT(result.problems[i], HasSubstr(root + "/" + c.problems[i]));
+		PlaylistRegistry::Default().Delete(playlist->ID());
+	}
+	unsetenv("LC_ALL");
+}
+
 TEST_F(MediaLibraryTest, TheConsoleAddsFilesAndGetInfoDescribesThem)
 {
 	PlayerController controller;
@@ -457,12 +571,13 @@ TEST_F(MediaLibraryTest, TheConsoleAddsFilesAndGetInfoDescribesThem)
 	EXPECT_STREQ(fFolder.File("music/01 Intro.wav").c_str(), info.path);
 	playlist->Unlock();
 
-	// A file that went since it was added has no rate and no length.
+	// GetInfo reads memory, not the file system: what the file gave when it
+	// was read stays, even once the file has gone.
 	std::filesystem::remove(fFolder.File("music/01 Intro.wav"));
 	ASSERT_TRUE(playlist->Lock());
-	EXPECT_NE(B_OK, playlist->GetInfo(1, &info));
-	EXPECT_EQ(0.0f, info.rate);
-	EXPECT_EQ(0u, info.frame_count);
+	EXPECT_EQ(B_OK, playlist->GetInfo(1, &info));
+	EXPECT_EQ(22050.0f, info.rate);
+	EXPECT_EQ(44100u, info.frame_count);
 	playlist->Unlock();
 	PlaylistRegistry::Default().Delete(playlist->ID());
 }
@@ -505,6 +620,180 @@ TEST_F(MediaLibraryTest, PlaybackOnTheOutput)
 	EXPECT_TRUE(first.IsRunning());
 	EXPECT_GE(first.Position(), paused);
 	EXPECT_LT(second.Position(), 1.0);
+	output.Close();
+}
+
+struct JoinCase
+{
+	int firstRate;
+	int secondRate;
+	int firstChannels;
+	int secondChannels;
+	double seconds; // each file's length
+};
+
+// Two entries of a playlist, one after the other at different rates, on an
+// output at 48 kHz whose samples the test reads back: the second entry's
+// first frame follows the first one's last with no silence between them,
+// each lasts its length in output frames (within one), and the playlist
+// makes the second current once the first has ended, then stops on it.
+TEST_F(MediaLibraryTest, EntriesFollowEachOtherWithoutAGap)
+{
+	setenv("SDL_AUDIODRIVER", "dummy", 1);
+	AudioOutput output;
+	AudioOutput::Options options;
+	options.allowDummyDriver = true;
+	options.rate = 48000;
+	options.bufferFrames = 512;
+	std::string error;
+	ASSERT_TRUE(output.Open(options, &error)) << error;
+	ASSERT_EQ(48000, output.DeviceRate());
+	output.SetEndCallback([](uint64_t) { Transport::WakeAll(); });
+	Transport::SetSourceFactory([&output](const std::string& path) {
+		return std::unique_ptr<PlaybackSource>(new AudioPlayback(output, path));
+	});
+
+	const JoinCase cases[] = {
+	    {44100, 48000, 2, 2, 0.25}, {48000, 44100, 2, 1, 0.25}, {22050, 48000, 1, 2, 0.25},
+	    {48000, 22050, 2, 2, 0.25}, {8000, 8000, 1, 1, 0.1},    {8000, 44100, 1, 2, 0.1},
+	    {48000, 48000, 2, 2, 0.1},
+	};
+	const float kFirst = 0.5f, kSecond = -0.25f;
+	for (const JoinCase& c : cases) {
+		SCOPED_TRACE(std::to_string(c.firstRate) + " Hz then " + std::to_string(c.secondRate) +
+		             " Hz");
+		const long firstFrames = long(c.seconds * c.firstRate);
+		const long secondFrames = long(c.seconds * c.secondRate);
+		TestAudio first =
+		    Audio(SF_FORMAT_WAV | SF_FORMAT_FLOAT, c.firstRate, c.firstChannels, firstFrames);
+		first.sample = [kFirst](long, int) { return kFirst; };
+		TestAudio second =
+		    Audio(SF_FORMAT_WAV | SF_FORMAT_FLOAT, c.secondRate, c.secondChannels, secondFrames);
+		second.sample = [kSecond](long, int) { return kSecond; };
+		const std::string firstPath = fFolder.File("join/first.wav");
+		const std::string secondPath = fFolder.File("join/second.wav");
+		ASSERT_TRUE(WriteTestAudio(firstPath, first));
+		ASSERT_TRUE(WriteTestAudio(secondPath, second));
+
+		std::mutex lock;
+		std::vector<float> left; // the left channel from the first frame that is not silent
+		output.SetSampleTap([&](const float* samples, size_t count, int channels) {
+			std::lock_guard<std::mutex> guard(lock);
+			for (size_t i = 0; i < count; i += size_t(channels)) {
+				if (left.empty() && samples[i] == 0.0f)
+					continue;
+				left.push_back(samples[i]);
+			}
+		});
+
+		PlaylistPtr handle = PlaylistRegistry::Default().Create("joins");
+		Playlist* playlist = PlaylistRegistry::Cast(handle);
+		std::vector<PlaylistEntrySpec> specs(2);
+		const std::string paths[] = {firstPath, secondPath};
+		const int rates[] = {c.firstRate, c.secondRate};
+		const long frames[] = {firstFrames, secondFrames};
+		for (int i = 0; i < 2; i++) {
+			specs[i].path = paths[i];
+			specs[i].name = "entry";
+			specs[i].rate = float(rates[i]);
+			specs[i].frameCount = uint32(frames[i]);
+			specs[i].isFile = true;
+		}
+		std::vector<int32> ids = playlist->AddEntries(specs);
+		ASSERT_TRUE(playlist->Lock());
+		playlist->PlayFile(ids[0]);
+		playlist->Unlock();
+		auto stoppedOnSecond = [&]() {
+			if (!playlist->Lock())
+				return false;
+			bool done = playlist->CurrentID() == ids[1] && playlist->State() == kPlaybackStopped;
+			playlist->Unlock();
+			return done;
+		};
+		ASSERT_TRUE(WaitUntil(stoppedOnSecond)) << "watchdog: the second entry did not end";
+		// The limiter's look-ahead and the rest of the device buffer.
+		ASSERT_TRUE(WaitUntil([&]() { return output.DeviceCallbacks() > 0; }));
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+		output.SetSampleTap(nullptr);
+		PlaylistRegistry::Default().Delete(playlist->ID());
+
+		std::lock_guard<std::mutex> guard(lock);
+		// The first entry lasts until the level crosses halfway to the
+		// second's, the second until it crosses halfway to silence.
+		size_t i = 0;
+		while (i < left.size() && left[i] > (kFirst + kSecond) / 2)
+			i++;
+		const size_t firstLength = i;
+		size_t longestSilence = 0, silence = 0;
+		// The frames on the way between the two levels belong to the second.
+		while (i < left.size() && left[i] >= kSecond / 2) {
+			silence = left[i] == 0.0f ? silence + 1 : 0;
+			longestSilence = std::max(longestSilence, silence);
+			i++;
+		}
+		while (i < left.size() && left[i] < kSecond / 2) {
+			silence = left[i] == 0.0f ? silence + 1 : 0;
+			longestSilence = std::max(longestSilence, silence);
+			i++;
+		}
+		const size_t secondLength = i - firstLength;
+		for (size_t j = 0; j < firstLength; j++) {
+			silence = left[j] == 0.0f ? silence + 1 : 0;
+			longestSilence = std::max(longestSilence, silence);
+		}
+		EXPECT_LE(longestSilence, 1u);
+		const double expectedFirst = double(firstFrames) * 48000 / c.firstRate;
+		const double expectedSecond = double(secondFrames) * 48000 / c.secondRate;
+		EXPECT_NEAR(expectedFirst, double(firstLength), 1.0);
+		EXPECT_NEAR(expectedSecond, double(secondLength), 1.0);
+	}
+	Transport::SetSourceFactory(nullptr);
+	output.Close();
+}
+
+// GetInfo describes an entry from memory: what its file gave when it was
+// read, and once it plays, what the file gives now, had it changed.
+TEST_F(MediaLibraryTest, PlayingAnEntryRefreshesWhatGetInfoSays)
+{
+	setenv("SDL_AUDIODRIVER", "dummy", 1);
+	AudioOutput output;
+	AudioOutput::Options options;
+	options.allowDummyDriver = true;
+	std::string error;
+	ASSERT_TRUE(output.Open(options, &error)) << error;
+	Transport::SetSourceFactory([&output](const std::string& path) {
+		return std::unique_ptr<PlaybackSource>(new AudioPlayback(output, path));
+	});
+
+	const std::string path = fFolder.File("changing.wav");
+	ASSERT_TRUE(WriteTestAudio(path, Audio(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 8000)));
+	PlaylistPtr handle = PlaylistRegistry::Default().Create("changing");
+	Playlist* playlist = PlaylistRegistry::Cast(handle);
+	PlaylistLoader loader(nullptr);
+	LoadOutcome outcome;
+	loader.Load(handle, path, outcome.Callback());
+	ASSERT_EQ(1u, outcome.Wait().ids.size());
+	ASSERT_TRUE(WriteTestAudio(path, Audio(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 2, 48000)));
+
+	auto info = [&]() {
+		file_info described;
+		EXPECT_TRUE(playlist->Lock());
+		playlist->GetInfo(1, &described);
+		playlist->Unlock();
+		return described;
+	};
+	EXPECT_EQ(8000.0f, info().rate);
+	EXPECT_EQ(8000u, info().frame_count);
+	ASSERT_TRUE(playlist->Lock());
+	playlist->PlayFile(1);
+	playlist->Unlock();
+	ASSERT_TRUE(WaitUntil([&]() { return info().rate == 16000.0f; })) << "watchdog: not refreshed";
+	EXPECT_EQ(48000u, info().frame_count);
+	EXPECT_EQ(2, info().channels);
+	EXPECT_EQ(int64(std::filesystem::file_size(path)), info().size);
+
+	PlaylistRegistry::Default().Delete(playlist->ID());
+	Transport::SetSourceFactory(nullptr);
 	output.Close();
 }
 

@@ -11,7 +11,10 @@
 #include <atomic>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <random>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -97,6 +100,96 @@ TEST(AudioFileInfo, UnreadableFilesGiveOneLineErrors)
 		EXPECT_EQ(info.sampleRate, 0);
 		// Passing no error pointer is allowed.
 		EXPECT_FALSE(ReadAudioFileInfo(path, nullptr).valid);
+	}
+}
+
+// The bytes of a file of that format and encoding, a second of a quiet sine.
+std::string GoodBytes(const TempFolder& folder, const std::string& name, int format)
+{
+	const std::string path = folder.File("good/" + name);
+	EXPECT_TRUE(WriteTestAudio(path, TestAudio{format, 44100, 2, 44100}));
+	std::ifstream in(path, std::ios::binary);
+	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Noise(size_t size)
+{
+	std::mt19937 random(7);
+	std::string bytes(size, '\0');
+	for (char& byte : bytes)
+		byte = char(random() & 0xFF);
+	return bytes;
+}
+
+struct DamagedCase
+{
+	const char* name;
+	std::function<std::string(const TempFolder& folder)> bytes;
+	const char* line;
+};
+
+// Whatever the decoder, a file that cannot be read gives one line in the
+// player's words, the same for the same fault, never the decoder's own.
+TEST(AudioFileInfo, DamagedFilesAreNamedInThePlayersWords)
+{
+	const int kWav = SF_FORMAT_WAV | SF_FORMAT_PCM_16, kFlac = SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
+	          kOgg = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+	const std::string unknown = "damaged or not an audio file (no audio format recognised)";
+	const std::string header = "damaged or not an audio file (its header cannot be read)";
+	const std::string data = "damaged or not an audio file (its data cannot be decoded)";
+	const std::string empty = "damaged or not an audio file (it is empty)";
+	const DamagedCase cases[] = {
+	    {"noise.wav", [](const TempFolder&) { return Noise(3000); }, unknown.c_str()},
+	    {"noise.flac", [](const TempFolder&) { return Noise(3000); }, unknown.c_str()},
+	    {"noise.ogg", [](const TempFolder&) { return Noise(3000); }, unknown.c_str()},
+	    {"noise.aiff", [](const TempFolder&) { return Noise(3000); }, unknown.c_str()},
+	    {"empty.wav", [](const TempFolder&) { return std::string(); }, empty.c_str()},
+	    {"empty.mp3", [](const TempFolder&) { return std::string(); }, empty.c_str()},
+	    {"frames.mp3", [](const TempFolder&) { return DamagedMp3Bytes(); }, data.c_str()},
+	    {"fmt.wav",
+	     [](const TempFolder&) { return std::string("RIFF\x24\0\0\0WAVEfmt garbage", 23); },
+	     header.c_str()},
+	    {"comm.aiff",
+	     [](const TempFolder&) {
+		     return std::string("FORM\0\0\0\x20"
+		                        "AIFFCOMMgarbage",
+		                        23);
+	     },
+	     header.c_str()},
+	    {"rate.flac",
+	     [=](const TempFolder& folder) {
+		     std::string bytes = GoodBytes(folder, "rate.flac", kFlac);
+		     bytes[20] = bytes[21] = bytes[22] = 0; // the stream's rate
+		     return bytes;
+	     },
+	     header.c_str()},
+	    {"cut.flac",
+	     [=](const TempFolder& folder) {
+		     return GoodBytes(folder, "cut.flac", kFlac).substr(0, 60);
+	     },
+	     data.c_str()},
+	    {"cut.ogg",
+	     [=](const TempFolder& folder) {
+		     return GoodBytes(folder, "cut.ogg", kOgg).substr(0, 1000);
+	     },
+	     header.c_str()},
+	    {"no samples.wav",
+	     [=](const TempFolder& folder) {
+		     std::string bytes = GoodBytes(folder, "short.wav", kWav).substr(0, 44);
+		     bytes[4] = 36, bytes[5] = bytes[6] = bytes[7] = 0; // RIFF size
+		     bytes[40] = bytes[41] = bytes[42] = bytes[43] = 0; // data size
+		     return bytes;
+	     },
+	     "holds no audio (a header and no samples)"},
+	};
+	TempFolder folder;
+	for (const DamagedCase& c : cases) {
+		SCOPED_TRACE(c.name);
+		const std::string path = folder.File(c.name);
+		WriteTextFile(path, c.bytes(folder));
+		std::string error;
+		EXPECT_FALSE(ReadAudioFileInfo(path, &error).valid);
+		EXPECT_EQ(c.line, error);
 	}
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -150,8 +151,9 @@ TEST_F(AudioOutputTest, StartOffsetAndPause)
 	EXPECT_LT(fOutput.Position(), 1.0);
 }
 
-// The samples that reach the device carry the volume, clipped to [-1, 1], and
-// a change applies from the next device buffer on.
+// The samples that reach the device carry the volume, exactly while they stay
+// under the limiter's ceiling, and a change is heard within the next device
+// buffer (after the limiter's look-ahead of a millisecond or two).
 TEST_F(AudioOutputTest, VolumeAppliedToDeliveredSamples)
 {
 	OpenDummy(44100);
@@ -159,7 +161,7 @@ TEST_F(AudioOutputTest, VolumeAppliedToDeliveredSamples)
 	std::string path = fFolder.File("dc.wav");
 	ASSERT_TRUE(WriteTestAudio(
 	    path, TestAudio{SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2, 44100 * 5, "", "",
-	                    [](long, int channel) { return channel == 0 ? 0.25f : -0.75f; }}));
+	                    [](long, int channel) { return channel == 0 ? 0.25f : -0.375f; }}));
 
 	struct Seen
 	{
@@ -168,18 +170,16 @@ TEST_F(AudioOutputTest, VolumeAppliedToDeliveredSamples)
 	};
 	std::mutex lock;
 	std::vector<Seen> seen; // the distinct frames, in the order they first came
-	bool mixed = false;     // a buffer whose frames were not all alike
 	size_t frames = 0;
 	fOutput.SetSampleTap([&](const float* samples, size_t count, int channels) {
 		std::lock_guard<std::mutex> guard(lock);
 		for (size_t i = 0; i + 1 < count; i += size_t(channels)) {
 			Seen frame{samples[i], samples[i + 1]};
-			if (seen.empty() || seen.back().left != frame.left ||
-			    seen.back().right != frame.right) {
-				if (i != 0)
-					mixed = true;
+			// The silence before the file's first frame is left out.
+			if (seen.empty() && frame.left == 0 && frame.right == 0)
+				continue;
+			if (seen.empty() || seen.back().left != frame.left || seen.back().right != frame.right)
 				seen.push_back(frame);
-			}
 			frames++;
 		}
 	});
@@ -204,14 +204,51 @@ TEST_F(AudioOutputTest, VolumeAppliedToDeliveredSamples)
 	fOutput.SetSampleTap(nullptr);
 
 	std::lock_guard<std::mutex> guard(lock);
-	EXPECT_FALSE(mixed);
 	ASSERT_GE(seen.size(), 3u);
 	EXPECT_EQ(seen[0].left, 0.5f);
-	EXPECT_EQ(seen[0].right, -1.0f);
+	EXPECT_EQ(seen[0].right, -0.75f);
 	EXPECT_EQ(seen[1].left, 0.125f);
-	EXPECT_EQ(seen[1].right, -0.375f);
+	EXPECT_EQ(seen[1].right, -0.1875f);
 	EXPECT_EQ(seen[2].left, 0.0f);
 	EXPECT_EQ(seen[2].right, 0.0f);
+}
+
+// At 200 % a full-scale sine reaches the device with no sample at full
+// scale, its peaks within 1 dB of the limiter's ceiling.
+TEST_F(AudioOutputTest, TwiceTheVolumeIsLimitedUnderFullScale)
+{
+	OpenDummy(48000);
+	std::string path = fFolder.File("sine.wav");
+	ASSERT_TRUE(WriteTestAudio(path, TestAudio{SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 2, 48000, "",
+	                                           "", [](long frame, int) {
+		                                           return float(
+		                                               std::sin(2 * M_PI * 440 * frame / 48000.0));
+	                                           }}));
+	std::mutex lock;
+	std::vector<float> played;
+	fOutput.SetSampleTap([&](const float* samples, size_t count, int) {
+		std::lock_guard<std::mutex> guard(lock);
+		played.insert(played.end(), samples, samples + count);
+	});
+	fOutput.SetVolume(2.0f);
+	std::string error;
+	ASSERT_TRUE(fOutput.Start(path, 0, &error)) << error;
+	ASSERT_TRUE(WaitUntil([&] {
+		std::lock_guard<std::mutex> guard(lock);
+		return played.size() >= 2 * 24000;
+	}));
+	fOutput.SetSampleTap(nullptr);
+
+	std::lock_guard<std::mutex> guard(lock);
+	float peak = 0.0f, settled = 0.0f;
+	for (size_t i = 0; i < played.size(); i++) {
+		peak = std::max(peak, std::fabs(played[i]));
+		if (i >= 2 * 4800)
+			settled = std::max(settled, std::fabs(played[i]));
+	}
+	EXPECT_LT(peak, 1.0f);
+	EXPECT_LE(peak, VolumeLimiter::kCeiling * 1.0001f);
+	EXPECT_GT(20 * std::log10(settled / VolumeLimiter::kCeiling), -1.0);
 }
 
 struct FormatCase

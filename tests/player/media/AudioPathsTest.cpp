@@ -156,19 +156,40 @@ TEST(AudioPaths, WalkEndsWhenStopped)
 {
 	TempFolder t;
 	std::string root = t.Path().string();
-	// Folders linked into each other twice over, as the playlists above.
+	// Each playlist names the next one twice, as above.
+	for (int i = 0; i < 30; i++) {
+		std::string next = "p" + std::to_string(i + 1) + ".m3u";
+		WriteTextFile(t.File("p" + std::to_string(i) + ".m3u"),
+		              i == 29 ? "a.wav\n" : next + "\n" + next + "\n");
+	}
+	WriteTextFile(t.File("a.wav"), "x");
+	int asked = 0;
+	AudioPaths paths = CollectAudioPaths({root + "/p0.m3u"}, [&]() { return ++asked > 500; });
+	EXPECT_TRUE(paths.stopped);
+	EXPECT_LE(asked, 502);
+}
+
+// Folders linked into each other twice over (2^29 ways down) are each
+// entered once; the second way into each is passed over.
+TEST(AudioPaths, AFolderIsEnteredOncePerWalk)
+{
+	TempFolder t;
+	std::string root = t.Path().string();
 	for (int i = 0; i < 30; i++)
-		fs::create_directories(t.Path() / ("d" + std::to_string(i)));
+		WriteTextFile(t.File("d" + std::to_string(i) + "/x.wav"), "x");
 	for (int i = 0; i < 29; i++) {
 		fs::create_directory_symlink(t.Path() / ("d" + std::to_string(i + 1)),
 		                             t.Path() / ("d" + std::to_string(i)) / "a");
 		fs::create_directory_symlink(t.Path() / ("d" + std::to_string(i + 1)),
 		                             t.Path() / ("d" + std::to_string(i)) / "b");
 	}
-	int asked = 0;
-	AudioPaths paths = CollectAudioPaths({root + "/d0"}, [&]() { return ++asked > 500; });
-	EXPECT_TRUE(paths.stopped);
-	EXPECT_LE(asked, 502);
+	AudioPaths paths = CollectAudioPaths({root + "/d0"});
+	EXPECT_FALSE(paths.stopped);
+	EXPECT_TRUE(paths.problems.empty());
+	EXPECT_EQ(30u, paths.files.size());
+	ASSERT_EQ(29u, paths.skipped.size());
+	EXPECT_EQ(kSkippedFolderReadAlready, paths.skipped[0].reason);
+	EXPECT_EQ("29 skipped: folders read already", SkippedSummary(paths.skipped));
 }
 
 struct PlaylistCase

@@ -158,6 +158,41 @@ TEST(PlaylistConcurrencyTest, TheNextEntryStartsAtTheEnd)
 	NotificationRecorder::QuitRecorder(recorder);
 }
 
+// Playback does not wait for the playlist's lock: while another thread
+// holds it, the entry that ends is followed by the next one all the same
+// (its position counts on); the playlist makes that entry current, with its
+// notification, once the lock is free.
+TEST(PlaylistConcurrencyTest, PlaybackGoesOnWhileTheLockIsHeld)
+{
+	PlaylistPtr handle = PlaylistRegistry::Default().Create("held");
+	Playlist* playlist = PlaylistRegistry::Cast(handle);
+	std::vector<int32> ids = playlist->AddEntries(
+	    {PlaylistEntrySpec::Virtual("short", 0.05), PlaylistEntrySpec::Virtual("long", 30)});
+	NotificationRecorder* recorder = NotificationRecorder::Start();
+	ASSERT_TRUE(playlist->Lock());
+	playlist->AddListener(recorder);
+	playlist->PlayFile(ids[0]);
+	// Held across the first entry's end.
+	std::this_thread::sleep_for(std::chrono::milliseconds(400));
+	// The second entry plays: a position past the first one's length.
+	EXPECT_GT(playlist->Position(), 0.2);
+	EXPECT_EQ(ids[0], playlist->CurrentID());
+	EXPECT_EQ(kPlaybackPlaying, playlist->State());
+	playlist->Unlock();
+
+	// The click's notification, then the playlist following the transport.
+	std::vector<BMessage> messages = recorder->WaitFor(2);
+	ASSERT_EQ(2u, messages.size());
+	EXPECT_EQ(uint32(PLAYLIST_CURRENT_CHANGED), messages[1].what);
+	ASSERT_TRUE(playlist->Lock());
+	EXPECT_EQ(ids[1], playlist->CurrentID());
+	EXPECT_GT(playlist->Position(), 0.2);
+	playlist->Unlock();
+
+	PlaylistRegistry::Default().Delete(playlist->ID());
+	NotificationRecorder::QuitRecorder(recorder);
+}
+
 // The position follows the clock while playing and holds while paused.
 TEST(PlaylistConcurrencyTest, PositionAdvancesWhilePlaying)
 {

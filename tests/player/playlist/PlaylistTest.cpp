@@ -451,7 +451,7 @@ TEST_F(PlaylistTest, GetInfoFillsRateAndFrameCount)
 	};
 	const Case kCases[] = {
 	    {ids[0], 44100, 110250, "virtual"},
-	    {missingID, 0, 0, "gone"},
+	    {missingID, 48000, 96000, "gone"}, // from memory: the file system is not asked
 	    {-1, 0, 0, ""},
 	    {999999, 0, 0, ""},
 	};
