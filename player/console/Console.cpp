@@ -158,10 +158,13 @@ size_t Console::_AppendEntryRun(const std::vector<std::string>& lines, size_t fi
 	if (specs.size() < 2)
 		return 0;
 	PlaylistPtr handle = PlaylistRegistry::Default().Find(playlistID);
-	if (handle.Get() == nullptr || !handle->Lock())
-		return 0;
-	const std::vector<int32> ids = PlaylistRegistry::Cast(handle)->AddEntries(specs);
-	handle->Unlock();
+	std::vector<int32> ids;
+	{
+		PlaylistLocker locker(handle);
+		if (!locker.IsLocked())
+			return 0;
+		ids = PlaylistRegistry::Cast(handle)->AddEntries(specs);
+	}
 	for (int32 id : ids)
 		*reply += std::to_string(id) + "\nok\n";
 	return ids.size();
