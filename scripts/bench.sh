@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in the default preset (RelWithDebInfo: optimised with
-# -O2, with debug information for profilers) and runs them five times each,
-# reporting mean, median, standard deviation and variation; the README's
-# figures are the medians. Then runs the same list work on Qt 5's QListView
+# -O2, with debug information for profilers) and runs them three times each
+# (QM_BENCH_REPETITIONS), reporting mean, median, standard deviation and
+# variation; the README's figures are the medians. Then runs the same list work on Qt 5's QListView
 # (bin/quillmere-qt-bench) and prints, for every benchmark both have, the
 # two medians and their ratio.
 #   QM_BENCH_CPUS  pins the run to these CPUs (a taskset list such as 12-14),
 #                  which steadies the figures on a machine that is busy
+#   QM_BENCH_REPETITIONS  runs of each benchmark (3)
+#   QM_BENCH_CHART where the chart goes (build/benchmarks.svg; PNG for .png)
 # Further arguments go to both programs (Google Benchmark's options, e.g.
 # --benchmark_filter=BM_Populate).
 set -euo pipefail
@@ -22,7 +24,7 @@ pin=()
 [ -n "${QM_BENCH_CPUS:-}" ] && pin=(taskset -c "$QM_BENCH_CPUS")
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-run=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+run=(--benchmark_repetitions="${QM_BENCH_REPETITIONS:-3}" --benchmark_report_aggregates_only=true
   --benchmark_out_format=json)
 # A program that fails still leaves what it measured; the table below is
 # printed either way, and the script's status is the first failure.
