@@ -137,8 +137,8 @@ void PlaylistLoader::Load(const PlaylistPtr& playlist, const std::string& path, 
 			                                         &NaturalOrder, found);
 			    job->listingProblems = std::move(paths.problems);
 			    for (const SkippedPath& skipped : paths.skipped)
-				    job->listingSkipped.push_back(skipped.path + ": skipped: " +
-				                                  SkipReasonText(skipped.reason));
+				    job->listingSkipped.push_back(skipped.path +
+				                                  ": skipped: " + SkipReasonText(skipped.reason));
 			    job->listingSkippedSummary = SkippedSummary(paths.skipped);
 			    job->listingStopped = paths.stopped;
 		    });
