@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 ConsoleSession::ConsoleSession(Console& console, int fd, FILE* output,
@@ -67,13 +68,13 @@ void ConsoleSession::_Run()
 			continue;
 		}
 		batch.clear();
-		batch.push_back(std::move(line));
+		batch.push_back(std::exchange(line, std::string()));
 		while (batch.size() < kMaxBatchLines && _ReadyLine(&line)) {
 			if (!fConsole.TakesInBatch(line)) {
 				haveLine = true;
 				break;
 			}
-			batch.push_back(std::move(line));
+			batch.push_back(std::exchange(line, std::string()));
 		}
 		fConsole.ExecuteBatch(batch, &reply);
 		_Reply(reply);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 // Helper threads that read files alongside the worker: Read hands them a
 // round of files and reads with them until every file is taken, then waits
@@ -371,7 +372,7 @@ void AudioScanner::_RunJob(Job& job)
 				do {
 					ScannedFile file;
 					file.index = batch.read + round.size();
-					file.path = std::move(path);
+					file.path = std::exchange(path, std::string());
 					round.push_back(std::move(file));
 				} while (round.size() < most && feed.Next(&path, Clock::now()) == Feed::kFile);
 				const Clock::time_point roundStart = Clock::now();
