@@ -1,6 +1,8 @@
 // The player's sort of a large playlist, on its own: by name and by path,
 // with each entry's collation keys kept from an earlier sort, and with every
-// name new (renamed), so that every key is made again.
+// name new (renamed), so that every key is made again; and the same with one
+// name of a megabyte among them, whose key must not make the keys after it
+// cost more.
 
 #include "EditorSession.h"
 
@@ -19,6 +21,7 @@ enum SortCase
 {
 	kByNameKeysKept,
 	kByNameAllRenamed,
+	kByNameAllRenamedOneLong,
 	kByPathKeysKept
 };
 
@@ -60,7 +63,8 @@ static void BM_HostSort(benchmark::State& state, SortCase sortCase)
 	// Every name in two spellings, the second one used by every other
 	// round, so that each round renames every entry.
 	std::vector<std::pair<int32, std::string>> names[2];
-	if (sortCase == kByNameAllRenamed) {
+	const bool renamed = sortCase == kByNameAllRenamed || sortCase == kByNameAllRenamedOneLong;
+	if (renamed) {
 		host->Lock();
 		for (int32 i = 0; i < entries; i++) {
 			const int32 id = host->IDForItemAt(i);
@@ -68,6 +72,10 @@ static void BM_HostSort(benchmark::State& state, SortCase sortCase)
 			names[1].emplace_back(id, std::string(host->NameForItem(id)) + " (live)");
 		}
 		host->Unlock();
+		if (sortCase == kByNameAllRenamedOneLong) {
+			for (auto& spelling : names)
+				spelling.front().second += std::string(1 << 20, 'x');
+		}
 	}
 	// The keys are made by the first sort.
 	host->Lock();
@@ -80,7 +88,7 @@ static void BM_HostSort(benchmark::State& state, SortCase sortCase)
 		state.PauseTiming();
 		host->Lock();
 		host->Shuffle();
-		if (sortCase == kByNameAllRenamed) {
+		if (renamed) {
 			round = 1 - round;
 			host->RenameEntries(names[round]);
 		}
@@ -105,6 +113,10 @@ BENCHMARK_CAPTURE(BM_HostSort, keys_kept, kByNameKeysKept)
 BENCHMARK_CAPTURE(BM_HostSort, all_renamed, kByNameAllRenamed)
     ->Arg(100000)
     ->Arg(250000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostSort, all_renamed_one_long, kByNameAllRenamedOneLong)
+    ->Arg(100000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_HostSort, by_path_keys_kept, kByPathKeysKept)

@@ -19,11 +19,19 @@ enum
 	kAsk = 'ask '
 };
 
+const int32 kLargestBurst = 10000;
+
 // Counts what it dispatches so that the poster can wait for the last one.
+// Its port holds a whole burst, so that posting measures the queue rather
+// than a poster refused by a full port.
 class CountingLooper : public BLooper
 {
 public:
-	CountingLooper() : BLooper("bench") { Run(); }
+	explicit CountingLooper(int32 capacity = kLargestBurst)
+	    : BLooper("bench", B_NORMAL_PRIORITY, capacity)
+	{
+		Run();
+	}
 
 	void MessageReceived(BMessage* message) override
 	{
@@ -75,7 +83,7 @@ void BM_PostToDispatch(benchmark::State& state)
 	Quit(looper);
 }
 BENCHMARK(BM_PostToDispatch)
-    ->ArgsProduct({{1, 100, 10000}, {0, 100}})
+    ->ArgsProduct({{1, 100, kLargestBurst}, {0, 100}})
     ->ArgNames({"burst", "fields"})
     ->UseRealTime();
 
@@ -91,9 +99,11 @@ void BM_PostFromManyThreads(benchmark::State& state)
 		sSent = 0;
 	}
 	BMessage message(kWork);
+	// A post that finds the port full is refused; only those that went in
+	// are waited for.
 	for (auto _ : state) {
-		sLooper->PostMessage(&message);
-		sSent++;
+		if (sLooper->PostMessage(&message) == B_OK)
+			sSent++;
 	}
 	if (state.thread_index() == 0) {
 		sLooper->WaitFor(sSent);

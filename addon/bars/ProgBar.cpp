@@ -14,7 +14,8 @@ const float kFontSize = 12;
 
 } // namespace
 
-ProgBar::ProgBar(BRect frame) : BStatusBar(frame, "ProgBar", NULL, NULL), tracking(false)
+ProgBar::ProgBar(BRect frame)
+    : BStatusBar(frame, "ProgBar", NULL, NULL), drag(kMsgPositionRequest, "prog")
 {
 	SetResizingMode(B_FOLLOW_TOP | B_FOLLOW_RIGHT);
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
@@ -53,27 +54,17 @@ void ProgBar::Update(float delta, const char* text, const char* trailingText)
 
 void ProgBar::MouseDown(BPoint where)
 {
-	uint32 buttons = 0;
-	GetMouse(&where, &buttons, true);
-	if (buttons == B_PRIMARY_MOUSE_BUTTON && BarHitBand(Bounds()).Contains(where)) {
-		tracking = true;
-		SetEventMask(B_POINTER_EVENTS, 0);
-		BarRequestValueAt(this, where, MaxValue(), kMsgPositionRequest, "prog");
-	}
+	drag.MouseDown(this, &where, MaxValue());
 	BStatusBar::MouseDown(where);
 }
 
 void ProgBar::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
 {
-	uint32 buttons = 0;
-	GetMouse(&where, &buttons, true);
-	// A drag that began in the band goes on wherever the pointer goes.
-	if (buttons == B_PRIMARY_MOUSE_BUTTON && tracking)
-		BarRequestValueAt(this, where, MaxValue(), kMsgPositionRequest, "prog");
+	drag.MouseMoved(this, &where, MaxValue());
 	BStatusBar::MouseMoved(where, transit, dragMessage);
 }
 
 void ProgBar::MouseUp(BPoint where)
 {
-	tracking = false;
+	drag.MouseUp();
 }

@@ -1,6 +1,8 @@
 #ifndef BARS_PROG_BAR_H
 #define BARS_PROG_BAR_H
 
+#include "BarDrag.h"
+
 #include <StatusBar.h>
 #include <String.h>
 
@@ -33,7 +35,9 @@ public:
 
 private:
 	BString label;
-	bool tracking;
+	// The press and drag in the bar, tracking from a press in its band
+	// until the button is released.
+	BarDrag drag;
 };
 
 #endif

@@ -15,7 +15,8 @@ const float kFontSize = 12;
 
 } // namespace
 
-VolBar::VolBar(BRect frame) : BStatusBar(frame, "VolBar", NULL, NULL), tracking(false)
+VolBar::VolBar(BRect frame)
+    : BStatusBar(frame, "VolBar", NULL, NULL), drag(kMsgVolumeRequest, "vol")
 {
 	SetResizingMode(B_FOLLOW_TOP | B_FOLLOW_RIGHT);
 }
@@ -48,27 +49,17 @@ void VolBar::Update(float delta, const char* text, const char* trailingText)
 
 void VolBar::MouseDown(BPoint where)
 {
-	uint32 buttons = 0;
-	GetMouse(&where, &buttons, true);
-	if (buttons == B_PRIMARY_MOUSE_BUTTON && BarHitBand(Bounds()).Contains(where)) {
-		tracking = true;
-		SetEventMask(B_POINTER_EVENTS, 0);
-		BarRequestValueAt(this, where, kMaxVolume, kMsgVolumeRequest, "vol");
-	}
+	drag.MouseDown(this, &where, kMaxVolume);
 	BStatusBar::MouseDown(where);
 }
 
 void VolBar::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
 {
-	uint32 buttons = 0;
-	GetMouse(&where, &buttons, true);
-	// A drag that began in the band goes on wherever the pointer goes.
-	if (buttons == B_PRIMARY_MOUSE_BUTTON && tracking)
-		BarRequestValueAt(this, where, kMaxVolume, kMsgVolumeRequest, "vol");
+	drag.MouseMoved(this, &where, kMaxVolume);
 	BStatusBar::MouseMoved(where, transit, dragMessage);
 }
 
 void VolBar::MouseUp(BPoint where)
 {
-	tracking = false;
+	drag.MouseUp();
 }

@@ -1,6 +1,8 @@
 #ifndef BARS_VOL_BAR_H
 #define BARS_VOL_BAR_H
 
+#include "BarDrag.h"
+
 #include <StatusBar.h>
 #include <String.h>
 
@@ -32,7 +34,9 @@ public:
 
 private:
 	BString label;
-	bool tracking;
+	// The press and drag in the bar, tracking from a press in its band
+	// until the button is released.
+	BarDrag drag;
 };
 
 #endif

@@ -1,11 +1,9 @@
 #include "Editor.h"
 
-#include "PlayListItem.h"
 #include "PlayListView.h"
 #include "ProgBar.h"
 #include "VolBar.h"
 
-#include "Compiler.h"
 #include "Numeric.h"
 
 #include <FileInfo.h>
@@ -15,14 +13,12 @@
 
 #include <Button.h>
 #include <InterfaceDefs.h>
-#include <List.h>
 #include <Message.h>
 #include <MessageRunner.h>
 #include <Messenger.h>
 #include <ScrollView.h>
 #include <View.h>
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -39,15 +35,6 @@ const float kButtonStep = 30;
 const float kVolumeBarStep = 40;
 const float kPositionBarStep = 50;
 const bigtime_t kTickInterval = 100000;
-
-// Up to this many rows are taken out one by one; a larger removal rebuilds
-// the list in one pass, so that its cost does not grow with rows × list.
-const size_t kFewRows = 8;
-
-// A refill of the list hands its index this many IDs at a time, and fetches
-// the rows it reuses this many ahead.
-const int32 kIDsPerBatch = 256;
-const int32 kRowLookAhead = 16;
 
 // The entry's length in seconds. A rate that is zero, negative or not a
 // number, or a length that comes out infinite, gives 0: the bar then has
@@ -77,34 +64,13 @@ int32 CountValues(const BMessage* message, const char* name)
 	return count > 0 ? count : 0;
 }
 
-// Gives every row that carries an entry the entry's name and repaints it.
-class RowRelabeller
-{
-public:
-	RowRelabeller(PlayListView* list, PrivatePlaylist* playlist, int32 id)
-	    : fList(list), fPlaylist(playlist), fID(id)
-	{
-	}
-
-	void operator()(int32 row) const
-	{
-		fList->SetRowLabel(row, fPlaylist->NameForItem(fID));
-		fList->InvalidateItem(row);
-	}
-
-private:
-	PlayListView* fList;
-	PrivatePlaylist* fPlaylist;
-	int32 fID;
-};
-
 } // namespace
 
 Editor::Editor(PlaylistPtr handle)
     : BWindow(kWindowFrame, "Playlist", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0,
               B_CURRENT_WORKSPACE),
-      playlist(), list(NULL), runner(NULL), volBar(NULL), progBar(NULL), survivors(NULL),
-      survivorsCapacity(0)
+      playlist(), list(NULL), runner(NULL), volBar(NULL), progBar(NULL), activationsQueued(0),
+      activationPlaylistID(-1)
 {
 	BView* panel = new BView(Bounds(), "panelView", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
 	panel->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
@@ -168,9 +134,8 @@ Editor::~Editor()
 {
 	playlist = PlaylistPtr();
 	delete runner;
-	_DeleteAllRows();
-	_FreeRemovedRows();
-	delete survivors;
+	// The rows go before the window takes its views down.
+	list->RemoveAllRows();
 }
 
 BButton* Editor::_AddButton(BView* panel, BRect frame, const char* name, const char* label,
@@ -186,95 +151,44 @@ void Editor::Populate()
 {
 	PlaylistLocker locker(playlist);
 	if (!locker.IsLocked()) {
-		_DeleteAllRows();
+		MakeEmpty();
 		return;
 	}
-
-	// The rows the list has carry the new ones, in their order, so that
-	// refilling a long list neither frees nor allocates a row per entry;
-	// what the list shows and what the host is asked are the same as with
-	// new rows. Each row is fetched once, while it takes its entry's ID and
-	// label. The rows then leave the list in one call (as in
-	// _DeleteAllRows) and go back, with any new ones, in one call, so that
-	// a long playlist does not grow the list row by row. The current entry
-	// is selected once every row is in.
-	const int32 spare = list->CountItems();
-	const int32 expected = std::max<int32>(playlist->CountItems(), 0);
-	BList batch(std::max<int32>(std::max(spare, expected), 1));
-	rows.Reset(expected);
-	const BListItem** listed = list->Items();
-	int32 batchIDs[kIDsPerBatch];
-	int32 batched = 0;
-	int32 count = 0;
-	for (;; count++) {
-		const int32 id = playlist->IDForItemAt(count);
-		if (id < 0)
-			break;
-		const char* name = playlist->NameForItem(id);
-		PlayListItem* item;
-		if (count < spare) {
-			// The rows lie one after another in memory: the rows a little
-			// further on, and the labels of nearer ones, are fetched while
-			// this one is filled.
-			if (count + kRowLookAhead < spare) {
-				PrefetchForWrite(listed[count + kRowLookAhead]);
-				const PlayListItem* nearer =
-				    static_cast<const PlayListItem*>(listed[count + kRowLookAhead / 2]);
-				PrefetchForWrite(nearer->LabelText());
-			}
-			item = static_cast<PlayListItem*>(const_cast<BListItem*>(listed[count]));
-			item->SetID(id);
-			item->SetLabel(name);
-		} else
-			item = new PlayListItem(id, name);
-		batch.AddItem(item);
-		// The index takes the IDs a batch at a time, so that it fetches
-		// their slots ahead.
-		batchIDs[batched++] = id;
-		if (batched == kIDsPerBatch) {
-			rows.Append(batchIDs, batched);
-			batched = 0;
-		}
-	}
-	rows.Append(batchIDs, batched);
-
-	std::vector<const BListItem*> leftOver;
-	if (count < spare)
-		leftOver.assign(listed + count, listed + spare);
-	list->MakeEmpty();
-	for (size_t i = 0; i < leftOver.size(); i++)
-		delete leftOver[i];
-	list->AddList(&batch);
-	_DropRemovalBuffers();
+	list->Refill(playlist.Get());
+	// The current entry is selected once every row is in.
 	_ShowCurrent();
 }
 
 void Editor::MakeEmpty()
 {
-	_DeleteAllRows();
-}
-
-void Editor::_DeleteAllRows()
-{
-	// Emptying the list in one call clears a selection without a selection
-	// change, where removing the selected row alone would report one with
-	// nothing selected: the view posts nothing either way.
-	const BListItem** listed = list->Items();
-	const std::vector<const BListItem*> items(listed, listed + list->CountItems());
-	list->MakeEmpty();
-	for (size_t i = 0; i < items.size(); i++)
-		delete items[i];
-	rows.MakeEmpty();
-	_DropRemovalBuffers();
-}
-
-void Editor::_DropRemovalBuffers()
-{
-	// What removals keep for the next one is sized for the list as it was.
-	delete survivors;
-	survivors = NULL;
-	survivorsCapacity = 0;
+	list->RemoveAllRows();
 	std::vector<int32>().swap(removedIDs);
+}
+
+void Editor::ActivateForWatcher(const BMessenger& watcher, int32 playlistID)
+{
+	// The request waits its turn behind whatever the window has queued,
+	// the user's close included; the count tells QuitRequested() that one
+	// is still waiting.
+	if (PostMessage(kMsgActivateWindow) != B_OK)
+		return;
+	activationsQueued++;
+	activationWatcher = watcher;
+	activationPlaylistID = playlistID;
+}
+
+bool Editor::QuitRequested()
+{
+	// The user closed the window before it came to a request for it: the
+	// window goes as the user asked, and the request goes back to the
+	// watcher, which opens a new window for the playlist.
+	if (activationsQueued > 0) {
+		activationsQueued = 0;
+		BMessage request(CONTROLLER_OPEN_EDITOR);
+		if (request.AddInt32("Playlist", activationPlaylistID) == B_OK)
+			activationWatcher.SendMessage(&request);
+	}
+	return BWindow::QuitRequested();
 }
 
 void Editor::FrameResized(float width, float height)
@@ -306,8 +220,10 @@ void Editor::MessageReceived(BMessage* message)
 	case PLAYLIST_NAMES_CHANGED:
 		_HandleNamesChanged(message);
 		break;
-	case kMsgFreeRemovedRows:
-		_FreeRemovedRows();
+	case kMsgActivateWindow:
+		if (activationsQueued > 0)
+			activationsQueued--;
+		Activate(true);
 		break;
 
 	case kMsgSortByName:
@@ -366,7 +282,8 @@ void Editor::_HandleEntriesAdded(BMessage* message)
 		// In 64 bits: a made-up index may be the largest int32.
 		if (!runIDs.empty() && static_cast<int64>(index) != static_cast<int64>(runIndex) +
 		                                                        static_cast<int64>(runIDs.size())) {
-			placedRight = _InsertRun(runIndex, runIDs, &runEnds) && placedRight;
+			placedRight =
+			    list->InsertRun(runIndex, runIDs, playlist.Get(), &runEnds) && placedRight;
 			runIDs.clear();
 		}
 		if (runIDs.empty())
@@ -374,7 +291,7 @@ void Editor::_HandleEntriesAdded(BMessage* message)
 		runIDs.push_back(id);
 	}
 	if (!runIDs.empty())
-		placedRight = _InsertRun(runIndex, runIDs, &runEnds) && placedRight;
+		placedRight = list->InsertRun(runIndex, runIDs, playlist.Get(), &runEnds) && placedRight;
 
 	// The host may have changed again since it sent the message, so that an
 	// index no longer names the place of its entry: the list is then read
@@ -390,56 +307,11 @@ void Editor::_HandleEntriesAdded(BMessage* message)
 	// inserted above another in the same message moves it down, in the list
 	// and the host alike, so the rows are looked up by ID once all are in.
 	for (size_t i = 0; placedRight && i < runEnds.size(); i++)
-		placedRight = playlist->IDForItemAt(rows.FirstRowOf(runEnds[i])) == runEnds[i];
+		placedRight = playlist->IDForItemAt(list->RowOf(runEnds[i])) == runEnds[i];
 	if (!placedRight)
 		Populate();
 	else
 		_ShowCurrent();
-}
-
-bool Editor::_InsertRun(int32 index, const std::vector<int32>& ids, std::vector<int32>* ends)
-{
-	const int32 count = list->CountItems();
-	const int32 at = Clamp<int32>(index, 0, count);
-
-	// An ID that already has a row is skipped: a refill read after the
-	// host's change has shown it already. One named twice in the run (which
-	// no host sends) gets one row, as two messages would give it.
-	std::vector<int32> placed;
-	placed.reserve(ids.size());
-	if (at == count) {
-		rows.Reserve(count + static_cast<int32>(ids.size()));
-		for (size_t i = 0; i < ids.size(); i++) {
-			if (rows.Contains(ids[i]))
-				continue;
-			rows.Append(ids[i]);
-			placed.push_back(ids[i]);
-		}
-	} else {
-		// The run's own IDs are told apart by an index of their own, which
-		// looks each up in constant time as the list's index does.
-		RowIndex seen;
-		seen.Reserve(static_cast<int32>(ids.size()));
-		for (size_t i = 0; i < ids.size(); i++) {
-			if (rows.Contains(ids[i]) || seen.Contains(ids[i]))
-				continue;
-			seen.Append(ids[i]);
-			placed.push_back(ids[i]);
-		}
-		if (!placed.empty())
-			rows.Insert(at, &placed[0], static_cast<int32>(placed.size()));
-	}
-	if (placed.empty())
-		return true;
-
-	BList batch(static_cast<int32>(placed.size()));
-	for (size_t i = 0; i < placed.size(); i++)
-		batch.AddItem(new PlayListItem(placed[i], playlist->NameForItem(placed[i])));
-	list->AddList(&batch, at);
-
-	ends->push_back(placed.front());
-	ends->push_back(placed.back());
-	return at == index;
 }
 
 void Editor::_HandleEntriesRemoved(BMessage* message)
@@ -449,141 +321,47 @@ void Editor::_HandleEntriesRemoved(BMessage* message)
 		return;
 
 	// Each ID takes out the first row carrying it that is still in the
-	// list; an ID no row carries is skipped. The index finds those rows by
-	// ID and closes up behind them; the list then loses the same rows in
-	// one pass.
-	// The array the IDs are read into is kept from one removal to the
-	// next: allocating it anew would make the heap settle the frees of the
-	// rows last removed, on the user's time.
+	// list; an ID no row carries is skipped.
 	removedIDs.clear();
 	removedIDs.reserve(CountValues(message, "ID"));
 	int32 id;
 	for (int32 i = 0; message->FindInt32("ID", i, &id) == B_OK; i++)
 		removedIDs.push_back(id);
-	const std::vector<int32>& doomedRows = rows.RemoveFirstRowsOf(removedIDs);
-	if (!doomedRows.empty())
-		_RemoveRows(doomedRows);
-}
-
-void Editor::_RemoveRows(const std::vector<int32>& doomedRows)
-{
-	if (doomedRows.size() <= kFewRows)
-		_RemoveFewRows(doomedRows);
-	else
-		_CompactRows(doomedRows);
-}
-
-void Editor::_RemoveFewRows(const std::vector<int32>& doomedRows)
-{
-	// From the bottom up, so the rows still to go keep their indexes.
-	for (size_t i = doomedRows.size(); i > 0; i--)
-		delete list->RemoveItem(doomedRows[i - 1]);
-}
-
-void Editor::_FreeRemovedRows()
-{
-	// The rows lie far apart and have left the caches since the list let
-	// them go: each is fetched a few rows ahead of its deletion.
-	const size_t kLookAhead = 8;
-	const size_t count = removedRows.size();
-	for (size_t i = 0; i < count; i++) {
-		if (i + kLookAhead < count)
-			PrefetchForRead(removedRows[i + kLookAhead]);
-		delete removedRows[i];
-	}
-	removedRows.clear();
-}
-
-void Editor::_CompactRows(const std::vector<int32>& doomedRows)
-{
-	const int32 oldCount = list->CountItems();
-	const int32 selected = list->CurrentSelection(0);
-	const bool selectedGoes =
-	    selected >= 0 && std::binary_search(doomedRows.begin(), doomedRows.end(), selected);
-	// A selected row that goes is deselected first, as removing it would.
-	if (selectedGoes)
-		list->Deselect(selected);
-	const float scrollTop = list->Bounds().top;
-
-	// The rows that stay are gathered in a list whose one block holds them
-	// all and which keeps that block from one removal to the next: the
-	// removal then allocates nothing, where a new array would make the heap
-	// settle, on the user's time, the frees of the rows removed last.
-	if (survivors == NULL || survivorsCapacity < oldCount) {
-		delete survivors;
-		survivors = new BList(oldCount > 1 ? oldCount : 1);
-		survivorsCapacity = oldCount;
-	}
-	survivors->MakeEmpty();
-	// Many rows cost a free or two each, time the user would wait before
-	// seeing the list without them: they go once the window has redrawn.
-	if (removedRows.empty())
-		PostMessage(kMsgFreeRemovedRows);
-	removedRows.reserve(removedRows.size() + doomedRows.size());
-
-	const BListItem** items = list->Items();
-	int32 newSelection = -1;
-	size_t next = 0;
-	for (int32 row = 0; row < oldCount; row++) {
-		BListItem* item = const_cast<BListItem*>(items[row]);
-		if (next < doomedRows.size() && doomedRows[next] == row) {
-			removedRows.push_back(item);
-			next++;
-			continue;
-		}
-		if (row == selected)
-			newSelection = survivors->CountItems();
-		survivors->AddItem(item);
-	}
-
-	list->MakeEmpty();
-	list->AddList(survivors);
-	survivors->MakeEmpty();
-
-	// The selected row stayed; it only moved up, so selecting it again is
-	// no choice of the user's: it must not be played or scrolled to.
-	if (newSelection >= 0) {
-		list->SetQuietSelection(true);
-		list->Select(newSelection, false);
-		list->SetQuietSelection(false);
-	}
-
-	// Keep the rows the user was looking at, as far as the shorter list
-	// still reaches.
-	float maxTop = 0;
-	const int32 newCount = list->CountItems();
-	if (newCount > 0) {
-		const float visible = list->Bounds().Height();
-		maxTop = std::max(0.0f, list->ItemFrame(newCount - 1).bottom - visible);
-	}
-	list->ScrollTo(list->Bounds().left, std::min(scrollTop, maxTop));
+	list->RemoveIDs(removedIDs);
 }
 
 void Editor::_HandleCurrentChanged(BMessage* message)
 {
+	int32 playlistID;
+	int32 id;
+	const bool announced = message->FindInt32("Playlist", &playlistID) == B_OK;
+	const bool requested = !announced && message->FindInt32("ID", &id) == B_OK;
+	// The view counts its requests until the window has answered them,
+	// whether or not the playlist can be locked for this one.
+	if (requested)
+		list->PlayRequestHandled();
+
 	PlaylistLocker locker(playlist);
 	if (!locker.IsLocked())
 		return;
 
-	int32 playlistID;
-	int32 id;
-	int32 entry;
-	if (message->FindInt32("Playlist", &playlistID) == B_OK) {
+	int32 entry = playlist->CurrentID();
+	if (announced) {
 		// The host's announcement: show its current entry.
 		_ShowCurrent();
-		entry = playlist->CurrentID();
-	} else if (message->FindInt32("ID", &id) == B_OK) {
+	} else if (requested) {
 		// The user's choice of a row; a request for the entry already
 		// playing does not restart it.
-		if (id != playlist->CurrentID())
+		if (id != entry)
 			playlist->PlayFile(id);
 		// An entry removed after the click is not played: the selection
-		// goes back to what the host plays rather than stay on nothing.
+		// goes back to what the host plays rather than stay on nothing,
+		// and the position bar goes on measuring that entry.
 		_ShowCurrent();
+		if (playlist->CurrentID() != id)
+			return;
 		entry = id;
-	} else
-		entry = playlist->CurrentID();
-
+	}
 	_ResetPositionBar(entry);
 }
 
@@ -592,11 +370,7 @@ void Editor::_ShowCurrent()
 	// The current entry is found by its ID: the host's current index counts
 	// entries the list may not show yet, or no longer. Selecting it is the
 	// program's doing, so the list asks nothing of the host for it.
-	const int32 row = rows.FirstRowOf(playlist->CurrentID());
-	if (row >= 0)
-		list->Select(row, false);
-	else
-		list->DeselectAll();
+	list->SelectID(playlist->CurrentID());
 }
 
 void Editor::_ResetPositionBar(int32 id)
@@ -615,9 +389,8 @@ void Editor::_HandleNamesChanged(BMessage* message)
 	// For each ID in order, every row whose entry carries it takes the
 	// entry's name and is repainted; the index finds those rows.
 	int32 id;
-	for (int32 i = 0; message->FindInt32("ID", i, &id) == B_OK; i++) {
-		rows.ForEachRow(id, RowRelabeller(list, playlist.Get(), id));
-	}
+	for (int32 i = 0; message->FindInt32("ID", i, &id) == B_OK; i++)
+		list->RenameID(id, playlist.Get());
 }
 
 void Editor::_HandleLockedCommand(uint32 what)

@@ -1,19 +1,15 @@
 #ifndef EDITOR_EDITOR_H
 #define EDITOR_EDITOR_H
 
-#include "RowIndex.h"
-
 #include <PlaylistPtr.h>
 
+#include <Messenger.h>
 #include <Window.h>
 
 #include <vector>
 
 class BButton;
-class BList;
-class BListItem;
 class BMessageRunner;
-class PlayListItem;
 class PlayListView;
 class ProgBar;
 class VolBar;
@@ -35,10 +31,9 @@ enum
 	// Sent by the window's message runner every 0.1 s; no fields.
 	kMsgTick = 'runr',
 
-	// Posted by the window to itself after it took many rows out of its
-	// list: it deletes them, once the list without them is on screen; no
-	// fields.
-	kMsgFreeRemovedRows = 'frrw'
+	// Posted by the window to itself when the watcher asks for it again
+	// (ActivateForWatcher): it comes to the front; no fields.
+	kMsgActivateWindow = 'actw'
 };
 
 // The window that edits one host playlist: its entries on the left, the
@@ -49,7 +44,7 @@ enum
 // Threads: constructed on the application thread (up to Show()); from then
 // on every method runs on the window's own thread, with the window locked.
 // Another thread may only lock the window (the watcher) to read Playlist(),
-// activate it or make it quit.
+// call ActivateForWatcher() or make it quit.
 class Editor : public BWindow
 {
 public:
@@ -63,30 +58,25 @@ public:
 
 	const PlaylistPtr& Playlist() const { return playlist; }
 
+	// The watcher's answer to a request for this window: it comes to the
+	// front once it has handled what is queued before. A close of the
+	// user's queued before that goes first: the window then quits as asked
+	// and sends the request back to watcher (the open-editor request for
+	// playlistID), so that it opens a new window.
+	void ActivateForWatcher(const BMessenger& watcher, int32 playlistID);
+
 	// BWindow hooks
 	virtual void MessageReceived(BMessage* message);
 	virtual void FrameResized(float width, float height);
+	virtual bool QuitRequested();
 
 private:
 	BButton* _AddButton(BView* panel, BRect frame, const char* name, const char* label,
 	                    uint32 what);
-	void _DeleteAllRows();
-	// Gives back what removals keep from one to the next, once the list has
-	// been read again or emptied.
-	void _DropRemovalBuffers();
 	void _ResetPositionBar(int32 id);
 	// Selects the row of the host's current entry, or nothing when no row
 	// carries it.
 	void _ShowCurrent();
-	// Inserts rows for the IDs that have none before row index, clamped to
-	// the list, and adds the first and last of them to ends; false when the
-	// index had to be clamped.
-	bool _InsertRun(int32 index, const std::vector<int32>& ids, std::vector<int32>* ends);
-	void _RemoveRows(const std::vector<int32>& rows);
-	void _RemoveFewRows(const std::vector<int32>& rows);
-	void _CompactRows(const std::vector<int32>& rows);
-	// Deletes the rows taken out of the list (removedRows).
-	void _FreeRemovedRows();
 
 	// Playlist notifications and the play request
 	void _HandleEntriesAdded(BMessage* message);
@@ -101,6 +91,7 @@ private:
 	void _HandleTick();
 
 	PlaylistPtr playlist;
+	// The list, and the window's mirror of the playlist (its rows).
 	PlayListView* list;
 	BButton* sortNameButton;
 	BButton* sortPathButton;
@@ -116,20 +107,16 @@ private:
 	VolBar* volBar;
 	ProgBar* progBar;
 
-	// The entry ID of every row and the rows of every ID, kept in step with
-	// the list through every change to it: notifications find their rows
-	// by ID instead of walking the list.
-	RowIndex rows;
-	// What a removal of many rows works with, kept from one to the next
-	// until the list is read again: the IDs the message names, and a list
-	// with room for every row, into which the rows that stay are gathered
-	// (owned; NULL until a removal needs it).
+	// The IDs a removal names, read into an array kept from one removal to
+	// the next: allocating it anew would make the heap settle the frees of
+	// the rows last removed, on the user's time.
 	std::vector<int32> removedIDs;
-	BList* survivors;
-	int32 survivorsCapacity;
-	// Rows out of the list, deleted once the window has shown the list
-	// without them (_FreeRemovedRows, on a message the window posts itself).
-	std::vector<BListItem*> removedRows;
+
+	// The watcher's requests for this window not yet handled
+	// (kMsgActivateWindow), who made them, and for which playlist.
+	int32 activationsQueued;
+	BMessenger activationWatcher;
+	int32 activationPlaylistID;
 };
 
 #endif

@@ -2,13 +2,30 @@
 
 #include "PlayListItem.h"
 
+#include "Compiler.h"
+#include "Numeric.h"
+
+#include <PrivatePlaylist.h>
+
+#include <List.h>
 #include <Message.h>
 #include <Window.h>
+
+#include <algorithm>
 
 #include <ctype.h>
 #include <string.h>
 
 namespace {
+
+// Up to this many rows are taken out one by one; a larger removal rebuilds
+// the list in one pass, so that its cost does not grow with rows × list.
+const size_t kFewRows = 8;
+
+// A refill hands the index this many IDs at a time, and fetches the rows it
+// reuses this many ahead.
+const int32 kIDsPerBatch = 256;
+const int32 kRowLookAhead = 16;
 
 // Key bytes are compared as unsigned values: a byte of a multi-byte UTF-8
 // character (0x80 and above) is never a letter or digit, and never reaches
@@ -39,15 +56,372 @@ private:
 
 } // namespace
 
+// Gives each row it is shown the entry's name and repaints it (for the
+// index's ForEachRow).
+class PlayListView::RowRelabeller
+{
+public:
+	RowRelabeller(PlayListView* view, PrivatePlaylist* playlist, int32 id)
+	    : fView(view), fPlaylist(playlist), fID(id)
+	{
+	}
+
+	void operator()(int32 row) const
+	{
+		PlayListItem* item = static_cast<PlayListItem*>(fView->ItemAt(row));
+		if (item == NULL)
+			return;
+		item->SetLabel(fPlaylist->NameForItem(fID));
+		if (row < static_cast<int32>(fView->firstBytes.size()))
+			fView->firstBytes[row] = item->FirstByte();
+		fView->InvalidateItem(row);
+	}
+
+private:
+	PlayListView* fView;
+	PrivatePlaylist* fPlaylist;
+	int32 fID;
+};
+
 PlayListView::PlayListView(BRect frame)
     : BListView(frame, "PlayListView", B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL_SIDES,
                 B_WILL_DRAW | B_NAVIGABLE | B_FRAME_EVENTS),
-      userSelecting(false), quietSelection(false), firstBytesValid(false)
+      survivors(NULL), survivorsCapacity(0), userSelecting(false), quietSelection(false),
+      requestsInFlight(0)
 {
 }
 
 PlayListView::~PlayListView()
 {
+	// The list's own record of the rows goes with it; the rows are the
+	// view's.
+	const BListItem** listed = Items();
+	for (int32 row = CountItems() - 1; row >= 0; row--)
+		delete listed[row];
+	_FreeRemovedRows();
+	delete survivors;
+}
+
+// #pragma mark - The mirror
+
+void PlayListView::Refill(PrivatePlaylist* playlist)
+{
+	// The rows the list has carry the new ones, in their order, so that
+	// refilling a long list neither frees nor allocates a row per entry;
+	// what the list shows and what the host is asked are the same as with
+	// new rows. Each row is fetched once, while it takes its entry's ID and
+	// label. The rows then leave the list in one call (as in
+	// RemoveAllRows) and go back, with any new ones, in one call, so that a
+	// long playlist does not grow the list row by row.
+	const int32 spare = CountItems();
+	const int32 expected = std::max<int32>(playlist->CountItems(), 0);
+	BList batch(std::max<int32>(std::max(spare, expected), 1));
+	index.Reset(expected);
+	const BListItem** listed = Items();
+	int32 batchIDs[kIDsPerBatch];
+	int32 batched = 0;
+	int32 count = 0;
+	for (;; count++) {
+		const int32 id = playlist->IDForItemAt(count);
+		if (id < 0)
+			break;
+		const char* name = playlist->NameForItem(id);
+		PlayListItem* item;
+		if (count < spare) {
+			// The rows lie one after another in memory: the rows a little
+			// further on, and the labels of nearer ones, are fetched while
+			// this one is filled.
+			if (count + kRowLookAhead < spare) {
+				PrefetchForWrite(listed[count + kRowLookAhead]);
+				const PlayListItem* nearer =
+				    static_cast<const PlayListItem*>(listed[count + kRowLookAhead / 2]);
+				PrefetchForWrite(nearer->LabelText());
+			}
+			item = static_cast<PlayListItem*>(ItemAt(count));
+			item->SetID(id);
+			item->SetLabel(name);
+		} else
+			item = new PlayListItem(id, name);
+		batch.AddItem(item);
+		// The index takes the IDs a batch at a time, so that it fetches
+		// their slots ahead.
+		batchIDs[batched++] = id;
+		if (batched == kIDsPerBatch) {
+			index.Append(batchIDs, batched);
+			batched = 0;
+		}
+	}
+	index.Append(batchIDs, batched);
+
+	std::vector<const BListItem*> leftOver;
+	if (count < spare)
+		leftOver.assign(listed + count, listed + spare);
+	BListView::MakeEmpty();
+	for (size_t i = 0; i < leftOver.size(); i++)
+		delete leftOver[i];
+	AddList(&batch);
+	_RowsChanged();
+	_DropRemovalBuffers();
+}
+
+void PlayListView::RemoveAllRows()
+{
+	// Emptying the list in one call clears a selection without a selection
+	// change, where removing the selected row alone would report one with
+	// nothing selected: the view posts nothing either way.
+	const BListItem** listed = Items();
+	const std::vector<const BListItem*> items(listed, listed + CountItems());
+	BListView::MakeEmpty();
+	for (size_t i = 0; i < items.size(); i++)
+		delete items[i];
+	index.MakeEmpty();
+	std::vector<char>().swap(firstBytes);
+	_DropRemovalBuffers();
+}
+
+bool PlayListView::InsertRun(int32 at, const std::vector<int32>& ids, PrivatePlaylist* playlist,
+                             std::vector<int32>* ends)
+{
+	const int32 count = CountItems();
+	const int32 row = Clamp<int32>(at, 0, count);
+
+	// An ID that already has a row is skipped: a refill read after the
+	// host's change has shown it already. One named twice in the run (which
+	// no host sends) gets one row, as two messages would give it.
+	std::vector<int32> placed;
+	placed.reserve(ids.size());
+	if (row == count) {
+		index.Reserve(count + static_cast<int32>(ids.size()));
+		for (size_t i = 0; i < ids.size(); i++) {
+			if (index.Contains(ids[i]))
+				continue;
+			index.Append(ids[i]);
+			placed.push_back(ids[i]);
+		}
+	} else {
+		// The run's own IDs are told apart by an index of their own, which
+		// looks each up in constant time as the list's index does.
+		RowIndex seen;
+		seen.Reserve(static_cast<int32>(ids.size()));
+		for (size_t i = 0; i < ids.size(); i++) {
+			if (index.Contains(ids[i]) || seen.Contains(ids[i]))
+				continue;
+			seen.Append(ids[i]);
+			placed.push_back(ids[i]);
+		}
+		if (!placed.empty())
+			index.Insert(row, &placed[0], static_cast<int32>(placed.size()));
+	}
+	if (placed.empty())
+		return true;
+
+	BList batch(static_cast<int32>(placed.size()));
+	for (size_t i = 0; i < placed.size(); i++)
+		batch.AddItem(new PlayListItem(placed[i], playlist->NameForItem(placed[i])));
+	AddList(&batch, row);
+	_RowsChanged();
+
+	ends->push_back(placed.front());
+	ends->push_back(placed.back());
+	return row == at;
+}
+
+void PlayListView::RemoveIDs(const std::vector<int32>& ids)
+{
+	// The index finds the rows by ID and closes up behind them; the list
+	// then loses the same rows, one by one when they are few and in one
+	// pass otherwise.
+	const std::vector<int32>& doomedRows = index.RemoveFirstRowsOf(ids);
+	if (doomedRows.empty())
+		return;
+	if (doomedRows.size() <= kFewRows)
+		_RemoveFewRows(doomedRows);
+	else
+		_CompactRows(doomedRows);
+	_RowsChanged();
+}
+
+void PlayListView::RenameID(int32 id, PrivatePlaylist* playlist)
+{
+	index.ForEachRow(id, RowRelabeller(this, playlist, id));
+}
+
+int32 PlayListView::RowOf(int32 id) const
+{
+	return index.FirstRowOf(id);
+}
+
+void PlayListView::_RowsChanged()
+{
+	firstBytes.clear();
+}
+
+void PlayListView::_DropRemovalBuffers()
+{
+	// What removals keep for the next one is sized for the list as it was.
+	delete survivors;
+	survivors = NULL;
+	survivorsCapacity = 0;
+}
+
+void PlayListView::_RemoveFewRows(const std::vector<int32>& doomedRows)
+{
+	// From the bottom up, so the rows still to go keep their indexes.
+	for (size_t i = doomedRows.size(); i > 0; i--)
+		delete RemoveItem(doomedRows[i - 1]);
+}
+
+void PlayListView::_CompactRows(const std::vector<int32>& doomedRows)
+{
+	const int32 oldCount = CountItems();
+	const int32 selected = CurrentSelection(0);
+	const bool selectedGoes =
+	    selected >= 0 && std::binary_search(doomedRows.begin(), doomedRows.end(), selected);
+	// A selected row that goes is deselected first, as removing it would.
+	if (selectedGoes)
+		Deselect(selected);
+	const float scrollTop = Bounds().top;
+
+	// The rows that stay are gathered in a list whose one block holds them
+	// all and which keeps that block from one removal to the next: the
+	// removal then allocates nothing, where a new array would make the heap
+	// settle, on the user's time, the frees of the rows removed last.
+	if (survivors == NULL || survivorsCapacity < oldCount) {
+		delete survivors;
+		survivors = new BList(oldCount > 1 ? oldCount : 1);
+		survivorsCapacity = oldCount;
+	}
+	survivors->MakeEmpty();
+	// Many rows cost a free or two each, time the user would wait before
+	// seeing the list without them: they go once the window has redrawn
+	// (at once when there is no window to come back to).
+	const bool freeLater =
+	    !removedRows.empty() ||
+	    (Window() != NULL && Window()->PostMessage(kMsgFreeRemovedRows, this) == B_OK);
+	removedRows.reserve(removedRows.size() + doomedRows.size());
+
+	int32 newSelection = -1;
+	size_t next = 0;
+	for (int32 row = 0; row < oldCount; row++) {
+		BListItem* item = ItemAt(row);
+		if (next < doomedRows.size() && doomedRows[next] == row) {
+			removedRows.push_back(item);
+			next++;
+			continue;
+		}
+		if (row == selected)
+			newSelection = survivors->CountItems();
+		survivors->AddItem(item);
+	}
+
+	BListView::MakeEmpty();
+	AddList(survivors);
+	survivors->MakeEmpty();
+
+	// The selected row stayed; it only moved up, so selecting it again is
+	// no choice of the user's: it must not be played or scrolled to.
+	if (newSelection >= 0) {
+		quietSelection = true;
+		Select(newSelection, false);
+		quietSelection = false;
+	}
+
+	// Keep the rows the user was looking at, as far as the shorter list
+	// still reaches.
+	float maxTop = 0;
+	const int32 newCount = CountItems();
+	if (newCount > 0) {
+		const float visible = Bounds().Height();
+		maxTop = std::max(0.0f, ItemFrame(newCount - 1).bottom - visible);
+	}
+	ScrollTo(Bounds().left, std::min(scrollTop, maxTop));
+	if (!freeLater)
+		_FreeRemovedRows();
+}
+
+void PlayListView::_FreeRemovedRows()
+{
+	// The rows lie far apart and have left the caches since the list let
+	// them go: each is fetched a few rows ahead of its deletion.
+	const size_t kLookAhead = 8;
+	const size_t count = removedRows.size();
+	for (size_t i = 0; i < count; i++) {
+		if (i + kLookAhead < count)
+			PrefetchForRead(removedRows[i + kLookAhead]);
+		delete removedRows[i];
+	}
+	removedRows.clear();
+}
+
+// #pragma mark - Selection
+
+void PlayListView::SelectID(int32 id)
+{
+	// The user's choices are answered in order; until the last is, showing
+	// the host's current entry would move the selection back under keys
+	// still to come.
+	if (requestsInFlight > 0)
+		return;
+	const int32 row = RowOf(id);
+	if (row >= 0)
+		Select(row, false);
+	else
+		DeselectAll();
+}
+
+void PlayListView::PlayRequestHandled()
+{
+	if (requestsInFlight > 0)
+		requestsInFlight--;
+}
+
+void PlayListView::HotKeySelect(char key)
+{
+	UserSelection user(userSelecting);
+	const unsigned char wanted = static_cast<unsigned char>(key);
+	const unsigned char upper = UpperCase(wanted);
+	const unsigned char lower = upper < 0x80 ? static_cast<unsigned char>(tolower(upper)) : upper;
+	if (static_cast<int32>(firstBytes.size()) != CountItems())
+		_MakeFirstBytes();
+	const int32 row = _FindFirstByte(upper, lower);
+	if (row >= 0)
+		Select(row, false);
+}
+
+void PlayListView::_MakeFirstBytes()
+{
+	const BListItem** items = Items();
+	const int32 count = CountItems();
+	firstBytes.resize(count);
+	for (int32 row = 0; row < count; row++)
+		firstBytes[row] = static_cast<const PlayListItem*>(items[row])->FirstByte();
+}
+
+int32 PlayListView::_FindFirstByte(unsigned char a, unsigned char b) const
+{
+	const size_t count = firstBytes.size();
+	if (count == 0)
+		return -1;
+	const char* bytes = &firstBytes[0];
+	const void* first = memchr(bytes, a, count);
+	// The other case only before the first match of this one.
+	const size_t end = first != NULL ? static_cast<const char*>(first) - bytes : count;
+	if (b != a && end > 0) {
+		const void* other = memchr(bytes, b, end);
+		if (other != NULL)
+			first = other;
+	}
+	return first != NULL ? static_cast<int32>(static_cast<const char*>(first) - bytes) : -1;
+}
+
+// #pragma mark - Hooks
+
+void PlayListView::MessageReceived(BMessage* message)
+{
+	if (message->what == kMsgFreeRemovedRows)
+		_FreeRemovedRows();
+	else
+		BListView::MessageReceived(message);
 }
 
 void PlayListView::AttachedToWindow()
@@ -69,111 +443,6 @@ void PlayListView::KeyDown(const char* bytes, int32 numBytes)
 	BListView::KeyDown(bytes, numBytes);
 }
 
-void PlayListView::HotKeySelect(char key)
-{
-	UserSelection user(userSelecting);
-	const unsigned char wanted = static_cast<unsigned char>(key);
-	const unsigned char upper = UpperCase(wanted);
-	const unsigned char lower = upper < 0x80 ? static_cast<unsigned char>(tolower(upper)) : upper;
-	if (!firstBytesValid || static_cast<int32>(firstBytes.size()) != CountItems())
-		_MakeFirstBytes();
-	int32 index = _FindFirstByte(upper, lower);
-	// A row changed by a call the view does not see (a row object
-	// relabelled directly) makes the table stale: it is made again.
-	if (index >= 0 &&
-	    UpperCase(static_cast<const PlayListItem*>(ItemAt(index))->FirstByte()) != upper) {
-		_MakeFirstBytes();
-		index = _FindFirstByte(upper, lower);
-	}
-	if (index >= 0)
-		Select(index, false);
-}
-
-void PlayListView::SetRowLabel(int32 index, const char* label)
-{
-	PlayListItem* item = static_cast<PlayListItem*>(ItemAt(index));
-	if (item == NULL)
-		return;
-	item->SetLabel(label);
-	if (firstBytesValid && index < static_cast<int32>(firstBytes.size()))
-		firstBytes[index] = item->FirstByte();
-}
-
-void PlayListView::_MakeFirstBytes()
-{
-	const BListItem** items = Items();
-	const int32 count = CountItems();
-	firstBytes.resize(count);
-	for (int32 index = 0; index < count; index++)
-		firstBytes[index] = static_cast<const PlayListItem*>(items[index])->FirstByte();
-	firstBytesValid = true;
-}
-
-int32 PlayListView::_FindFirstByte(unsigned char a, unsigned char b) const
-{
-	const size_t count = firstBytes.size();
-	if (count == 0)
-		return -1;
-	const char* bytes = &firstBytes[0];
-	const void* first = memchr(bytes, a, count);
-	// The other case only before the first match of this one.
-	const size_t end = first != NULL ? static_cast<const char*>(first) - bytes : count;
-	if (b != a && end > 0) {
-		const void* other = memchr(bytes, b, end);
-		if (other != NULL)
-			first = other;
-	}
-	return first != NULL ? static_cast<int32>(static_cast<const char*>(first) - bytes) : -1;
-}
-
-bool PlayListView::AddItem(BListItem* item)
-{
-	firstBytesValid = false;
-	return BListView::AddItem(item);
-}
-
-bool PlayListView::AddItem(BListItem* item, int32 index)
-{
-	firstBytesValid = false;
-	return BListView::AddItem(item, index);
-}
-
-bool PlayListView::AddList(BList* newItems)
-{
-	firstBytesValid = false;
-	return BListView::AddList(newItems);
-}
-
-bool PlayListView::AddList(BList* newItems, int32 index)
-{
-	firstBytesValid = false;
-	return BListView::AddList(newItems, index);
-}
-
-bool PlayListView::RemoveItem(BListItem* item)
-{
-	firstBytesValid = false;
-	return BListView::RemoveItem(item);
-}
-
-BListItem* PlayListView::RemoveItem(int32 index)
-{
-	firstBytesValid = false;
-	return BListView::RemoveItem(index);
-}
-
-bool PlayListView::RemoveItems(int32 index, int32 count)
-{
-	firstBytesValid = false;
-	return BListView::RemoveItems(index, count);
-}
-
-void PlayListView::MakeEmpty()
-{
-	firstBytesValid = false;
-	BListView::MakeEmpty();
-}
-
 void PlayListView::SelectionChanged()
 {
 	if (quietSelection)
@@ -183,8 +452,8 @@ void PlayListView::SelectionChanged()
 	if (userSelecting && selected >= 0 && Window() != NULL) {
 		const PlayListItem* item = static_cast<const PlayListItem*>(ItemAt(selected));
 		BMessage request(kMsgPlaySelectedEntry);
-		if (request.AddInt32("ID", item->ID()) == B_OK)
-			Window()->PostMessage(&request);
+		if (request.AddInt32("ID", item->ID()) == B_OK && Window()->PostMessage(&request) == B_OK)
+			requestsInFlight++;
 	}
 	ScrollToSelection();
 	BListView::SelectionChanged();

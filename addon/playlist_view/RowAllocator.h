@@ -22,7 +22,10 @@
 // Under the address sanitizer, free slots are poisoned, so that a row used
 // after it was deleted is still reported.
 //
-// Threads: any thread may call any method; one lock guards the blocks.
+// Threads: any thread may call any method; one lock (fLock) guards the
+// blocks. The rows' allocator is a static object of the image, made while
+// the image loads, before any row can be, and destroyed as it unloads, when
+// every window, and so every row, is gone.
 class RowAllocator
 {
 public:

@@ -63,10 +63,13 @@ void PlaylistEditorWatcher::_OpenEditor(BMessage* message)
 			_ForgetEditor(index);
 			continue;
 		}
+		// The window comes to the front on its own thread, after what it
+		// has queued; a close of the user's among that sends the request
+		// back here.
 		Editor* editor = static_cast<Editor*>(editors.ItemAt(index));
 		const bool found = editor->Playlist() == requested;
 		if (found)
-			editor->Activate(true);
+			editor->ActivateForWatcher(BMessenger(this), playlistID);
 		editor->Unlock();
 		if (found)
 			return;

@@ -3,8 +3,10 @@
 #include <Application.h>
 #include <Messenger.h>
 
+#include "LockCheck.h"
+#include "LooperData.h"
+#include "LooperHooks.h"
 #include "LooperRegistry.h"
-#include "app/CallerDispatch.h"
 
 #include <algorithm>
 #include <atomic>
@@ -46,37 +48,6 @@ Graveyard& Dead()
 
 } // namespace
 
-struct BLooper::Data
-{
-	std::shared_ptr<LooperState> state = std::make_shared<LooperState>();
-	std::thread thread;
-	std::atomic<bool> terminating{false};
-	// The messages taken out of the queue and not yet dispatched.
-	kit::MessageQueue batch;
-};
-
-namespace {
-
-// The loopers that wait for CallerDispatch::DispatchQueued(), by token, in
-// the order they started.
-struct CallerDispatched
-{
-	std::mutex mutex;
-	std::vector<int32> tokens;
-	std::atomic<bool> enabled{false};
-};
-
-CallerDispatched& CallerLoopers()
-{
-	static CallerDispatched* sLoopers = new CallerDispatched;
-	return *sLoopers;
-}
-
-// Set while the thread runs DispatchQueued(), which must not nest.
-thread_local bool tDispatchingQueued = false;
-
-} // namespace
-
 void* BLooper::operator new(size_t size)
 {
 	return ::operator new(size);
@@ -113,6 +84,9 @@ BLooper::BLooper(const char* name, int32 priority, int32 portCapacity)
     : BHandler(name), fData(new Data), fRunCalled(false), fPreferred(NULL), fCurrentMessage(NULL),
       fCreator(find_thread(NULL))
 {
+	// A port needs room for one message at least; a capacity the platform
+	// would refuse is taken as the default.
+	fData->state->capacity = portCapacity > 0 ? portCapacity : B_LOOPER_PORT_DEFAULT_CAPACITY;
 	// Created locked by the constructing thread; Run() releases it.
 	fData->state->lock.Lock();
 	fLooper = this;
@@ -181,8 +155,11 @@ status_t BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler* re
 	if (replyTo != NULL)
 		replyMessenger = BMessenger(replyTo);
 	int32 target = handler != NULL ? handler->fToken : int32(kit::kPreferredToken);
+	// Posting never waits: a full port refuses the message.
+	kit::Delivery delivery;
+	delivery.timeout = 0;
 	return registry.Deliver(looperToken, target, *message, replyTo ? &replyMessenger : NULL,
-	                        nullptr, false, B_MISMATCHED_VALUES);
+	                        nullptr, false, B_MISMATCHED_VALUES, delivery);
 }
 
 void BLooper::DispatchMessage(BMessage* message, BHandler* handler)
@@ -230,10 +207,8 @@ void BLooper::AddHandler(BHandler* handler)
 {
 	if (handler == NULL || handler->fLooper == this)
 		return;
-	if (!fData->state->lock.IsLockedByCaller()) {
-		fprintf(stderr, "BLooper::AddHandler: the looper must be locked\n");
+	if (!kit::CheckLocked(this, "BLooper::AddHandler"))
 		return;
-	}
 	if (handler->fLooper != NULL) {
 		fprintf(stderr, "BLooper::AddHandler: the handler belongs to another looper\n");
 		return;
@@ -248,10 +223,8 @@ bool BLooper::RemoveHandler(BHandler* handler)
 {
 	if (handler == NULL || handler == this || handler->fLooper != this)
 		return false;
-	if (!fData->state->lock.IsLockedByCaller()) {
-		fprintf(stderr, "BLooper::RemoveHandler: the looper must be locked\n");
+	if (!kit::CheckLocked(this, "BLooper::RemoveHandler"))
 		return false;
-	}
 	_DetachHandler(handler);
 	return true;
 }
@@ -313,13 +286,9 @@ thread_id BLooper::Run()
 		return B_ERROR;
 	fRunCalled = true;
 	_RememberType();
-	CallerDispatched& callers = CallerLoopers();
-	if (callers.enabled) {
-		// No thread: the messages wait for DispatchQueued().
-		{
-			std::lock_guard<std::mutex> guard(callers.mutex);
-			callers.tokens.push_back(fToken);
-		}
+	const kit::LooperHooks* hooks = kit::CurrentLooperHooks();
+	if (hooks != NULL && hooks->adopt(this)) {
+		// No thread: whoever adopted the looper dispatches its messages.
 		if (!fData->state->lock.Unlock())
 			fData->state->lock.UnlockFor(fCreator);
 		return find_thread(NULL);
@@ -376,6 +345,10 @@ bool BLooper::_DispatchBatch(bool deleteOnQuit, bool* deleted)
 	*deleted = false;
 	bool quitting = false;
 	while (!batch.empty() && !quitting) {
+		// A sender found the port full: what waits there joins the batch
+		// now, as the platform's looper empties its port between messages.
+		if (state->RoomWanted())
+			state->TakeQueued(batch);
 		std::unique_ptr<BMessage> message = std::move(batch.front());
 		batch.pop_front();
 		// A failed lock means another thread is quitting the looper.
@@ -528,74 +501,4 @@ int32 BLooper::CountLockRequests() const
 sem_id BLooper::Sem() const
 {
 	return B_ERROR;
-}
-
-// #pragma mark - Dispatch on the caller's thread
-
-void kit::CallerDispatch::SetEnabled(bool enabled)
-{
-	CallerLoopers().enabled = enabled;
-}
-
-bool kit::CallerDispatch::Enabled()
-{
-	return CallerLoopers().enabled;
-}
-
-bool kit::CallerDispatch::Handles(const BLooper* looper)
-{
-	int32 token;
-	if (looper == NULL || !LooperRegistry::Default().StateFor(looper, &token))
-		return false;
-	CallerDispatched& callers = CallerLoopers();
-	std::lock_guard<std::mutex> guard(callers.mutex);
-	return std::find(callers.tokens.begin(), callers.tokens.end(), token) != callers.tokens.end();
-}
-
-bool kit::CallerDispatch::DispatchQueued(int32 maxRounds)
-{
-	if (tDispatchingQueued)
-		return false;
-	tDispatchingQueued = true;
-	CallerDispatched& callers = CallerLoopers();
-	LooperRegistry& registry = LooperRegistry::Default();
-	const thread_id self = find_thread(NULL);
-	bool quiet = false;
-	std::vector<int32> tokens;
-	for (int32 round = 0; round < maxRounds && !quiet; round++) {
-		quiet = true;
-		{
-			std::lock_guard<std::mutex> guard(callers.mutex);
-			tokens = callers.tokens;
-		}
-		for (int32 token : tokens) {
-			BLooper* looper = NULL;
-			std::shared_ptr<LooperState> state = registry.StateForToken(token, &looper);
-			if (!state) {
-				std::lock_guard<std::mutex> guard(callers.mutex);
-				callers.tokens.erase(
-				    std::find(callers.tokens.begin(), callers.tokens.end(), token));
-				continue;
-			}
-			// Locked first, so that no other thread deletes the looper
-			// while it is being run here.
-			if (state->lock.Lock() != B_OK)
-				continue;
-			if (!state->TakeQueued(looper->fData->batch)) {
-				state->lock.Unlock();
-				continue;
-			}
-			quiet = false;
-			// For the time of the batch this is the looper's thread: a
-			// Quit() made by one of its handlers ends it after the message.
-			state->thread = self;
-			bool deleted = false;
-			if (looper->_DispatchBatch(true, &deleted) || !deleted) {
-				state->thread = -1;
-				state->lock.Unlock();
-			}
-		}
-	}
-	tDispatchingQueued = false;
-	return quiet;
 }

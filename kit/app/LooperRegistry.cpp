@@ -1,9 +1,15 @@
 #include "LooperRegistry.h"
 
+#include "LooperData.h"
+#include "LooperHooks.h"
 #include "MessageData.h"
 
 #include <Handler.h>
 #include <Looper.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iterator>
 
 namespace kit {
 
@@ -18,38 +24,97 @@ bool ReplySlot::Deliver(const BMessage& message)
 	return true;
 }
 
-bool LooperState::Push(std::unique_ptr<BMessage>& message)
+status_t LooperState::Push(std::unique_ptr<BMessage>& message, bigtime_t timeout)
 {
 	{
-		std::lock_guard<std::mutex> guard(fMutex);
+		std::unique_lock<std::mutex> guard(fMutex);
 		if (fClosed)
-			return false;
+			return B_BAD_PORT_ID;
+		if (_Full()) {
+			fRoomWanted.store(true, std::memory_order_relaxed);
+			if (timeout <= 0)
+				return B_WOULD_BLOCK;
+			auto room = [this] { return fClosed || !_Full(); };
+			bool roomMade = true;
+			fWaitingSenders++;
+			if (timeout == B_INFINITE_TIMEOUT)
+				fRoom.wait(guard, room);
+			else
+				roomMade = fRoom.wait_for(guard, std::chrono::microseconds(timeout), room);
+			fWaitingSenders--;
+			if (fClosed)
+				return B_BAD_PORT_ID;
+			if (!roomMade)
+				return B_TIMED_OUT;
+		}
 		fQueue.push_back(std::move(message));
 	}
 	// Told once the mutex is free, so that the looper's thread, woken,
 	// takes it at once instead of going back to sleep until this thread
 	// lets go of it (a futex call on each side for every message).
 	fArrived.notify_one();
+	return B_OK;
+}
+
+bool LooperState::PushHeld(std::unique_ptr<BMessage>& message)
+{
+	{
+		std::lock_guard<std::mutex> guard(fMutex);
+		if (fClosed)
+			return false;
+		if (_Full()) {
+			fRoomWanted.store(true, std::memory_order_relaxed);
+			fHeld.push_back(std::move(message));
+		} else
+			fQueue.push_back(std::move(message));
+	}
+	fArrived.notify_one();
 	return true;
+}
+
+bool LooperState::_TakeLocked(MessageQueue& batch)
+{
+	fRoomWanted.store(false, std::memory_order_relaxed);
+	if (batch.empty())
+		batch.swap(fQueue);
+	else {
+		std::move(fQueue.begin(), fQueue.end(), std::back_inserter(batch));
+		fQueue.clear();
+	}
+	if (!fHeld.empty()) {
+		std::move(fHeld.begin(), fHeld.end(), std::back_inserter(batch));
+		fHeld.clear();
+	}
+	return fWaitingSenders > 0;
+}
+
+void LooperState::_RoomMade(bool sendersWait)
+{
+	if (sendersWait)
+		fRoom.notify_all();
 }
 
 bool LooperState::WaitAndSwap(MessageQueue& batch)
 {
 	std::unique_lock<std::mutex> guard(fMutex);
-	fArrived.wait(guard, [this] { return fClosed || fWoken || !fQueue.empty(); });
+	fArrived.wait(guard, [this] { return fClosed || fWoken || !fQueue.empty() || !fHeld.empty(); });
 	if (fClosed)
 		return false;
 	fWoken = false;
-	batch.swap(fQueue);
+	const bool sendersWait = _TakeLocked(batch);
+	guard.unlock();
+	_RoomMade(sendersWait);
 	return true;
 }
 
 bool LooperState::TakeQueued(MessageQueue& batch)
 {
-	std::lock_guard<std::mutex> guard(fMutex);
-	if (fClosed || fQueue.empty())
+	std::unique_lock<std::mutex> guard(fMutex);
+	if (fClosed || (fQueue.empty() && fHeld.empty()))
 		return false;
-	batch.swap(fQueue);
+	const bool sendersWait = _TakeLocked(batch);
+	guard.unlock();
+	_RoomMade(sendersWait);
 	return true;
 }
 
@@ -69,7 +134,10 @@ void LooperState::Close()
 		std::lock_guard<std::mutex> guard(fMutex);
 		fClosed = true;
 		pending.swap(fQueue);
+		std::move(fHeld.begin(), fHeld.end(), std::back_inserter(pending));
+		fHeld.clear();
 		fArrived.notify_all();
+		fRoom.notify_all();
 	}
 	// Deleted outside the mutex: a message whose sender waits answers it
 	// with B_NO_REPLY as it goes.
@@ -79,7 +147,7 @@ void LooperState::Close()
 bool LooperState::IsMessageWaiting()
 {
 	std::lock_guard<std::mutex> guard(fMutex);
-	return !fQueue.empty();
+	return !fQueue.empty() || !fHeld.empty();
 }
 
 LooperRegistry& LooperRegistry::Default()
@@ -184,6 +252,11 @@ bool LooperRegistry::Resolve(int32 looperToken, int32 handlerToken, BHandler** h
 	return true;
 }
 
+bool LooperRegistry::IsLockedByCaller(const BLooper* looper)
+{
+	return looper->fData->state->lock.IsLockedByCaller();
+}
+
 BLooper* LooperRegistry::LooperForThread(thread_id thread)
 {
 	std::lock_guard<std::mutex> guard(fMutex);
@@ -196,7 +269,7 @@ BLooper* LooperRegistry::LooperForThread(thread_id thread)
 
 status_t LooperRegistry::Deliver(int32 looperToken, int32 handlerToken, const BMessage& message,
                                  const BMessenger* replyTo, std::shared_ptr<ReplySlot> replySlot,
-                                 bool isReply, status_t badHandler)
+                                 bool isReply, status_t badHandler, const Delivery& delivery)
 {
 	std::shared_ptr<LooperState> state;
 	{
@@ -220,13 +293,71 @@ status_t LooperRegistry::Deliver(int32 looperToken, int32 handlerToken, const BM
 	copy->fData->replySlot = std::move(replySlot);
 	copy->fIsReply = isReply;
 	copy->fWasDelivered = true;
-	if (!state->Push(copy)) {
+	status_t status;
+	if (delivery.fromServer)
+		status = state->PushHeld(copy) ? B_OK : B_BAD_PORT_ID;
+	else {
+		status = state->Push(copy, 0);
+		if (status == B_WOULD_BLOCK && delivery.timeout > 0)
+			status = _WaitForRoom(looperToken, *state, copy, delivery.timeout);
+	}
+	if (status != B_OK) {
 		// Not delivered after all: the sender learns it from the result,
 		// not from a B_NO_REPLY.
 		copy->fWasDelivered = false;
-		return B_BAD_PORT_ID;
+		return status;
 	}
 	return B_OK;
+}
+
+status_t LooperRegistry::_WaitForRoom(int32 looperToken, LooperState& state,
+                                      std::unique_ptr<BMessage>& message, bigtime_t timeout)
+{
+	// The looper takes its port on its own thread, and only between
+	// messages, which it handles with its lock held: neither its own thread
+	// nor a holder of that lock would ever see room, and neither would a
+	// handler run by a test driver that dispatches on its own thread.
+	bool roomCanCome = true;
+	if (const LooperHooks* hooks = CurrentLooperHooks()) {
+		bool asked = true;
+		while (asked) {
+			switch (hooks->makeRoom(looperToken)) {
+			case LooperHooks::kNotAdopted:
+				asked = false;
+				break;
+			case LooperHooks::kNoRoom:
+				roomCanCome = false;
+				asked = false;
+				break;
+			case LooperHooks::kRoomMade: {
+				const status_t status = state.Push(message, 0);
+				if (status != B_WOULD_BLOCK)
+					return status;
+				break;
+			}
+			}
+		}
+	}
+	if (roomCanCome)
+		roomCanCome = state.thread != find_thread(NULL) && !state.lock.IsLockedByCaller();
+	if (roomCanCome)
+		return state.Push(message, timeout);
+	// The platform would wait for ever here. A sender prepared to wait for
+	// ever is sure of delivery, so the message waits beside the port, as
+	// the server's do, and is neither lost nor a deadlock; a sender with a
+	// timeout learns at once that no room will come.
+	if (timeout == B_INFINITE_TIMEOUT)
+		return state.PushHeld(message) ? B_OK : B_BAD_PORT_ID;
+	return B_WOULD_BLOCK;
+}
+
+status_t LooperRegistry::DeliverFromServer(const BMessenger& target, const BMessage& message)
+{
+	Delivery delivery;
+	delivery.timeout = 0;
+	delivery.fromServer = true;
+	return Deliver(target.fLooperToken, target.fHandlerToken, message, NULL, nullptr, false,
+	               B_BAD_HANDLER, delivery);
 }
 
 } // namespace kit

@@ -57,32 +57,75 @@ struct ReplySlot
 // them out.
 typedef std::deque<std::unique_ptr<BMessage>> MessageQueue;
 
-// A looper's lock and message queue.
+// A looper's lock and its port: the messages sent to it and not yet taken
+// by its thread. The port holds at most `capacity` messages, as the
+// platform's does; the looper takes all of them at once (into the batch it
+// dispatches, the platform's message queue, which has no bound), so a
+// port fills only while the looper is busy with a message, or while a
+// sender outruns it. The looper also takes what waits before each message
+// of a batch once a sender has found the port full, as the platform's
+// looper empties its port between messages.
+//
+// Messages that on the platform come from the window server (input, the
+// window's moves, resizes, activation and updates) never wait in a sender
+// and are never lost: when the port is full they are held beside it, in
+// order, as the server holds them, and the looper takes them right after
+// the port's messages.
 struct LooperState
 {
 	LockState lock;
 	std::atomic<thread_id> thread{-1};
+	// Set before the looper is registered, never changed afterwards.
+	int32 capacity = 1;
 
-	// Takes the message over and appends it; false when the queue is
-	// closed, in which case the message stays with the caller.
-	bool Push(std::unique_ptr<BMessage>& message);
+	// Takes the message over and appends it when the port has room (B_OK).
+	// A full port makes the caller wait up to `timeout` for room
+	// (B_TIMED_OUT), or, with a timeout of 0, answers B_WOULD_BLOCK at once.
+	// B_BAD_PORT_ID when the port is closed. On failure the message stays
+	// with the caller.
+	status_t Push(std::unique_ptr<BMessage>& message, bigtime_t timeout);
+	// Appends the message whatever the port holds (see above); false when
+	// the port is closed.
+	bool PushHeld(std::unique_ptr<BMessage>& message);
 	// Waits for messages, then moves every pending one into `batch`.
 	// Returns with an empty batch when woken by Wake(); false once closed.
 	bool WaitAndSwap(MessageQueue& batch);
-	// Moves every pending message into `batch` without waiting; false when
-	// there is none or the queue is closed.
+	// Appends every pending message to `batch` without waiting; false when
+	// there is none or the port is closed.
 	bool TakeQueued(MessageQueue& batch);
+	// Whether a sender has found the port full since the looper last took
+	// its messages. Read by the looper's thread between messages.
+	bool RoomWanted() const { return fRoomWanted.load(std::memory_order_relaxed); }
 	void Wake();
 	// Deletes the pending messages and refuses new ones.
 	void Close();
 	bool IsMessageWaiting();
 
 private:
+	bool _Full() const { return !fHeld.empty() || int32(fQueue.size()) >= capacity; }
+	// Moves the port's messages, then the held ones, to the end of `batch`;
+	// whether senders wait for the room this makes.
+	bool _TakeLocked(MessageQueue& batch);
+	void _RoomMade(bool sendersWait);
+
 	std::mutex fMutex;
 	std::condition_variable fArrived;
+	std::condition_variable fRoom;
 	MessageQueue fQueue;
+	MessageQueue fHeld;
+	int32 fWaitingSenders = 0;
+	std::atomic<bool> fRoomWanted{false};
 	bool fClosed = false;
 	bool fWoken = false;
+};
+
+// How a message enters a looper's port (LooperRegistry::Deliver).
+struct Delivery
+{
+	// How long a sender waits for room in a full port.
+	bigtime_t timeout = B_INFINITE_TIMEOUT;
+	// A message the window server's side sends: held beside a full port.
+	bool fromServer = false;
 };
 
 class LooperRegistry
@@ -110,15 +153,29 @@ public:
 	// the preferred one) and the looper.
 	bool Resolve(int32 looperToken, int32 handlerToken, BHandler** handler, BLooper** looper);
 	BLooper* LooperForThread(thread_id thread);
+	// Whether the calling thread holds the lock of the looper, which has to
+	// be alive.
+	static bool IsLockedByCaller(const BLooper* looper);
 
-	// Copies the message into the looper's queue aimed at the handler.
+	// Copies the message into the looper's port aimed at the handler.
 	// B_BAD_PORT_ID when the looper is gone or quitting; `badHandler` when
-	// the handler does not belong to it.
+	// the handler does not belong to it; B_WOULD_BLOCK or B_TIMED_OUT when
+	// the port stays full (see LooperState::Push). A sender that could
+	// never see room (the looper's own thread, or a thread that holds the
+	// looper's lock, which the looper needs before it takes its port again)
+	// does not wait: with an infinite timeout its message waits beside the
+	// port as the server's do, with another it gets B_WOULD_BLOCK at once.
 	status_t Deliver(int32 looperToken, int32 handlerToken, const BMessage& message,
 	                 const BMessenger* replyTo, std::shared_ptr<ReplySlot> replySlot, bool isReply,
-	                 status_t badHandler);
+	                 status_t badHandler, const Delivery& delivery = Delivery());
+	// Sends on behalf of the window server: never waits, never refused for
+	// a full port (see LooperState).
+	status_t DeliverFromServer(const BMessenger& target, const BMessage& message);
 
 private:
+	status_t _WaitForRoom(int32 looperToken, LooperState& state, std::unique_ptr<BMessage>& message,
+	                      bigtime_t timeout);
+
 	struct LooperEntry
 	{
 		BLooper* looper;

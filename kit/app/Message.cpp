@@ -407,8 +407,10 @@ status_t BMessage::_SendReplyTo(BMessage* reply, const BMessenger& replyTo, bigt
 	BMessenger target = fReplyTo != NULL ? *fReplyTo : be_app_messenger;
 	if (!target.IsValid())
 		return B_BAD_PORT_ID;
+	kit::Delivery delivery;
+	delivery.timeout = timeout;
 	return kit::LooperRegistry::Default().Deliver(target.fLooperToken, target.fHandlerToken, *reply,
-	                                              &replyTo, nullptr, true, B_BAD_HANDLER);
+	                                              &replyTo, nullptr, true, B_BAD_HANDLER, delivery);
 }
 
 status_t BMessage::SendReply(uint32 command, BHandler* replyTo)
@@ -544,7 +546,11 @@ status_t BMessage::FindData(const char* name, type_code type, int32 index, const
 {
 	if (data == NULL)
 		return B_BAD_VALUE;
-	return _Find(name, type, index, data, numBytes);
+	// As on the platform, a failed look-up leaves no stale pointer behind.
+	status_t status = _Find(name, type, index, data, numBytes);
+	if (status != B_OK)
+		*data = NULL;
+	return status;
 }
 
 status_t BMessage::ReplaceData(const char* name, type_code type, const void* data, ssize_t numBytes)
@@ -678,6 +684,8 @@ status_t BMessage::FindPointer(const char* name, int32 index, void** pointer) co
 	status_t status = _Find(name, B_POINTER_TYPE, index, &data, NULL);
 	if (status == B_OK)
 		memcpy(pointer, data, sizeof(void*));
+	else
+		*pointer = NULL;
 	return status;
 }
 
@@ -718,7 +726,8 @@ status_t BMessage::FindMessenger(const char* name, int32 index, BMessenger* mess
 		messenger->fLooperToken = bytes.looper;
 		messenger->fHandlerToken = bytes.handler;
 		messenger->fTeam = bytes.team;
-	}
+	} else
+		*messenger = BMessenger();
 	return status;
 }
 

@@ -186,10 +186,14 @@ private:
 	void _Fire(std::unordered_map<int32, Runner>::iterator entry, bigtime_t now)
 	{
 		Runner& runner = entry->second;
-		// A target that is gone simply drops the tick.
+		// A target that is gone simply drops the tick. The one timer thread
+		// serves every runner, so it never waits for room in a port: a
+		// tick that finds its target's port full is skipped, and a runner
+		// with a count does not count it, so that it still sends as many
+		// messages as it was asked to.
 		BMessage copy(runner.message);
-		runner.target.SendMessage(&copy, runner.replyTo);
-		if (runner.count > 0 && --runner.count == 0) {
+		const bool skipped = runner.target.SendMessage(&copy, runner.replyTo, 0) == B_WOULD_BLOCK;
+		if (!skipped && runner.count > 0 && --runner.count == 0) {
 			fRunners.erase(entry);
 			return;
 		}

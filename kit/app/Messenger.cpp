@@ -27,9 +27,11 @@ BMessenger::BMessenger(const BHandler* handler, const BLooper* looper, status_t*
 	} else {
 		// The registry, not the handler, says where the handler belongs:
 		// it may be moving between loopers on another thread.
+		// A handler in no looper matches no looper either: the platform
+		// answers both the same way.
 		int32 looperToken = LooperRegistry::Default().LooperTokenOf(handler->fToken);
 		if (looperToken == kit::kNullToken)
-			status = B_BAD_HANDLER;
+			status = B_MISMATCHED_VALUES;
 		else if (looper != NULL && looper->fToken != looperToken)
 			status = B_MISMATCHED_VALUES;
 		else {
@@ -134,8 +136,10 @@ status_t BMessenger::SendMessage(BMessage* message, BMessenger replyTo, bigtime_
 {
 	if (message == NULL)
 		return B_BAD_VALUE;
+	kit::Delivery delivery;
+	delivery.timeout = timeout;
 	return LooperRegistry::Default().Deliver(fLooperToken, fHandlerToken, *message, &replyTo,
-	                                         nullptr, false, B_BAD_HANDLER);
+	                                         nullptr, false, B_BAD_HANDLER, delivery);
 }
 
 status_t BMessenger::SendMessage(uint32 command, BMessage* reply) const
@@ -158,8 +162,10 @@ status_t BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t d
 		return B_WOULD_BLOCK;
 
 	auto slot = std::make_shared<kit::ReplySlot>();
-	status_t status =
-	    registry.Deliver(fLooperToken, fHandlerToken, *message, NULL, slot, false, B_BAD_HANDLER);
+	kit::Delivery delivery;
+	delivery.timeout = deliveryTimeout;
+	status_t status = registry.Deliver(fLooperToken, fHandlerToken, *message, NULL, slot, false,
+	                                   B_BAD_HANDLER, delivery);
 	if (status != B_OK)
 		return status;
 

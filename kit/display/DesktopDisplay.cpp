@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace kit {
 
@@ -449,7 +450,14 @@ void DesktopDisplay::PresentFrame(DisplayWindowID id, const PixelBuffer& frame, 
 		window = fWindows.Find(id);
 		if (window == nullptr)
 			return;
-		window->presented = frame;
+		// A copy whose memory cannot be had leaves nothing to show rather
+		// than ending the process.
+		window->presented = PixelBuffer();
+		try {
+			window->presented = frame;
+		} catch (const std::bad_alloc&) {
+			window->presented = PixelBuffer();
+		}
 		window->info.framesPresented++;
 		// One request at a time per window: frames handed in faster than
 		// the screen takes them replace each other.
@@ -464,7 +472,11 @@ PixelBuffer DesktopDisplay::Snapshot(DisplayWindowID id)
 {
 	std::lock_guard<std::mutex> lock(fLock);
 	std::shared_ptr<Window> window = fWindows.Find(id);
-	return window != nullptr ? window->presented : PixelBuffer();
+	try {
+		return window != nullptr ? window->presented : PixelBuffer();
+	} catch (const std::bad_alloc&) {
+		return PixelBuffer();
+	}
 }
 
 bool DesktopDisplay::GetWindowInfo(DisplayWindowID id, DisplayWindowInfo* info)
@@ -590,7 +602,15 @@ void DesktopDisplay::_ShowFrame(Window& window)
 		// at its new size; show the panel colour there meanwhile.
 		SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 216, 216, 216));
 	}
-	SDL_BlitSurface(source, nullptr, screen, nullptr);
+	// A frame drawn at a lower scale than the window's (all windows' pixels
+	// ran short) is shown enlarged to the window's size.
+	const int32 ratio = window.scale / std::max<int32>(1, fUpload.scale);
+	if (ratio > 1) {
+		SDL_Rect to{0, 0, fUpload.width * ratio, fUpload.height * ratio};
+		SDL_BlitScaled(source, nullptr, screen, &to);
+	} else {
+		SDL_BlitSurface(source, nullptr, screen, nullptr);
+	}
 	SDL_FreeSurface(source);
 	SDL_UpdateWindowSurface(window.sdl);
 }

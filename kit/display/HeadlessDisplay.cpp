@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace kit {
 
@@ -108,9 +109,16 @@ void HeadlessDisplay::PresentFrame(DisplayWindowID id, const PixelBuffer& frame,
 	// moving) then costs a small copy rather than the whole window's.
 	PixelBuffer& kept = window->pixels;
 	if (kept.width != frame.width || kept.height != frame.height || kept.stride != frame.stride ||
-	    kept.pixels.size() != frame.pixels.size())
-		kept = frame;
-	else {
+	    kept.pixels.size() != frame.pixels.size()) {
+		// The old copy goes first; a copy whose memory cannot be had leaves
+		// the window without pixels rather than ending the process.
+		kept = PixelBuffer();
+		try {
+			kept = frame;
+		} catch (const std::bad_alloc&) {
+			kept = PixelBuffer();
+		}
+	} else {
 		const int32 left = std::max<int32>(0, int32(std::floor(dirty.left)));
 		const int32 top = std::max<int32>(0, int32(std::floor(dirty.top)));
 		const int32 right = std::min<int32>(frame.width - 1, int32(std::ceil(dirty.right)));
@@ -129,7 +137,12 @@ PixelBuffer HeadlessDisplay::Snapshot(DisplayWindowID id)
 {
 	std::lock_guard<std::mutex> lock(fLock);
 	std::shared_ptr<Window> window = fWindows.Find(id);
-	return window != nullptr ? window->pixels : PixelBuffer();
+	try {
+		return window != nullptr ? window->pixels : PixelBuffer();
+	} catch (const std::bad_alloc&) {
+		// Nothing to write rather than an abort.
+		return PixelBuffer();
+	}
 }
 
 bool HeadlessDisplay::GetWindowInfo(DisplayWindowID id, DisplayWindowInfo* info)

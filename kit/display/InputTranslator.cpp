@@ -1,6 +1,7 @@
 #include "InputTranslator.h"
 
 #include "InputCodes.h"
+#include "LooperRegistry.h"
 #include "display/Display.h"
 #include "display/KeyMap.h"
 
@@ -28,9 +29,11 @@ bool InputTranslator::_Inside(PointF where) const
 	return where.x >= 0 && where.y >= 0 && where.x < fWidth && where.y < fHeight;
 }
 
+// Input comes from the window server's side: it neither waits for nor is
+// refused by a full port (see LooperState).
 status_t InputTranslator::Post(BMessage* message)
 {
-	return fTarget.SendMessage(message);
+	return LooperRegistry::Default().DeliverFromServer(fTarget, *message);
 }
 
 void InputTranslator::MouseMoved(PointF where, bigtime_t when)

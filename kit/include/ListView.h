@@ -112,6 +112,7 @@ private:
 	void _FixupScrollBar();
 	void _ScrollToItem(int32 index);
 	void _ShiftIndexes(int32 from, int32 delta);
+	void _CountAddedSelection(BListItem* item, int32 index);
 
 	// The rows and their tops (the kit's own record, so that this header
 	// names no library type).

@@ -19,6 +19,10 @@
 // deleted looper is kept, never reused, so a stale pointer can never name
 // a newer looper either (see operator delete).
 //
+// Port: messages wait in the looper's port, which holds `portCapacity` of
+// them (a capacity below 1 is taken as the default), until the looper's
+// thread moves them all to its queue, before it handles a message.
+//
 // Threads: PostMessage(), Lock(), LockWithTimeout(), IsLocked() and the
 // lock queries from any thread; everything else with the lock held.
 
@@ -35,7 +39,8 @@ class CallerDispatch;
 class LooperRegistry;
 } // namespace kit
 
-#define B_LOOPER_PORT_DEFAULT_CAPACITY 200
+// How many messages a looper's port holds until its thread takes them.
+#define B_LOOPER_PORT_DEFAULT_CAPACITY 100
 
 class BLooper : public BHandler
 {
@@ -51,8 +56,8 @@ public:
 
 	// Message transmission: the message is copied. B_BAD_PORT_ID when the
 	// looper is gone or quitting, B_MISMATCHED_VALUES when the handler
-	// belongs to another looper (or none). Replies go to replyTo (be_app
-	// when NULL).
+	// belongs to another looper (or none), B_WOULD_BLOCK when the port is
+	// full: posting never waits. Replies go to replyTo (be_app when NULL).
 	status_t PostMessage(uint32 command);
 	status_t PostMessage(BMessage* message);
 	status_t PostMessage(uint32 command, BHandler* handler, BHandler* replyTo = NULL);

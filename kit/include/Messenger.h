@@ -26,8 +26,8 @@ public:
 	BMessenger();
 	// Targets the handler in its looper, or with a NULL handler the looper's
 	// preferred handler. *result: B_OK, B_BAD_VALUE (no handler and no
-	// looper), B_BAD_HANDLER (the handler belongs to no looper) or
-	// B_MISMATCHED_VALUES (the handler belongs to another looper).
+	// looper) or B_MISMATCHED_VALUES (the handler belongs to another
+	// looper, or to none).
 	BMessenger(const BHandler* handler, const BLooper* looper = NULL, status_t* result = NULL);
 	// Targets the running application when the signature is be_app's.
 	BMessenger(const char* signature, team_id team = -1, status_t* result = NULL);
@@ -43,9 +43,13 @@ public:
 	bool LockTarget() const;
 	status_t LockTargetWithTimeout(bigtime_t timeout) const;
 
-	// Asynchronous: copies the message into the target's queue. Replies go
-	// to replyTo (be_app when none). The timeout is accepted for
-	// compatibility: queues never fill up here.
+	// Asynchronous: copies the message into the target's port. Replies go
+	// to replyTo (be_app when none). A full port makes the call wait for
+	// room up to the timeout: B_TIMED_OUT, or B_WOULD_BLOCK at once for a
+	// timeout of 0. On the target looper's own thread, or holding its lock,
+	// no room could come while the caller waits, and the platform would
+	// wait for ever: here the message is delivered after the port's when
+	// the timeout is infinite, and B_WOULD_BLOCK comes at once otherwise.
 	status_t SendMessage(uint32 command, BHandler* replyTo = NULL) const;
 	status_t SendMessage(BMessage* message, BHandler* replyTo = NULL,
 	                     bigtime_t timeout = B_INFINITE_TIMEOUT) const;

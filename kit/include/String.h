@@ -156,6 +156,7 @@ private:
 
 	void _Assign(const char* data, int32 length);
 	void _Splice(int32 offset, int32 removeLength, const char* data, int32 insertLength);
+	void _InsertAt(int32 position, const char* data, int32 length);
 	char* _Data() const;
 
 	// NULL or a NUL-terminated heap buffer of fLength + 1 bytes or more.

@@ -169,6 +169,21 @@ void BListView::_ShiftIndexes(int32 from, int32 delta)
 		fFirstSelected += delta;
 }
 
+// An item that comes in selected joins the selection, unless a single
+// selection list already has one, in which case it comes in unselected.
+void BListView::_CountAddedSelection(BListItem* item, int32 index)
+{
+	if (!item->fSelected)
+		return;
+	if (fListType == B_SINGLE_SELECTION_LIST && fSelectedCount > 0) {
+		item->fSelected = false;
+		return;
+	}
+	fSelectedCount++;
+	if (fFirstSelected < 0 || index < fFirstSelected)
+		fFirstSelected = index;
+}
+
 bool BListView::AddItem(BListItem* item)
 {
 	return AddItem(item, (int32)fListData->items.size());
@@ -194,15 +209,7 @@ bool BListView::AddItem(BListItem* item, int32 index)
 		_ItemsChangedFrom(index);
 	fDataHeight += item->Height();
 
-	if (item->fSelected) {
-		if (fListType == B_SINGLE_SELECTION_LIST && fSelectedCount > 0)
-			item->fSelected = false;
-		else {
-			fSelectedCount++;
-			if (fFirstSelected < 0 || index < fFirstSelected)
-				fFirstSelected = index;
-		}
-	}
+	_CountAddedSelection(item, index);
 	_InvalidateFrom(index);
 	_FixupScrollBar();
 	return true;
@@ -260,15 +267,7 @@ bool BListView::AddList(BList* newItems, int32 index)
 				fValidTops = row + 1;
 			}
 			fDataHeight += height;
-			if (item->fSelected) {
-				if (fListType == B_SINGLE_SELECTION_LIST && fSelectedCount > 0)
-					item->fSelected = false;
-				else {
-					fSelectedCount++;
-					if (fFirstSelected < 0 || row < fFirstSelected)
-						fFirstSelected = row;
-				}
-			}
+			_CountAddedSelection(item, row);
 		}
 		fListData->items.insert(fListData->items.begin() + index, first, first + count);
 		if (!appendedToValid) {

@@ -6,6 +6,7 @@
 #include <ScrollView.h>
 #include <Window.h>
 
+#include "LockCheck.h"
 #include "WindowPrivate.h"
 #include "render/Canvas.h"
 
@@ -14,27 +15,11 @@
 #include <cstring>
 #include <vector>
 
+using kit::ToPointF;
+using kit::ToRectF;
 using kit::WindowPrivate;
 
 namespace {
-
-kit::RectF ToRectF(BRect rect)
-{
-	kit::RectF result;
-	result.left = rect.left;
-	result.top = rect.top;
-	result.right = rect.right;
-	result.bottom = rect.bottom;
-	return result;
-}
-
-kit::PointF ToPointF(BPoint point)
-{
-	kit::PointF result;
-	result.x = point.x;
-	result.y = point.y;
-	return result;
-}
 
 kit::Rgba ToRgba(rgb_color color)
 {
@@ -137,6 +122,8 @@ void BView::AddChild(BView* child, BView* before)
 {
 	if (child == NULL || child == this || child->fParent != NULL)
 		return;
+	if (!kit::CheckLocked(fWindow, "BView::AddChild"))
+		return;
 	auto position = fData->children.end();
 	if (before != NULL) {
 		position = std::find(fData->children.begin(), fData->children.end(), before);
@@ -156,6 +143,8 @@ void BView::AddChild(BView* child, BView* before)
 bool BView::RemoveChild(BView* child)
 {
 	if (child == NULL || child->fParent != this)
+		return false;
+	if (!kit::CheckLocked(fWindow, "BView::RemoveChild"))
 		return false;
 	if (child->fWindow != NULL) {
 		BRect area = child->ConvertToWindow(child->Bounds());
@@ -938,7 +927,13 @@ void BView::DrawString(const char* string, int32 length, BPoint where)
 	int32 available = (int32)strnlen(string, length < 0 ? SIZE_MAX : (size_t)length);
 	if (length < 0 || length > available)
 		length = available;
-	fState.pen = BPoint(where.x + StringWidth(string, length), where.y);
+	// The pen moves past the text; a text that runs on beyond the view's
+	// right edge is measured only that far (the pen then lies past the
+	// edge, where nothing drawn from it shows), so that a label of
+	// megabytes costs what shows rather than the shaping of all of it.
+	const float reach = Bounds().right - where.x + 1;
+	fState.pen = BPoint(
+	    where.x + kit::StringWidthWithin(SpecOf(fState.font), string, length, reach), where.y);
 	kit::Canvas* canvas = kit::ViewPrivate::CanvasOf(this);
 	if (canvas == NULL || length == 0)
 		return;

@@ -18,20 +18,6 @@
 
 namespace {
 
-// Posted to a window to get an update cycle run when something was
-// invalidated while its thread was idle.
-const uint32 kMsgUpdate = 'QWup';
-
-kit::RectF ToRectF(BRect rect)
-{
-	kit::RectF result;
-	result.left = rect.left;
-	result.top = rect.top;
-	result.right = rect.right;
-	result.bottom = rect.bottom;
-	return result;
-}
-
 window_look LookOf(window_type type)
 {
 	switch (type) {
@@ -85,6 +71,7 @@ BView* ViewAt(BView* view, BPoint where)
 
 } // namespace
 
+using kit::ToRectF;
 using kit::WindowPrivate;
 
 BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags, uint32 workspace)
@@ -126,10 +113,7 @@ void BWindow::_Init(BRect frame, const char* title, window_look look, window_fee
 	data.top->_Attach(this);
 
 	data.buffer.scale = kit::Display::Current()->Scale();
-	// A window that records its drawing keeps no pixels.
-	if (kit::Display::Current()->KeepsPixels())
-		data.buffer.Resize(((int32)Bounds().Width() + 1) * data.buffer.scale,
-		                   ((int32)Bounds().Height() + 1) * data.buffer.scale);
+	kit::WindowPrivate::SizeBuffer(this, Bounds().Width(), Bounds().Height());
 
 	kit::RegisterWindow(this, this);
 	data.displayID =
@@ -156,6 +140,7 @@ BWindow::~BWindow()
 	top->_Detach();
 	data.top = nullptr;
 	delete top;
+	kit::WindowPrivate::ReleaseBuffer(this);
 	delete fData;
 }
 
@@ -205,7 +190,7 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 			WindowPrivate::Update(this);
 			message->SendReply(B_REPLY);
 			break;
-		case kMsgUpdate:
+		case kit::kMsgWindowUpdate:
 			data.updatePosted = false;
 			break;
 		case B_WINDOW_RESIZED: {
@@ -411,7 +396,7 @@ void BWindow::MoveTo(BPoint where)
 	BMessage moved(B_WINDOW_MOVED);
 	moved.AddInt64("when", system_time());
 	moved.AddPoint("where", where);
-	PostMessage(&moved, this);
+	kit::WindowPrivate::PostFromServer(this, &moved);
 }
 
 void BWindow::MoveTo(float x, float y)

@@ -50,6 +50,9 @@ struct BWindow::Data
 
 	// Drawing.
 	kit::PixelBuffer buffer;
+	// The scale the buffer was last given, 0 for no pixels at all (-1
+	// before the first): a change to less than the display's is said once.
+	int32 bufferScale = -1;
 	std::unique_ptr<kit::Canvas> canvas;
 	bool rasterCanvas = false;
 	BRect invalid;

@@ -9,17 +9,20 @@
 #include <Window.h>
 
 #include "InputState.h"
+#include "LockCheck.h"
+#include "LooperRegistry.h"
 #include "WindowData.h"
 #include "display/Display.h"
+#include "interface/WindowPixels.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
 namespace kit {
-
-namespace {
 
 RectF ToRectF(BRect rect)
 {
@@ -31,20 +34,22 @@ RectF ToRectF(BRect rect)
 	return result;
 }
 
-// The buffer's pixels that a rectangle of window coordinates covers.
-RectF DevicePixels(const PixelBuffer& buffer, BRect rect)
-{
-	const float scale = float(buffer.scale);
-	return RectF{std::floor(rect.left) * scale, std::floor(rect.top) * scale,
-	             (std::ceil(rect.right) + 1) * scale - 1, (std::ceil(rect.bottom) + 1) * scale - 1};
-}
-
 PointF ToPointF(BPoint point)
 {
 	PointF result;
 	result.x = point.x;
 	result.y = point.y;
 	return result;
+}
+
+namespace {
+
+// The buffer's pixels that a rectangle of window coordinates covers.
+RectF DevicePixels(const PixelBuffer& buffer, BRect rect)
+{
+	const float scale = float(buffer.scale);
+	return RectF{std::floor(rect.left) * scale, std::floor(rect.top) * scale,
+	             (std::ceil(rect.right) + 1) * scale - 1, (std::ceil(rect.bottom) + 1) * scale - 1};
 }
 
 } // namespace
@@ -116,6 +121,8 @@ BView* WindowPrivate::TopView(BWindow* window)
 
 void WindowPrivate::Invalidate(BWindow* window, BRect windowRect)
 {
+	if (!CheckLocked(window, "BView::Invalidate"))
+		return;
 	BWindow::Data& data = *window->fData;
 	windowRect = windowRect & window->Bounds();
 	if (!windowRect.IsValid())
@@ -126,12 +133,16 @@ void WindowPrivate::Invalidate(BWindow* window, BRect windowRect)
 	// window's thread may be idle and needs a message to wake up.
 	if (data.dispatching == 0 && !data.updatePosted) {
 		data.updatePosted = true;
-		window->PostMessage('QWup', window);
+		BMessage update(kMsgWindowUpdate);
+		PostFromServer(window, &update);
 	}
 }
 
 Canvas* WindowPrivate::CanvasFor(BWindow* window, BView* view)
 {
+	// Every drawing call of a view in a window comes here.
+	if (!CheckLocked(window, "BView drawing"))
+		return NULL;
 	BWindow::Data& data = *window->fData;
 	Canvas* canvas;
 	if (data.inUpdate)
@@ -537,6 +548,102 @@ void WindowPrivate::HandleDisplayMoved(BWindow* window, BMessage* message)
 	window->FrameMoved(where);
 }
 
+namespace {
+
+// The pixels all windows' buffers hold, within sPixelBudget.
+std::mutex sPixelsLock;
+int64 sPixelsInUse = 0;
+int64 sPixelBudget = kMaxPixelsOfAllWindows;
+
+bool TakePixels(int64 pixels)
+{
+	std::lock_guard<std::mutex> guard(sPixelsLock);
+	if (pixels > sPixelBudget - sPixelsInUse)
+		return false;
+	sPixelsInUse += pixels;
+	return true;
+}
+
+void GivePixelsBack(int64 pixels)
+{
+	std::lock_guard<std::mutex> guard(sPixelsLock);
+	sPixelsInUse -= pixels;
+}
+
+// What a window is drawn at, said when it changes: a window that cannot
+// have its pixels is never a surprise, nor a crash.
+void SayScale(const std::string& title, int32 width, int32 height, int32 wanted, int32 scale)
+{
+	const std::string size = std::to_string(width) + " x " + std::to_string(height);
+	int64 most;
+	{
+		std::lock_guard<std::mutex> guard(sPixelsLock);
+		most = sPixelBudget;
+	}
+	const std::string budget = std::to_string(most) + " pixels";
+	if (scale == 0) {
+		std::fprintf(stderr,
+		             "%s: window \"%s\" of %s is not drawn: its pixels would pass the %s that "
+		             "all windows may have\n",
+		             program_invocation_short_name, title.c_str(), size.c_str(), budget.c_str());
+	} else {
+		std::fprintf(stderr,
+		             "%s: window \"%s\" of %s is drawn at scale %d, not %d: its pixels would "
+		             "pass the %s that all windows may have\n",
+		             program_invocation_short_name, title.c_str(), size.c_str(), int(scale),
+		             int(wanted), budget.c_str());
+	}
+}
+
+} // namespace
+
+void SetPixelsOfAllWindows(int64 pixels)
+{
+	std::lock_guard<std::mutex> guard(sPixelsLock);
+	sPixelBudget = pixels;
+}
+
+int64 PixelsOfAllWindowsInUse()
+{
+	std::lock_guard<std::mutex> guard(sPixelsLock);
+	return sPixelsInUse;
+}
+
+void WindowPrivate::ReleaseBuffer(BWindow* window)
+{
+	PixelBuffer& buffer = window->fData->buffer;
+	GivePixelsBack(int64(buffer.pixels.size()));
+	buffer.Resize(0, 0);
+}
+
+void WindowPrivate::SizeBuffer(BWindow* window, float width, float height)
+{
+	BWindow::Data& data = *window->fData;
+	// A window that records its drawing keeps no pixels.
+	if (!Display::Current()->KeepsPixels())
+		return;
+	const int32 wanted = std::max<int32>(1, Display::Current()->Scale());
+	const int64 unitsWide = int64(width) + 1, unitsHigh = int64(height) + 1;
+	ReleaseBuffer(window);
+	int32 given = 0;
+	// Halving the scale quarters the pixels.
+	for (int32 scale = wanted; scale >= 1 && given == 0; scale /= 2) {
+		const int64 pixels = unitsWide * scale * unitsHigh * scale;
+		if (!TakePixels(pixels))
+			continue;
+		data.buffer.scale = scale;
+		if (data.buffer.Resize(int32(unitsWide * scale), int32(unitsHigh * scale)))
+			given = scale;
+		else
+			GivePixelsBack(pixels); // the memory itself could not be had
+	}
+	if (given == 0)
+		data.buffer.scale = wanted;
+	if (given != wanted && given != data.bufferScale)
+		SayScale(data.title, int32(unitsWide), int32(unitsHigh), wanted, given);
+	data.bufferScale = given;
+}
+
 bool WindowPrivate::Resize(BWindow* window, float width, float height, bool post)
 {
 	BWindow::Data& data = *window->fData;
@@ -544,7 +651,8 @@ bool WindowPrivate::Resize(BWindow* window, float width, float height, bool post
 	height = std::max(data.minHeight, std::min(data.maxHeight, height));
 	// The frame's right and bottom edges are inclusive; the bound is on the
 	// buffer's pixels, which a scaled window has more of per unit.
-	const int32 largestPixels = kit::kMaxWindowSide / std::max<int32>(1, data.buffer.scale) - 1;
+	const int32 largestPixels =
+	    kit::kMaxWindowSide / std::max<int32>(1, Display::Current()->Scale()) - 1;
 	const float largest = float(largestPixels);
 	width = std::min(width, largest);
 	height = std::min(height, largest);
@@ -556,10 +664,7 @@ bool WindowPrivate::Resize(BWindow* window, float width, float height, bool post
 	data.frame.bottom = data.frame.top + height;
 	data.canvas.reset();
 	data.canvasView = nullptr;
-	// A window that records its drawing keeps no pixels.
-	if (Display::Current()->KeepsPixels())
-		data.buffer.Resize(((int32)width + 1) * data.buffer.scale,
-		                   ((int32)height + 1) * data.buffer.scale);
+	SizeBuffer(window, width, height);
 	data.top->ResizeTo(width, height);
 	Invalidate(window, window->Bounds());
 	if (!post)
@@ -569,8 +674,13 @@ bool WindowPrivate::Resize(BWindow* window, float width, float height, bool post
 	resized.AddInt64("when", system_time());
 	resized.AddFloat("width", width);
 	resized.AddFloat("height", height);
-	window->PostMessage(&resized, window);
+	PostFromServer(window, &resized);
 	return true;
+}
+
+status_t WindowPrivate::PostFromServer(BWindow* window, BMessage* message)
+{
+	return LooperRegistry::Default().DeliverFromServer(BMessenger(window), *message);
 }
 
 void WindowPrivate::SetActive(BWindow* window, bool active)
@@ -592,7 +702,7 @@ void WindowPrivate::SetActive(BWindow* window, bool active)
 	if (active && previous.IsValid() && previous != self) {
 		BMessage deactivate(B_WINDOW_ACTIVATED);
 		deactivate.AddBool("active", false);
-		previous.SendMessage(&deactivate);
+		LooperRegistry::Default().DeliverFromServer(previous, deactivate);
 	}
 	window->WindowActivated(active);
 	CallWindowActivated(data.top, active);

@@ -17,6 +17,14 @@ class BView;
 
 namespace kit {
 
+// Posted to a window to get an update cycle run when something was
+// invalidated while its thread was idle.
+const uint32 kMsgWindowUpdate = 'QWup';
+
+// The canvas's geometry for the platform's.
+RectF ToRectF(BRect rect);
+PointF ToPointF(BPoint point);
+
 class WindowPrivate
 {
 public:
@@ -52,10 +60,20 @@ public:
 	static void HandleDisplayResized(BWindow* window, BMessage* message);
 	static void HandleDisplayMoved(BWindow* window, BMessage* message);
 	static void SetActive(BWindow* window, bool active);
+	// Sends the window a message of the window server's kind (its moves,
+	// resizes, activation, updates): it is never refused or kept waiting
+	// by a full port.
+	static status_t PostFromServer(BWindow* window, BMessage* message);
 	// Resizes the window and lays out its views; false when the size
 	// stayed the same. With `post`, FrameResized follows through a
 	// B_WINDOW_RESIZED message, as after a resize by program.
 	static bool Resize(BWindow* window, float width, float height, bool post);
+	// Gives the window's buffer the pixels of its new size (bounds' right and
+	// bottom), within what all windows may hold together: at the display's
+	// scale, or a lower one, or none (each said once on standard error).
+	static void SizeBuffer(BWindow* window, float width, float height);
+	// Gives the window's pixels back to what all windows may hold.
+	static void ReleaseBuffer(BWindow* window);
 
 private:
 	static BRect VisibleRect(BView* view);

@@ -35,6 +35,12 @@ float StringWidth(const FontSpec& font, const char* utf8, int32 length)
 	return std::round(float(CountCodePoints(utf8, length)) * advance * font.size);
 }
 
+float StringWidthWithin(const FontSpec& font, const char* utf8, int32 length, float)
+{
+	// Counting code points costs no more than the cut would.
+	return StringWidth(font, utf8, length);
+}
+
 FontMetrics GetFontMetrics(const FontSpec& font)
 {
 	if (font.size <= 0)

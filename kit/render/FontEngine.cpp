@@ -18,11 +18,18 @@ const size_t kMaxCachedWidths = 65536;
 // Laid-out texts are larger (a layout with its glyphs); this holds the rows
 // of several full windows.
 const size_t kMaxCachedLines = 1024;
-// What the caches of one font may hold, counted by their texts' bytes: a
-// laid-out text costs about 130 bytes a character, so a few rows of
-// megabyte-long names would otherwise take gigabytes.
+// What the width cache of one font may hold, counted by its texts' bytes.
 const size_t kMaxCachedWidthBytes = 4 * 1024 * 1024;
-const size_t kMaxCachedLineBytes = 256 * 1024;
+// What the laid-out texts of all fonts may hold together: their layouts
+// (about 130 bytes a byte of text) and their coverage images, which grow
+// with the square of the scale (a row's label at scale 16 covers megabytes).
+// Rows of megabyte-long names, or many windows drawn at a high scale, would
+// otherwise take gigabytes.
+const size_t kMaxCachedLineBytes = 16 * 1024 * 1024;
+const size_t kLayoutBytesPerByte = 130;
+// A coverage larger than this share of the budget is not kept at all: it
+// would push every other line out.
+const size_t kMaxKeptCoverageBytes = kMaxCachedLineBytes / 4;
 // A text is drawn only as far as it can reach on a canvas: no window is
 // wider than 16,384 pixels, which no font fills with fewer bytes than this.
 const int32 kMaxDrawnBytes = 64 * 1024;
@@ -200,13 +207,30 @@ FontEngine::Line& FontEngine::_LineFor(Font& font, const std::string& text)
 	// Pango units overflow int for very long lines: add in double.
 	line->inkRight = (double(ink.x) + ink.width) / PANGO_SCALE;
 	line->inkBottom = (double(ink.y) + ink.height) / PANGO_SCALE - line->baseline;
-	if (font.lines.size() >= kMaxCachedLines ||
-	    font.lineBytes + text.size() > kMaxCachedLineBytes) {
+	line->bytes = text.size() * kLayoutBytesPerByte;
+	if (font.lines.size() >= kMaxCachedLines) {
+		for (const auto& [key, kept] : font.lines)
+			fLineBytes -= kept->bytes;
 		font.lines.clear();
-		font.lineBytes = 0;
 	}
-	font.lineBytes += text.size();
+	if (fLineBytes + line->bytes > kMaxCachedLineBytes)
+		_DropLines(nullptr);
+	fLineBytes += line->bytes;
 	return *font.lines.emplace(text, std::move(line)).first->second;
+}
+
+void FontEngine::_DropLines(const Line* keep)
+{
+	for (auto& [name, font] : fFonts) {
+		for (auto it = font->lines.begin(); it != font->lines.end();) {
+			if (it->second.get() == keep) {
+				++it;
+				continue;
+			}
+			fLineBytes -= it->second->bytes;
+			it = font->lines.erase(it);
+		}
+	}
 }
 
 size_t FontEngine::_VisibleLength(Font& font, const std::string& text, double width)
@@ -236,6 +260,20 @@ float FontEngine::StringWidth(const FontSpec& fontSpec, const char* utf8, int32 
 	if (fText.empty())
 		return 0;
 	return _Width(_FontFor(fontSpec), fText);
+}
+
+float FontEngine::StringWidthWithin(const FontSpec& fontSpec, const char* utf8, int32 length,
+                                    float reach)
+{
+	if (fontSpec.size <= 0 || utf8 == nullptr)
+		return 0;
+	std::lock_guard<std::mutex> lock(fLock);
+	SanitizeUtf8(utf8, BoundedLength(utf8, length, kMaxDrawnBytes), fText);
+	if (fText.empty())
+		return 0;
+	Font& font = _FontFor(fontSpec);
+	fText.resize(_VisibleLength(font, fText, std::max(0.0f, reach)));
+	return _Width(font, fText);
 }
 
 FontMetrics FontEngine::Metrics(const FontSpec& fontSpec)
@@ -316,11 +354,20 @@ FontEngine::Line* FontEngine::_Prepare(const char* utf8, int32 length, double x,
 		*kept = true;
 		return &line;
 	}
-	line.coverage.reset();
+	if (line.coverage != nullptr) {
+		line.coverage.reset();
+		line.bytes -= line.coverageBytes;
+		fLineBytes -= line.coverageBytes;
+		line.coverageBytes = 0;
+	}
 	const double left = std::floor(offsetX + line.inkLeft - kGridFittingSlack);
 	const double top = std::floor(offsetY + line.inkTop - kGridFittingSlack);
 	const double right = std::ceil(offsetX + line.inkRight + kGridFittingSlack);
 	const double bottom = std::ceil(offsetY + line.inkBottom + kGridFittingSlack);
+	// An A8 row is padded to four bytes.
+	const double coverageBytes = (std::ceil((right - left) / 4) * 4) * (bottom - top);
+	if (!(coverageBytes <= double(kMaxKeptCoverageBytes)))
+		return &line;
 	cairo_surface_t* coverage =
 	    cairo_image_surface_create(CAIRO_FORMAT_A8, int(right - left), int(bottom - top));
 	if (cairo_surface_status(coverage) != CAIRO_STATUS_SUCCESS) {
@@ -328,6 +375,12 @@ FontEngine::Line* FontEngine::_Prepare(const char* utf8, int32 length, double x,
 		cairo_surface_destroy(coverage);
 		return &line;
 	}
+	line.coverageBytes = size_t(cairo_image_surface_get_stride(coverage)) *
+	                     size_t(cairo_image_surface_get_height(coverage));
+	if (fLineBytes + line.coverageBytes > kMaxCachedLineBytes)
+		_DropLines(&line);
+	line.bytes += line.coverageBytes;
+	fLineBytes += line.coverageBytes;
 	line.coverage = CoverageImage(coverage, cairo_surface_destroy);
 	line.offsetX = offsetX;
 	line.offsetY = offsetY;
@@ -426,6 +479,11 @@ bool FontEngine::GetCoverage(const char* utf8, int32 length, PointF baseline,
 float StringWidth(const FontSpec& font, const char* utf8, int32 length)
 {
 	return FontEngine::Default().StringWidth(font, utf8, length);
+}
+
+float StringWidthWithin(const FontSpec& font, const char* utf8, int32 length, float reach)
+{
+	return FontEngine::Default().StringWidthWithin(font, utf8, length, reach);
 }
 
 FontMetrics GetFontMetrics(const FontSpec& font)

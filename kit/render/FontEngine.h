@@ -13,7 +13,9 @@
 // caches. Widths, metrics and the laid-out texts are cached per font, which
 // keeps the frequent measuring and drawing of the same strings (list rows,
 // labels, redrawn on every update that meets them) away from pango's
-// itemising and shaping.
+// itemising and shaping. The laid-out texts with their coverage images are
+// bounded together, over all fonts and scales, by the bytes they hold (16
+// MiB).
 
 #include "render/Canvas.h"
 
@@ -33,6 +35,8 @@ public:
 	static FontEngine& Default();
 
 	float StringWidth(const FontSpec& font, const char* utf8, int32 length);
+	// See kit::StringWidthWithin.
+	float StringWidthWithin(const FontSpec& font, const char* utf8, int32 length, float reach);
 	FontMetrics Metrics(const FontSpec& font);
 	// Draws the text with its baseline's left end at `baseline` in the
 	// cairo context's user space, within its clip; the context's user space
@@ -87,12 +91,16 @@ private:
 		// pixel (rows drawn at whole pixels always are) is not rendered
 		// again.
 		CoverageImage coverage;
+		size_t coverageBytes = 0; // of the image's pixels
 		double offsetX = 0, offsetY = 0;
 		// The coverage's top left corner from the baseline's whole pixel,
 		// and the part of it that has ink (left, top, right, bottom; the
 		// last two exclusive).
 		int32 coverageLeft = 0, coverageTop = 0;
 		int32 inkBox[4] = {0, 0, 0, 0};
+		// What the line is counted as holding: its layout, estimated from
+		// its text, and its coverage.
+		size_t bytes = 0;
 		Line() = default;
 		Line(const Line&) = delete;
 		Line& operator=(const Line&) = delete;
@@ -110,7 +118,6 @@ private:
 		std::unordered_map<std::string, float> olderWidths;
 		size_t widthBytes = 0; // of the newer generation's texts
 		std::unordered_map<std::string, std::unique_ptr<Line>> lines;
-		size_t lineBytes = 0; // of the laid-out texts
 		~Font();
 	};
 
@@ -121,6 +128,8 @@ private:
 	Font& _FindFont(const FontSpec& font, int32 scale);
 	float _Width(Font& font, const std::string& text);
 	Line& _LineFor(Font& font, const std::string& text);
+	// Drops every font's laid-out texts but keep (which may be NULL).
+	void _DropLines(const Line* keep);
 	// The length of the start of the text that reaches at least width
 	// device pixels (the whole text when it is short or narrower).
 	size_t _VisibleLength(Font& font, const std::string& text, double width);
@@ -135,6 +144,9 @@ private:
 	PangoFontMap* fFontMap = nullptr;
 	PangoContext* fContext = nullptr;
 	std::unordered_map<std::string, std::unique_ptr<Font>> fFonts;
+	// What the laid-out texts of all fonts hold (Line::bytes), bounded by
+	// a budget whatever the scale.
+	size_t fLineBytes = 0;
 	// The font last asked for, and its description: consecutive calls nearly
 	// always name the same font, which then needs no key.
 	FontSpec fLastSpec;

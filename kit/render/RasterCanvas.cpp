@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -21,10 +22,106 @@ struct PixelSpan
 	bool Empty() const { return right <= left || bottom <= top; }
 };
 
+// Coordinates are held within this many device pixels of the origin before
+// cairo sees them: twice the largest canvas (16,384 pixels a side), and near
+// enough for cairo's numbers (its fixed point, and a stroker that loses
+// lines past about 100,000 pixels). Farther ones went wrong there: a clip
+// edge near 1e30 let pixels escape it, and an ellipse that size took
+// seconds.
+const double kFar = 1 << 15;
+
+// NaN stays NaN, which every caller then finds empty or out of range.
+double Near(double value)
+{
+	return value < -kFar ? -kFar : value > kFar ? kFar : value;
+}
+
 PixelSpan SpanOf(RectF rect)
 {
-	return PixelSpan{std::round(rect.left), std::round(rect.top), std::round(rect.right) + 1,
-	                 std::round(rect.bottom) + 1};
+	// Exact for a rectangle: what lies beyond kFar units is off every
+	// canvas, and cairo fills and clips by rectangles that size at any scale.
+	return PixelSpan{Near(std::round(rect.left)), Near(std::round(rect.top)),
+	                 Near(std::round(rect.right) + 1), Near(std::round(rect.bottom) + 1)};
+}
+
+// Cuts the segment from (x1, y1) to (x2, y2) to the square within `far` of
+// the origin, keeping its direction (Liang and Barsky's clipping); false
+// when none of it lies there.
+bool CutToNear(double& x1, double& y1, double& x2, double& y2, double far)
+{
+	const double dx = x2 - x1, dy = y2 - y1;
+	double enter = 0, leave = 1;
+	const double edges[4][2] = {{-dx, x1 + far}, {dx, far - x1}, {-dy, y1 + far}, {dy, far - y1}};
+	for (const auto& [p, q] : edges) {
+		if (!(std::isfinite(p) && std::isfinite(q)))
+			return false;
+		if (p == 0) {
+			if (q < 0)
+				return false;
+			continue;
+		}
+		const double t = q / p;
+		if (p < 0)
+			enter = std::max(enter, t);
+		else
+			leave = std::min(leave, t);
+	}
+	if (enter > leave)
+		return false;
+	// Each new end from the old end nearer it, which keeps what lies within
+	// reach from cancelling against a far end.
+	const double ox1 = x1, oy1 = y1, ox2 = x2, oy2 = y2;
+	if (enter > 0) {
+		x1 = ox1 + enter * dx;
+		y1 = oy1 + enter * dy;
+	}
+	if (leave < 1) {
+		x2 = ox2 - (1 - leave) * dx;
+		y2 = oy2 - (1 - leave) * dy;
+	}
+	return true;
+}
+
+// A polygon cut to the same square, one side at a time (Sutherland and
+// Hodgman's clipping): the part that can show, unchanged.
+std::vector<PointF> PolygonNear(const std::vector<PointF>& points, double far)
+{
+	// A vertex at no place at all is left out.
+	std::vector<PointF> polygon;
+	for (const PointF& point : points) {
+		if (std::isfinite(point.x) && std::isfinite(point.y))
+			polygon.push_back(point);
+	}
+	for (int side = 0; side < 4 && !polygon.empty(); side++) {
+		auto inside = [side, far](const PointF& p) {
+			const double v = side < 2 ? p.x : p.y;
+			return side % 2 == 0 ? v >= -far : v <= far;
+		};
+		// Where the edge from `in` (inside) to `out` crosses the side,
+		// measured from `in`: from the far end, a vertex at 1e30 would
+		// cancel what lies within the canvas's reach.
+		auto cross = [side, far](const PointF& in, const PointF& out) {
+			const double edge = side % 2 == 0 ? -far : far;
+			const double inV = side < 2 ? in.x : in.y, outV = side < 2 ? out.x : out.y;
+			const double t = (edge - inV) / (outV - inV);
+			return PointF{float(in.x + t * (double(out.x) - in.x)),
+			              float(in.y + t * (double(out.y) - in.y))};
+		};
+		std::vector<PointF> kept;
+		for (size_t i = 0; i < polygon.size(); i++) {
+			const PointF& a = polygon[i];
+			const PointF& b = polygon[(i + 1) % polygon.size()];
+			if (inside(a)) {
+				kept.push_back(a);
+				if (!inside(b))
+					kept.push_back(cross(a, b));
+			} else if (inside(b)) {
+				kept.push_back(cross(b, a));
+			}
+		}
+		polygon.swap(kept);
+	}
+	return polygon;
 }
 
 int32 PenPixels(float penSize)
@@ -417,6 +514,8 @@ void RasterCanvas::StrokeLine(PointF from, PointF to, Rgba color, float penSize)
 		            std::max(y1, y2) + after, color);
 		return;
 	}
+	if (!CutToNear(x1, y1, x2, y2, kFar / fBoundScale))
+		return;
 	_BeforeCairo();
 	_SetColor(color);
 	// Through the end pixels' centres; square caps reach the outer halves of
@@ -436,17 +535,23 @@ void RasterCanvas::FillPolygon(const PointF* points, int32 count, Rgba color)
 	// one-pixel stroke along it covers the edge pixels, as a filled
 	// rectangle covers its edges. Drawn as a group so that a translucent
 	// colour does not add up where the fill and the stroke overlap.
+	std::vector<PointF> vertices(static_cast<size_t>(count));
+	for (int32 i = 0; i < count; i++) {
+		vertices[size_t(i)] = PointF{std::round(points[i].x + fOrigin.x) + 0.5f,
+		                             std::round(points[i].y + fOrigin.y) + 0.5f};
+	}
+	vertices = PolygonNear(vertices, kFar / fBoundScale);
+	if (vertices.empty())
+		return;
 	_BeforeCairo();
 	cairo_push_group(fCairo);
 	cairo_set_operator(fCairo, CAIRO_OPERATOR_SOURCE);
 	cairo_set_source_rgba(fCairo, color.red / 255.0, color.green / 255.0, color.blue / 255.0, 1);
-	for (int32 i = 0; i < count; i++) {
-		double x = std::round(points[i].x + fOrigin.x) + 0.5;
-		double y = std::round(points[i].y + fOrigin.y) + 0.5;
+	for (size_t i = 0; i < vertices.size(); i++) {
 		if (i == 0)
-			cairo_move_to(fCairo, x, y);
+			cairo_move_to(fCairo, vertices[i].x, vertices[i].y);
 		else
-			cairo_line_to(fCairo, x, y);
+			cairo_line_to(fCairo, vertices[i].x, vertices[i].y);
 	}
 	cairo_close_path(fCairo);
 	cairo_fill_preserve(fCairo);
@@ -462,6 +567,37 @@ void RasterCanvas::FillEllipse(RectF rect, Rgba color)
 {
 	if (!rect.IsValid() || !_Begin())
 		return;
+	const double left = std::round(double(rect.left) + fOrigin.x);
+	const double top = std::round(double(rect.top) + fOrigin.y);
+	const double right = std::round(double(rect.right) + fOrigin.x) + 1;
+	const double bottom = std::round(double(rect.bottom) + fOrigin.y) + 1;
+	if (!(std::isfinite(left) && std::isfinite(top) && std::isfinite(right) &&
+	      std::isfinite(bottom)))
+		return;
+	if (std::max({-left, -top, right, bottom}) > kFar / fBoundScale) {
+		// An ellipse reaching far past the canvas: nothing of it when it
+		// misses the clip, the whole clip when it holds it, and otherwise
+		// drawn within reach (a shape that large is nearly a straight edge
+		// where it crosses a canvas).
+		const double scale = fBoundScale;
+		const double boxLeft = fClipBox.left / scale, boxTop = fClipBox.top / scale;
+		const double boxRight = fClipBox.right / scale, boxBottom = fClipBox.bottom / scale;
+		if (right <= boxLeft || left >= boxRight || bottom <= boxTop || top >= boxBottom)
+			return;
+		const double cx = (left + right) / 2, cy = (top + bottom) / 2;
+		const double rx = (right - left) / 2, ry = (bottom - top) / 2;
+		bool holds = true;
+		for (double x : {boxLeft, boxRight}) {
+			for (double y : {boxTop, boxBottom}) {
+				const double u = (x - cx) / rx, v = (y - cy) / ry;
+				holds = holds && u * u + v * v <= 1;
+			}
+		}
+		if (holds) {
+			_FillPixels(boxLeft, boxTop, boxRight, boxBottom, color);
+			return;
+		}
+	}
 	PixelSpan s = SpanOf(RectF{rect.left + fOrigin.x, rect.top + fOrigin.y, rect.right + fOrigin.x,
 	                           rect.bottom + fOrigin.y});
 	double rx = (s.right - s.left) / 2, ry = (s.bottom - s.top) / 2;

@@ -1,10 +1,10 @@
 #ifndef KIT_SUPPORT_LOCK_STATE_H
 #define KIT_SUPPORT_LOCK_STATE_H
 
-// The state behind BLocker and BLooper's lock: recursive, owned by one
-// thread, and able to die. Whoever waits for it holds a shared_ptr to it, so
-// marking it dead wakes every waiter with a failure and none of them touches
-// the object that owned the lock.
+// The state behind BLooper's lock: recursive, owned by one thread, and able
+// to die. Whoever waits for it holds a shared_ptr to it, so marking it dead
+// wakes every waiter with a failure and none of them touches the object that
+// owned the lock.
 //
 // Threads: every method may be called from any thread; Unlock() only by the
 // owner (others are ignored).

@@ -320,28 +320,33 @@ BString& BString::Prepend(char c, int32 count)
 
 BString& BString::Insert(const char* string, int32 position)
 {
-	if (position >= 0 && position <= fLength)
-		_Splice(position, 0, string, SafeLength(string));
+	_InsertAt(position, string, SafeLength(string));
 	return *this;
 }
 
 BString& BString::Insert(const char* string, int32 length, int32 position)
 {
-	if (position >= 0 && position <= fLength)
-		_Splice(position, 0, string, BoundedLength(string, length));
+	_InsertAt(position, string, BoundedLength(string, length));
 	return *this;
 }
 
 BString& BString::Insert(const BString& string, int32 position)
 {
-	if (position >= 0 && position <= fLength)
-		_Splice(position, 0, string.String(), string.fLength);
+	// A string inserted into itself leaves it as it was.
+	if (&string != this)
+		_InsertAt(position, string.String(), string.fLength);
 	return *this;
 }
 
 BString& BString::Insert(char c, int32 count, int32 position)
 {
-	if (count <= 0 || position < 0 || position > fLength)
+	// Like text, a run that starts before the string loses what lies
+	// before it.
+	if (position < 0) {
+		count += position;
+		position = 0;
+	}
+	if (count <= 0 || position > fLength)
 		return *this;
 	char* run = static_cast<char*>(malloc(count));
 	if (run == NULL)
@@ -352,16 +357,34 @@ BString& BString::Insert(char c, int32 count, int32 position)
 	return *this;
 }
 
+// A negative position drops that many leading bytes of the text, which the
+// rest then goes in at the start; a position past the end inserts nothing.
+void BString::_InsertAt(int32 position, const char* data, int32 length)
+{
+	if (position < 0) {
+		int32 dropped = min_c(-position, length);
+		data += dropped;
+		length -= dropped;
+		position = 0;
+	}
+	if (position <= fLength && length > 0)
+		_Splice(position, 0, data, length);
+}
+
 BString& BString::Truncate(int32 newLength, bool lazy)
 {
-	if (newLength >= 0 && newLength < fLength)
+	// A negative length empties the string.
+	newLength = max_c(newLength, int32(0));
+	if (newLength < fLength)
 		_Splice(newLength, fLength - newLength, NULL, 0);
 	return *this;
 }
 
 BString& BString::Remove(int32 from, int32 length)
 {
-	if (from >= 0 && from < fLength && length > 0)
+	// A negative start counts from 0; the length is kept.
+	from = max_c(from, int32(0));
+	if (from < fLength && length > 0)
 		_Splice(from, length, NULL, 0);
 	return *this;
 }
@@ -534,8 +557,9 @@ int ICompare(const BString& a, const BString& b)
 
 namespace {
 
-// The offset of needle in haystack[from, length), searching forward or
-// backward, or B_ERROR.
+// The offset of needle in haystack, or B_ERROR. Forward, the match starts
+// at `from` or later (a negative `from` finds nothing); backward, it ends
+// at `from` or before.
 int32 Search(const char* haystack, int32 length, const char* needle, int32 from, bool forward,
              bool ignoreCase)
 {
@@ -547,12 +571,12 @@ int32 Search(const char* haystack, int32 length, const char* needle, int32 from,
 		                  : memcmp(haystack + at, needle, needleLength) == 0;
 	};
 	if (forward) {
-		for (int32 at = max_c(from, int32(0)); at + needleLength <= length; at++) {
+		for (int32 at = from; at >= 0 && at + needleLength <= length; at++) {
 			if (matches(at))
 				return at;
 		}
 	} else {
-		for (int32 at = min_c(from, length - needleLength); at >= 0; at--) {
+		for (int32 at = min_c(from, length) - needleLength; at >= 0; at--) {
 			if (matches(at))
 				return at;
 		}
@@ -608,12 +632,12 @@ int32 BString::FindLast(const char* string) const
 
 int32 BString::FindLast(const BString& string, int32 beforeOffset) const
 {
-	return Search(String(), fLength, string.String(), beforeOffset - 1, false, false);
+	return Search(String(), fLength, string.String(), beforeOffset, false, false);
 }
 
 int32 BString::FindLast(const char* string, int32 beforeOffset) const
 {
-	return Search(String(), fLength, string, beforeOffset - 1, false, false);
+	return Search(String(), fLength, string, beforeOffset, false, false);
 }
 
 int32 BString::FindLast(char c) const
@@ -623,7 +647,8 @@ int32 BString::FindLast(char c) const
 
 int32 BString::FindLast(char c, int32 beforeOffset) const
 {
-	for (int32 i = min_c(beforeOffset, fLength) - 1; i >= 0; i--) {
+	// The character at the offset itself counts.
+	for (int32 i = min_c(beforeOffset, fLength - 1); i >= 0; i--) {
 		if (fPrivateData[i] == c)
 			return i;
 	}

@@ -3,8 +3,11 @@
 #include "AudioOutput.h"
 #include "AudioPlayback.h"
 #include "Console.h"
+#include "OutsideText.h"
 #include "PlaylistLoader.h"
 #include "Transport.h"
+
+#include <cstdio>
 
 struct MediaLibrary::Parts
 {
@@ -29,6 +32,11 @@ bool MediaLibrary::OpenOutput(std::string* error)
 	if (!fParts->output->Open(AudioOutput::Options(), error))
 		return false;
 	AudioOutput* output = fParts->output.get();
+	// A file that cannot be played when its turn comes is named, as it is
+	// when it is added.
+	output->SetProblemCallback([](const std::string& problem) {
+		std::fprintf(stderr, "quillmere-player: %s\n", EscapedText(problem).c_str());
+	});
 	// A file that ended, or went on into the next one, is seen by its
 	// transport at once rather than at its next look at the position.
 	output->SetEndCallback([](uint64_t) { Transport::WakeAll(); });

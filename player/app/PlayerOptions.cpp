@@ -1,5 +1,7 @@
 #include "PlayerOptions.h"
 
+#include "OutsideText.h"
+
 const char* PlayerOptions::Usage()
 {
 	return "usage: quillmere-player [--headless] [--verbose] [--add-ons DIR] [--script FILE] [PATH "
@@ -30,7 +32,7 @@ bool PlayerOptions::Parse(int argc, const char* const* argv, std::string* error)
 			}
 			(argument == "--add-ons" ? addOnFolder : script) = argv[++i];
 		} else {
-			*error = "unknown option " + argument;
+			*error = "unknown option " + EscapedText(argument);
 			return false;
 		}
 	}

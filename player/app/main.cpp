@@ -37,7 +37,10 @@ int main(int argc, char** argv)
 
 	int input = STDIN_FILENO;
 	if (!options.script.empty()) {
-		input = open(options.script.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+		// Opened without blocking (a named pipe without a writer would hold
+		// the open for ever) and checked on the opened descriptor: only a
+		// regular file is read, as with every other input.
+		input = open(options.script.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
 		struct stat status;
 		const char* why = nullptr;
 		if (input < 0)
@@ -46,7 +49,13 @@ int main(int argc, char** argv)
 			why = std::strerror(errno);
 		else if (S_ISDIR(status.st_mode))
 			why = "is a folder";
+		else if (!S_ISREG(status.st_mode))
+			why = "not a regular file";
+		else if (fcntl(input, F_SETFL, fcntl(input, F_GETFL) & ~O_NONBLOCK) != 0)
+			why = std::strerror(errno);
 		if (why != nullptr) {
+			if (input >= 0)
+				close(input);
 			std::fprintf(stderr, "quillmere-player: cannot open script %s: %s\n",
 			             EscapedText(options.script).c_str(), why);
 			chatter.Flush();

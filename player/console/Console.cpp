@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 
@@ -63,6 +64,13 @@ private:
 	std::optional<PlaylistLocker> fLocker; // made once the playlist is known
 };
 
+std::string Format(const char* format, double value)
+{
+	char text[64];
+	std::snprintf(text, sizeof(text), format, value);
+	return text;
+}
+
 // The SECONDS NAME of `entry` and `insert`, as a virtual entry.
 bool ReadVirtualEntry(ConsoleLine& line, PlaylistEntrySpec* spec)
 {
@@ -72,15 +80,15 @@ bool ReadVirtualEntry(ConsoleLine& line, PlaylistEntrySpec* spec)
 		return false;
 	if (seconds < 0)
 		return line.Fail("a length cannot be negative");
+	// Held within what an entry's 32-bit frame count can say, rather than
+	// cut to it without a word.
+	const double longest = PlaylistEntrySpec::MaxVirtualSeconds();
+	if (!(seconds <= longest))
+		return line.Fail("a length of at most " +
+		                 Format("%.3f", std::floor(longest * 1000) / 1000) +
+		                 " seconds can be held (an entry counts its frames in 32 bits)");
 	*spec = PlaylistEntrySpec::Virtual(name, seconds);
 	return true;
-}
-
-std::string Format(const char* format, double value)
-{
-	char text[64];
-	std::snprintf(text, sizeof(text), format, value);
-	return text;
 }
 
 // How long `sync` waits for one looper before it reports it as stuck.
@@ -594,6 +602,11 @@ bool Console::_Sync(ConsoleLine& line, std::string* output)
 		return line.Fail("the application is not running");
 	if (!SyncWith(fApplication))
 		return line.Fail("the application did not answer");
+
+	// Notifications that found a window's port full wait in the host's
+	// backlogs; the windows are asked once those are delivered.
+	if (!ListenerList::WaitForBacklogs(kSyncTimeout))
+		return line.Fail("a window did not take its notifications");
 
 	std::vector<BWindow*> windows;
 	if (be_app != nullptr && be_app->Lock()) {

@@ -109,19 +109,28 @@ bool ConsoleSession::_TakeLine(size_t end, size_t skip, std::string* line)
 	return true;
 }
 
-// Each byte is looked at once for a newline, however long the line.
+bool ConsoleSession::_RefuseLongLine()
+{
+	fInputError = "a line is longer than " + std::to_string(kMaxLineBytes) + " bytes";
+	_Reply("error: " + fInputError + "; the rest of the input is not read\n");
+	return false;
+}
+
+// Each byte is looked at once for a newline, however long the line. The
+// limit is on the line itself, wherever its newline falls in what one read
+// brought.
 bool ConsoleSession::_ReadLine(std::string* line)
 {
 	while (true) {
 		size_t newline = fBuffer.find('\n', fScanned);
-		if (newline != std::string::npos)
+		if (newline != std::string::npos) {
+			if (newline - fStart > kMaxLineBytes)
+				return _RefuseLongLine();
 			return _TakeLine(newline, 1, line);
-		fScanned = fBuffer.size();
-		if (fBuffer.size() - fStart > kMaxLineBytes) {
-			fInputError = "a line is longer than " + std::to_string(kMaxLineBytes) + " bytes";
-			_Reply("error: " + fInputError + "; the rest of the input is not read\n");
-			return false;
 		}
+		fScanned = fBuffer.size();
+		if (fBuffer.size() - fStart > kMaxLineBytes)
+			return _RefuseLongLine();
 		if (fEndOfInput) {
 			if (fStart == fBuffer.size())
 				return false;
@@ -157,15 +166,18 @@ bool ConsoleSession::_ReadyLine(std::string* line)
 {
 	while (true) {
 		size_t newline = fBuffer.find('\n', fScanned);
-		if (newline != std::string::npos)
+		if (newline != std::string::npos) {
+			// A line too long is refused by _ReadLine.
+			if (newline - fStart > kMaxLineBytes)
+				return false;
 			return _TakeLine(newline, 1, line);
+		}
 		fScanned = fBuffer.size();
 		if (fEndOfInput) {
 			if (fStart == fBuffer.size())
 				return false;
 			return _TakeLine(fBuffer.size(), 0, line);
 		}
-		// A line too long is reported by _ReadLine.
 		if (fBuffer.size() - fStart > kMaxLineBytes)
 			return false;
 		pollfd input = {fInput, POLLIN, 0};

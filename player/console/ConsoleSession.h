@@ -69,6 +69,8 @@ private:
 	bool _ReadyLine(std::string* line);
 	// The line from fStart to end, then skip bytes (its newline) passed over.
 	bool _TakeLine(size_t end, size_t skip, std::string* line);
+	// Answers a line longer than kMaxLineBytes and ends the input: false.
+	bool _RefuseLongLine();
 
 	Console& fConsole;
 	int fInput;

@@ -284,6 +284,12 @@ void AudioOutput::SetEndCallback(EndCallback callback)
 	fEndCallback = std::move(callback);
 }
 
+void AudioOutput::SetProblemCallback(ProblemCallback callback)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	fProblemCallback = std::move(callback);
+}
+
 void AudioOutput::SetSampleTap(SampleTap tap)
 {
 	std::shared_ptr<const SampleTap> shared;
@@ -467,16 +473,10 @@ bool AudioOutput::OpenedFileOf(uint64_t track, OpenedFile* file) const
 	                                               : nullptr;
 	if (state != nullptr) {
 		*file = OpenedFile();
-		file->playable = true;
 		file->rate = state->rate;
 		file->channels = state->channels;
 		file->frames = state->frames;
 		file->size = state->size;
-		return true;
-	}
-	if (track == fFailedTrack) {
-		*file = OpenedFile();
-		file->problem = fFailure;
 		return true;
 	}
 	return false;
@@ -512,13 +512,16 @@ void AudioOutput::_OpenRequested(std::unique_lock<std::mutex>& lock)
 	fOpeningTrack = 0;
 	if (!opened) {
 		// A file that cannot be played leaves Track() at 0 (its playback
-		// goes on on its own clock), and what was queued behind it with it.
+		// goes on on its own clock), and what was queued behind it with it;
+		// the host hears why (without the lock, which its report does not
+		// need).
 		std::vector<std::unique_ptr<TrackState>> retired;
 		_ResetTrack(&retired);
-		fFailedTrack = track;
-		fFailure = error;
+		ProblemCallback report = fProblemCallback;
 		lock.unlock();
 		retired.clear();
+		if (report)
+			report(path + ": " + error);
 		lock.lock();
 		return;
 	}
@@ -544,9 +547,8 @@ void AudioOutput::_OpenQueued(std::unique_lock<std::mutex>& lock)
 	fQueuedPath.clear();
 	lock.unlock();
 	double start = 0;
-	std::string error;
 	std::unique_ptr<TrackState> opened =
-	    _OpenTrack(path, &start, deviceRate, deviceChannels, &error);
+	    _OpenTrack(path, &start, deviceRate, deviceChannels, nullptr);
 	lock.lock();
 	if (track != fQueuedId || fQuit) {
 		lock.unlock();
@@ -555,9 +557,8 @@ void AudioOutput::_OpenQueued(std::unique_lock<std::mutex>& lock)
 		return;
 	}
 	if (!opened) {
+		// Tried again, and reported, if its turn comes.
 		fQueuedId = 0;
-		fFailedTrack = track;
-		fFailure = error;
 		return;
 	}
 	fQueued = std::move(opened);

@@ -49,6 +49,11 @@ public:
 	// Sees the samples of the track as they go to the device, after volume:
 	// count floats, interleaved in channels. For level meters and tests.
 	using SampleTap = std::function<void(const float* samples, size_t count, int channels)>;
+	// Told "path: reason", on the output's thread, when a file started in
+	// the background cannot be played (it became a pipe, or a format the
+	// output cannot take, after it was added): its playback goes on on the
+	// clock, and the host says why.
+	using ProblemCallback = std::function<void(const std::string& problem)>;
 
 	struct Options
 	{
@@ -82,6 +87,7 @@ public:
 	int DeviceChannels() const;
 
 	void SetEndCallback(EndCallback callback);
+	void SetProblemCallback(ProblemCallback callback);
 	void SetSampleTap(SampleTap tap);
 
 	// Opens the file and plays it from startSeconds (clamped to its length),
@@ -111,20 +117,17 @@ public:
 	// Whether track is queued (not yet playing).
 	bool IsQueued(uint64_t track) const;
 
-	// What opening a track's file found: its header, or why it cannot be
-	// played.
+	// What opening a track's file found: its header as it is now.
 	struct OpenedFile
 	{
-		bool playable = false;
 		int rate = 0;
 		int channels = 0;
 		int64_t frames = 0; // 0 when the header does not say
 		int64_t size = 0;   // bytes
-		std::string problem;
 	};
-	// Fills *file once the track (current, queued, or the last one that
-	// could not be opened) has been opened; false before, or for a track
-	// the output no longer knows.
+	// Fills *file once the track (current or queued) is open; false before,
+	// or for a track the output no longer plays. (A file that cannot be
+	// opened goes to the problem callback.)
 	bool OpenedFileOf(uint64_t track, OpenedFile* file) const;
 	// Drops the current file (or the one being opened) and the queued one;
 	// the device plays silence.
@@ -209,12 +212,11 @@ private:
 	// Tracks that ended in the device's callback, closed by the notifier.
 	std::vector<std::unique_ptr<TrackState>> fRetired;
 	std::vector<uint64_t> fEndsPending; // ends the notifier has to report
-	uint64_t fFailedTrack = 0;          // the last track that could not be opened
-	std::string fFailure;               // and why
 	float fVolume = 1.0f;
 	std::unique_ptr<VolumeLimiter> fLimiter; // made by Open for the device
 	std::vector<float> fTrackFrames;         // the callback's scratch space
 	EndCallback fEndCallback;
+	ProblemCallback fProblemCallback;
 	std::shared_ptr<const SampleTap> fTap;
 	std::atomic<uint64_t> fCallbacks{0};
 };

@@ -177,6 +177,15 @@ bool ReadPlaylistFile(const std::string& path, std::string* text, std::string* e
 // A folder by its device and inode, which every path to it shares.
 typedef std::pair<dev_t, ino_t> FolderID;
 
+// Where an input was found: a playlist's line, numbered from 1, and the
+// name that line gives (before it is found from the playlist's folder).
+struct Listing
+{
+	const fs::path& playlist;
+	size_t line;
+	const std::string& name;
+};
+
 class Collector
 {
 public:
@@ -188,7 +197,9 @@ public:
 
 	AudioPaths result;
 
-	void AddInput(const std::string& path, int depth, const std::string& listedIn);
+	void AddInput(const std::string& path, int depth, const Listing* listing = nullptr);
+	// Ends the problems with how many were not listed.
+	void Finish();
 
 private:
 	// A folder named by an input or a playlist line: walked with what its
@@ -197,7 +208,18 @@ private:
 	void AddFolder(const fs::path& folder, int depth);
 	void Skip(const fs::path& path, SkipReason reason);
 	void AddPlaylist(const fs::path& playlist, int depth);
-	void AddLine(const std::string& line, const fs::path& playlist, int depth);
+	void AddLine(const std::string& line, size_t number, const fs::path& playlist, int depth);
+	// Adds a problem, unless kMaxProblemsPerLoad were added already, which
+	// are then only counted.
+	void Report(const std::string& problem);
+	// A problem with what a playlist's line names: the playlist is named
+	// once, with the first of its lines reported, and the lines after it
+	// by their number and name alone, so that a playlist of thousands of
+	// missing files in a deep folder does not repeat its path thousands of
+	// times over.
+	void ReportListed(const Listing& listing, const std::string& reason);
+	// A problem with the path itself or with what a playlist lists.
+	void ReportInput(const std::string& path, const Listing* listing, const std::string& reason);
 	// True once the walk is to end; asks whether it was stopped.
 	bool Ended();
 	// Counts one more entry; false once the walk is to end (stopped, or
@@ -222,7 +244,49 @@ private:
 	// being read (a link to one of them is a loop), and those read.
 	std::set<FolderID> fEnclosing;
 	std::set<FolderID> fRead;
+	size_t fUnreported = 0;
+	// The playlist the last problem named, whose further lines need not
+	// name it again; empty after any other problem.
+	std::string fNamedPlaylist;
 };
+
+void Collector::Report(const std::string& problem)
+{
+	fNamedPlaylist.clear();
+	if (result.problems.size() < kMaxProblemsPerLoad)
+		result.problems.push_back(problem);
+	else
+		fUnreported++;
+}
+
+void Collector::ReportListed(const Listing& listing, const std::string& reason)
+{
+	const std::string playlist = listing.playlist.string();
+	const std::string line = "line " + std::to_string(listing.line) + ": " + listing.name;
+	if (playlist != fNamedPlaylist) {
+		Report(Problem(playlist + ", " + line, reason));
+		fNamedPlaylist = playlist;
+	} else if (result.problems.size() < kMaxProblemsPerLoad) {
+		result.problems.push_back(Problem(line, reason));
+	} else {
+		fUnreported++;
+	}
+}
+
+void Collector::ReportInput(const std::string& path, const Listing* listing,
+                            const std::string& reason)
+{
+	if (listing != nullptr)
+		ReportListed(*listing, reason);
+	else
+		Report(Problem(path, reason));
+}
+
+void Collector::Finish()
+{
+	if (fUnreported > 0)
+		result.problems.push_back("and " + std::to_string(fUnreported) + " more");
+}
 
 void Collector::Skip(const fs::path& path, SkipReason reason)
 {
@@ -244,6 +308,7 @@ bool Collector::Step(const std::string& path)
 		return false;
 	if (++fEntries > fMaxEntries) {
 		fEnded = true;
+		// Said whatever else was said: the load is incomplete.
 		result.problems.push_back(Problem(path, "stopped after " + std::to_string(fMaxEntries) +
 		                                            " entries, the most one load reads"));
 		return false;
@@ -262,23 +327,21 @@ void Collector::AddFile(std::string path)
 void Collector::ReportLoop(const std::string& canonical, const std::string& problem)
 {
 	if (fLoopsReported.insert(canonical).second)
-		result.problems.push_back(problem);
+		Report(problem);
 }
 
-void Collector::AddInput(const std::string& path, int depth, const std::string& listedIn)
+void Collector::AddInput(const std::string& path, int depth, const Listing* listing)
 {
 	if (!Step(path))
 		return;
-	std::string where = listedIn.empty() ? std::string() : " (listed in " + listedIn + ")";
 	if (path.find('\0') != std::string::npos) {
-		result.problems.push_back(Problem(path, "a name cannot contain a NUL byte" + where));
+		ReportInput(path, listing, "a name cannot contain a NUL byte");
 		return;
 	}
 	std::error_code code;
 	fs::file_status status = fs::status(path, code);
 	if (code || !fs::exists(status)) {
-		std::string reason = code ? code.message() : "no such file or directory";
-		result.problems.push_back(Problem(path, reason + where));
+		ReportInput(path, listing, code ? code.message() : "no such file or directory");
 		return;
 	}
 	if (fs::is_directory(status))
@@ -313,7 +376,7 @@ void Collector::AddFolder(const fs::path& folder, int depth)
 {
 	struct stat status;
 	if (::stat(folder.c_str(), &status) != 0) {
-		result.problems.push_back(Problem(folder.string(), std::strerror(errno)));
+		Report(Problem(folder.string(), std::strerror(errno)));
 		return;
 	}
 	const FolderID id(status.st_dev, status.st_ino);
@@ -341,7 +404,7 @@ void Collector::AddFolder(const fs::path& folder, int depth)
 		children.push_back(it->path());
 	}
 	if (code) {
-		result.problems.push_back(Problem(folder.string(), code.message()));
+		Report(Problem(folder.string(), code.message()));
 		return;
 	}
 	// In byte order first, so that names the order given has as equal keep
@@ -371,7 +434,7 @@ void Collector::AddFolder(const fs::path& folder, int depth)
 			if (fs::is_symlink(fs::symlink_status(child, childCode)))
 				Skip(child, kSkippedBrokenLink);
 			else
-				result.problems.push_back(Problem(child.string(), "cannot be read"));
+				Report(Problem(child.string(), "cannot be read"));
 			continue;
 		}
 		if (fs::is_directory(status))
@@ -393,7 +456,7 @@ void Collector::AddPlaylist(const fs::path& playlist, int depth)
 	std::error_code code;
 	std::string canonical = fs::canonical(playlist, code).string();
 	if (code) {
-		result.problems.push_back(Problem(playlist.string(), code.message()));
+		Report(Problem(playlist.string(), code.message()));
 		return;
 	}
 	if (fOpen.count(canonical) != 0) {
@@ -409,53 +472,55 @@ void Collector::AddPlaylist(const fs::path& playlist, int depth)
 	}
 	std::string text, error;
 	if (!ReadPlaylistFile(playlist.string(), &text, &error)) {
-		result.problems.push_back(Problem(playlist.string(), "cannot be read: " + error));
+		Report(Problem(playlist.string(), "cannot be read: " + error));
 		return;
 	}
 	if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0) {
-		result.problems.push_back(
-		    Problem(playlist.string(), "written in UTF-16; only UTF-8 playlists are read"));
+		Report(Problem(playlist.string(), "written in UTF-16; only UTF-8 playlists are read"));
 		return;
 	}
 	if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
 		text.erase(0, 3);
 
 	fOpen.insert(canonical);
-	// Lines end with LF, CRLF or a lone CR.
-	size_t start = 0;
+	// Lines end with LF, CRLF or a lone CR; the empty piece between a CR
+	// and its LF is no line of its own.
+	size_t start = 0, number = 0;
 	while (start < text.size() && !Ended()) {
 		size_t end = text.find_first_of("\r\n", start);
 		if (end == std::string::npos)
 			end = text.size();
-		AddLine(TrimLine(text.substr(start, end - start)), playlist, depth);
+		if (!(start == end && start > 0 && text[start - 1] == '\r' && text[start] == '\n'))
+			number++;
+		AddLine(TrimLine(text.substr(start, end - start)), number, playlist, depth);
 		start = end + 1;
 	}
 	fOpen.erase(canonical);
 }
 
-void Collector::AddLine(const std::string& line, const fs::path& playlist, int depth)
+void Collector::AddLine(const std::string& line, size_t number, const fs::path& playlist, int depth)
 {
 	if (line.empty() || line[0] == '#')
 		return;
 	bool fileUrl = line.compare(0, 7, "file://") == 0;
 	if (!fileUrl && IsStreamUrl(line)) {
 		if (Step(line))
-			result.problems.push_back(
-			    Problem(line, "streams are not supported (listed in " + playlist.string() + ")"));
+			ReportListed(Listing{playlist, number, line}, "streams are not supported");
 		return;
 	}
 	std::string name = fileUrl ? FromFileUrl(line) : line;
 	if (name.empty())
 		return;
+	const Listing listing{playlist, number, name};
 	if (name.find('\0') != std::string::npos) {
 		// fs::path would take the name only up to the NUL: another file.
-		AddInput(name, depth + 1, playlist.string());
+		AddInput(name, depth + 1, &listing);
 		return;
 	}
 	fs::path entry(name);
 	if (entry.is_relative())
 		entry = playlist.parent_path() / entry;
-	AddInput(entry.lexically_normal().string(), depth + 1, playlist.string());
+	AddInput(entry.lexically_normal().string(), depth + 1, &listing);
 }
 
 } // namespace
@@ -539,6 +604,7 @@ AudioPaths CollectAudioPaths(const std::vector<std::string>& inputs,
 {
 	Collector collector(stopped, maxEntries, order, found);
 	for (const std::string& input : inputs)
-		collector.AddInput(input, 0, std::string());
+		collector.AddInput(input, 0);
+	collector.Finish();
 	return std::move(collector.result);
 }

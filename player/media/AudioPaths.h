@@ -50,6 +50,9 @@ typedef std::function<std::vector<size_t>(const std::vector<std::string>& names)
 const size_t kMaxEntriesPerLoad = 1000000;
 // A playlist file larger than this is not read.
 const size_t kMaxPlaylistFileBytes = 64 * 1024 * 1024;
+// The most problems one call lists; the rest are counted in a last line,
+// "and N more".
+const size_t kMaxProblemsPerLoad = 100;
 
 // Expands the inputs in order, without decoding anything:
 // - a playlist file (.m3u, .m3u8) gives its entries, relative ones resolved
@@ -68,7 +71,10 @@ const size_t kMaxPlaylistFileBytes = 64 * 1024 * 1024;
 // - any other file is taken as it is: libsndfile decides later whether it can
 //   read it.
 // A missing input, a missing playlist entry or an unreadable folder adds a
-// problem and the rest goes on. A playlist file met again while it is being
+// problem and the rest goes on. A playlist's bad lines are reported by their
+// number and the name they give, the playlist's path said only with the
+// first of them ("/x/list.m3u, line 2: a.wav: No such file or directory",
+// then "line 5: b.wav: ..."). A playlist file met again while it is being
 // expanded (a loop) is not expanded again and is reported once, as are
 // folder loops.
 // stopped, when given, is asked at every step; once it answers true the walk

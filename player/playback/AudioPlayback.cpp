@@ -122,12 +122,10 @@ bool AudioPlayback::TakeFile(PlaybackFile* file)
 		return false;
 	fFileTaken = true;
 	*file = PlaybackFile();
-	file->playable = opened.playable;
 	file->rate = float(opened.rate);
 	file->frames = uint32_t(std::min<int64_t>(opened.frames, UINT32_MAX));
 	file->channels = opened.channels;
 	file->size = opened.size;
-	file->problem = opened.problem;
 	return true;
 }
 

@@ -2,19 +2,15 @@
 #define PLAYER_PLAYBACK_SOURCE_H
 
 #include <cstdint>
-#include <string>
 
 // What playing an entry's file found when it opened it: the file's header
-// as it is now (it may have changed since the entry was made), or why it
-// cannot be played.
+// as it is now (it may have changed since the entry was made).
 struct PlaybackFile
 {
-	bool playable = false;
 	float rate = 0;
 	uint32_t frames = 0; // the entry's count is 32 bits wide
 	int32_t channels = 0;
 	int64_t size = 0;
-	std::string problem; // when not playable
 };
 
 // What moves the playing position of one loaded entry forward: the clock

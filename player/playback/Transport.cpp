@@ -157,8 +157,11 @@ void Transport::Play()
 	std::lock_guard<std::mutex> lock(fLock);
 	if (!fLoaded.source)
 		return;
+	// Already playing (Load started it): a second start would open its file
+	// again, and say again why it cannot be played.
+	if (fState != kPlaybackPlaying || !fLoaded.source->IsRunning())
+		fLoaded.source->Start();
 	fState = kPlaybackPlaying;
-	fLoaded.source->Start();
 	_Prepare();
 	_EnsureThread();
 	fWake.notify_all();
@@ -267,7 +270,7 @@ void Transport::_ReportFiles(std::unique_lock<std::mutex>& lock)
 		if (!slot->source || !slot->source->TakeFile(&file))
 			continue;
 		// The file as it is now gives the entry's length.
-		if (file.playable && file.rate > 0 && file.frames > 0)
+		if (file.rate > 0 && file.frames > 0)
 			slot->length = file.frames / double(file.rate);
 		if (!fFileOpened)
 			continue;

@@ -45,8 +45,8 @@ public:
 	// ended, to tell a stale end from one the owner has not seen; `playing`
 	// the entry that followed and plays now, -1 when playback stopped.
 	typedef std::function<void(uint64_t load, int32_t playing)> EntryEnded;
-	// An entry's file was opened to play it: what it found (the owner
-	// refreshes what it knows of the file, or reports why it cannot play).
+	// An entry's file was opened to play it: what it found, so that the
+	// owner refreshes what it knows of the file.
 	typedef std::function<void(int32_t entry, const PlaybackFile& file)> FileOpened;
 
 	explicit Transport(EntryEnded entryEnded, FileOpened fileOpened = nullptr);

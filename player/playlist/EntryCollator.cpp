@@ -53,18 +53,31 @@ struct KeyMaker
 		}
 		if (U_FAILURE(status))
 			units = 0;
+		// The key is written in place, into room the string zero-fills
+		// first: as much as the longest key so far needed, but never more
+		// than this text is likely to need (a few bytes a character), so
+		// that a name of megabytes does not make every later key fill
+		// megabytes.
 		const size_t start = key->size();
-		key->resize(start + room);
-		int32_t needed = ucol_getSortKey(collator, wide.data(), units,
-		                                 reinterpret_cast<uint8_t*>(&(*key)[start]), int32_t(room));
-		if (needed > int32_t(room)) {
-			room = size_t(needed);
-			key->resize(start + room);
+		const size_t guess = std::min(room, size_t(units) * kKeyBytesPerUnit + kKeySlack);
+		key->resize(start + guess);
+		int32_t needed =
+		    ucol_getSortKey(collator, wide.data(), units,
+		                    reinterpret_cast<uint8_t*>(&(*key)[start]), int32_t(guess));
+		if (needed > int32_t(guess)) {
+			room = std::max(room, size_t(needed));
+			key->resize(start + size_t(needed));
 			needed = ucol_getSortKey(collator, wide.data(), units,
 			                         reinterpret_cast<uint8_t*>(&(*key)[start]), needed);
 		}
 		key->resize(start + size_t(std::max(needed - 1, 0)));
 	}
+
+	// A key at secondary strength takes two or three bytes a UTF-16 unit
+	// (primary and secondary weights) and a few more for its levels'
+	// separators; a longer one is made again in the room it asked for.
+	static const size_t kKeyBytesPerUnit = 4;
+	static const size_t kKeySlack = 32;
 
 	UCollator* collator;
 	std::vector<UChar> wide = std::vector<UChar>(256);
@@ -257,26 +270,43 @@ void SortHeads(Record* first, Record* last, size_t depth)
 // Sorts each run of records that SortHeads left agreeing on all 32 bytes,
 // of keys that go on, by the next 32 bytes, and so on. Keys that share long
 // beginnings (an artist's name, a folder) cost one pass per 32 bytes, never
-// a comparison that walks the shared bytes again.
-void SortRuns(Record* first, Record* last, size_t depth)
+// a comparison that walks the shared bytes again. The runs still to sort
+// wait on a list of their own rather than on the call stack: keys sharing
+// megabytes would otherwise nest a call per 32 bytes, past any stack. Runs
+// on the list never overlap, so it holds at most half as many as there are
+// records.
+void SortRuns(Record* first, Record* last)
 {
-	for (Record* run = first; run != last;) {
-		Record* end = run + 1;
-		while (end != last && SameHead(*end, *run, depth))
-			end++;
-		if (HeadLength(*run, depth) > kHeadBytes && end - run > 1) {
-			// The run is in index order: when the next 32 bytes are alike
-			// too, so it stays.
-			bool alike = true;
-			for (Record* record = run; record != end; record++) {
-				Load(*record, depth + kHeadBytes);
-				alike = alike && SameHead(*record, *run, depth + kHeadBytes);
+	struct Pending
+	{
+		Record* first;
+		Record* last;
+		size_t depth;
+	};
+	std::vector<Pending> pending;
+	pending.push_back({first, last, 0});
+	while (!pending.empty()) {
+		const Pending range = pending.back();
+		pending.pop_back();
+		const size_t depth = range.depth;
+		for (Record* run = range.first; run != range.last;) {
+			Record* end = run + 1;
+			while (end != range.last && SameHead(*end, *run, depth))
+				end++;
+			if (HeadLength(*run, depth) > kHeadBytes && end - run > 1) {
+				// The run is in index order: when the next 32 bytes are
+				// alike too, so it stays.
+				bool alike = true;
+				for (Record* record = run; record != end; record++) {
+					Load(*record, depth + kHeadBytes);
+					alike = alike && SameHead(*record, *run, depth + kHeadBytes);
+				}
+				if (!alike)
+					SortHeads(run, end, depth + kHeadBytes);
+				pending.push_back({run, end, depth + kHeadBytes});
 			}
-			if (!alike)
-				SortHeads(run, end, depth + kHeadBytes);
-			SortRuns(run, end, depth + kHeadBytes);
+			run = end;
 		}
-		run = end;
 	}
 }
 
@@ -434,7 +464,7 @@ std::vector<uint32> EntryCollator::Order(const std::vector<const std::string*>& 
 			bounds.push_back(count * t / threads);
 		SortInSlices(keys, bounds, records);
 	}
-	SortRuns(records.data(), records.data() + count, 0);
+	SortRuns(records.data(), records.data() + count);
 	std::vector<uint32> order(count);
 	for (size_t i = 0; i < count; i++)
 		order[i] = records[i].index;

@@ -16,6 +16,9 @@ void AppendByte(std::string& out, unsigned char byte)
 	case '\t':
 		out += "\\t";
 		return;
+	case '\\':
+		out += "\\\\";
+		return;
 	}
 	char hex[5];
 	std::snprintf(hex, sizeof(hex), "\\x%02X", byte);
@@ -56,23 +59,47 @@ size_t SequenceLength(std::string_view text, size_t i)
 	return length;
 }
 
-std::string Escape(std::string_view text, bool keepNewlines)
+// Characters that are valid text but change how a terminal shows the rest
+// of the line: the bidirectional embeddings, overrides and isolates and the
+// directional marks reorder what follows, and the line and paragraph
+// separators end a line for some terminals and viewers.
+bool IsLayoutControl(unsigned int code)
+{
+	return (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) ||
+	       code == 0x200E || code == 0x200F || code == 0x2028 || code == 0x2029;
+}
+
+// The code point of a valid three-byte sequence.
+unsigned int ThreeByteCode(std::string_view text, size_t i)
+{
+	return ((static_cast<unsigned char>(text[i]) & 0x0Fu) << 12) |
+	       ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6) |
+	       (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
+}
+
+std::string Escape(std::string_view text, bool keepLines)
 {
 	std::string out;
 	out.reserve(text.size());
 	for (size_t i = 0; i < text.size();) {
 		unsigned char byte = static_cast<unsigned char>(text[i]);
-		if (byte >= 0x20 && byte < 0x7F) {
+		if (byte >= 0x20 && byte < 0x7F && (byte != '\\' || keepLines)) {
 			out += char(byte);
 			i++;
-		} else if (byte == '\n' && keepNewlines) {
+		} else if (byte == '\n' && keepLines) {
 			out += '\n';
 			i++;
 		} else if (byte < 0x80) {
 			AppendByte(out, byte);
 			i++;
 		} else if (size_t length = SequenceLength(text, i)) {
-			out.append(text.substr(i, length));
+			if (length == 3 && IsLayoutControl(ThreeByteCode(text, i))) {
+				char code[7];
+				std::snprintf(code, sizeof(code), "\\u%04X", ThreeByteCode(text, i));
+				out += code;
+			} else {
+				out.append(text.substr(i, length));
+			}
 			i += length;
 		} else {
 			AppendByte(out, byte);

@@ -602,8 +602,6 @@ void Playlist::_EntryEnded(uint64 load, int32 playing)
 // changed since it was read is described as it is now.
 void Playlist::_FileOpened(int32 id, const PlaybackFile& file)
 {
-	if (!file.playable)
-		return;
 	PlaylistLocker locker(this);
 	if (!locker.IsLocked())
 		return;

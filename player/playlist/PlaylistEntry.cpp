@@ -3,11 +3,21 @@
 #include <cmath>
 #include <limits>
 
+namespace {
+
+const float kVirtualRate = 44100;
+
+} // namespace
+
+double PlaylistEntrySpec::MaxVirtualSeconds()
+{
+	return std::numeric_limits<uint32>::max() / double(kVirtualRate);
+}
+
 PlaylistEntrySpec PlaylistEntrySpec::Virtual(const std::string& name, double seconds)
 {
-	const float kRate = 44100;
-	// A frame count is 32 bits wide: about 27 hours at 44.1 kHz.
-	const double maxSeconds = std::numeric_limits<uint32>::max() / double(kRate);
+	const float kRate = kVirtualRate;
+	const double maxSeconds = MaxVirtualSeconds();
 	if (!(seconds > 0))
 		seconds = 0;
 	if (seconds > maxSeconds)

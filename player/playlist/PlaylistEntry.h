@@ -37,8 +37,12 @@ struct PlaylistEntrySpec
 	int64 size = 0;
 	bool isFile = false;
 
-	// A virtual entry of the given length at 44.1 kHz.
+	// A virtual entry of the given length at 44.1 kHz, held within 0 ..
+	// MaxVirtualSeconds().
 	static PlaylistEntrySpec Virtual(const std::string& name, double seconds);
+	// The longest virtual entry: a frame count is 32 bits wide, 2^32 - 1
+	// frames at 44.1 kHz (about 27 hours).
+	static double MaxVirtualSeconds();
 };
 
 #endif

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -87,6 +89,49 @@ TEST_F(AddOnE2ETest, TheHostsChangesShowUpInTheWindow)
 		std::string dump = fPlayer.Command("dump 1");
 		EXPECT_NE(std::string::npos, dump.find(step.expectedInDump)) << dump;
 		EXPECT_NE(std::string::npos, ListLine(dump).find(step.listLine)) << dump;
+	}
+}
+
+// The console changes the playlist many times faster than the window can
+// follow (every sort makes it read the whole list again), so the window's
+// port fills while the host goes on. The host waits for nothing and loses
+// nothing: afterwards the window shows every entry under its last name, in
+// the playlist's order.
+TEST_F(AddOnE2ETest, AWindowWhosePortFillsMissesNoChange)
+{
+	const int kRounds = 3000;
+	for (int i = 0; i < kRounds; i++) {
+		if (i % 4 == 0)
+			fPlayer.Send(i % 8 == 0 ? "sort 1" : "shuffle 1");
+		else
+			fPlayer.Send("rename 1 " + std::to_string(1 + i % 12) + " Name " + std::to_string(i));
+	}
+	for (int i = 0; i < kRounds; i++) {
+		const std::string reply = fPlayer.ReadReply();
+		ASSERT_EQ("ok", reply.substr(reply.size() - 2)) << reply;
+	}
+	Settle();
+
+	// "list" lines: "* 0 1 245.000 Name" (the current entry) or
+	// "  0 1 245.000 Name": index, ID, seconds, name.
+	std::vector<std::string> names;
+	for (const std::string& line : SplitLines(fPlayer.Command("list 1"))) {
+		if (line.size() < 2 || (line[0] != '*' && line[0] != ' '))
+			continue;
+		size_t at = 2;
+		for (int field = 0; field < 3 && at != std::string::npos; field++)
+			at = line.find(' ', at + 1);
+		if (at != std::string::npos)
+			names.push_back(line.substr(at + 1));
+	}
+	ASSERT_EQ(12u, names.size());
+	const std::string dump = fPlayer.Command("dump 1");
+	const std::vector<std::string> rows = LinesWith(dump, "item ");
+	ASSERT_EQ(names.size(), rows.size()) << dump;
+	for (size_t i = 0; i < rows.size(); i++) {
+		const std::string row = rows[i].substr(rows[i].find("item "));
+		EXPECT_EQ(0u, row.find("item " + std::to_string(i) + " ")) << row;
+		EXPECT_EQ(names[i], row.substr(row.find(") ") + 2)) << dump;
 	}
 }
 

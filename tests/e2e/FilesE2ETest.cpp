@@ -120,6 +120,36 @@ TEST(FilesE2ETest, QuittingWhileFilesLoad)
 	}
 }
 
+// What a folder holds that is not audio is one line per load; --verbose
+// names each of them as well.
+TEST(FilesE2ETest, SkippedFilesAreCountedAndNamedWhenVerbose)
+{
+	TempFolder folder;
+	std::string album = WriteAlbum(folder, 2, 0);
+	WriteTextFile(album + "/cover.jpg", "not audio");
+	WriteTextFile(album + "/notes.txt", "not audio");
+	for (bool verbose : {false, true}) {
+		SCOPED_TRACE(verbose ? "verbose" : "quiet");
+		PlayerProcess player;
+		std::vector<std::string> extra = {album};
+		if (verbose)
+			extra.insert(extra.begin(), "--verbose");
+		ASSERT_TRUE(player.StartHeadless(PlayerProcess::TestAddOnsDir("none"), extra));
+		EXPECT_EQ("ok", player.Command("wait-files"));
+		EXPECT_EQ("ok", player.Command("quit"));
+		EXPECT_EQ(0, player.WaitForExit());
+		const std::string errors = player.ErrorOutput();
+		EXPECT_EQ(
+		    1u,
+		    LinesWith(errors, "quillmere-player: " + album + ": 2 skipped: not audio files").size())
+		    << errors;
+		EXPECT_EQ(verbose ? 1u : 0u, LinesWith(errors, "quillmere-player: " + album +
+		                                                   "/cover.jpg: skipped: not an audio file")
+		                                 .size())
+		    << errors;
+	}
+}
+
 // The MP3 decoder's own notes on a damaged file ("Note: Trying to
 // resync...") stay off standard error unless --verbose asks for them; the
 // player's line naming the file is there either way.

@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -52,13 +53,23 @@ TEST(HostileInputE2ETest, ConsoleLinesWithControlCharacters)
 	    {"entry 2 5 \x1b]0;retitled\x07", "2\nok"},
 	    {"entry 2 5 \x1b[2J\rquillmere-player: forged", "3\nok"},
 	    {"entry 2 5 caf\xC3\xA9 \xFF\xFE \xC2\x9B", "4\nok"},
+	    // A name that looks escaped lists apart from the name it looks like,
+	    // and characters that reorder or break the line are escaped too.
+	    {"entry 2 5 bs\\x41", "5\nok"},
+	    {"entry 2 5 bsA", "6\nok"},
+	    {"entry 2 5 txt.\xE2\x80\xAEwav \xE2\x81\xA6x\xE2\x81\xA9 a\xE2\x80\xA8"
+	     "b",
+	     "7\nok"},
 	    {"list 2", "* 0 1 5.000 x\\x00y\n"
 	               "  1 2 5.000 \\x1B]0;retitled\\x07\n"
 	               "  2 3 5.000 \\x1B[2J\\rquillmere-player: forged\n"
 	               "  3 4 5.000 caf\xC3\xA9 \\xFF\\xFE \\xC2\\x9B\n"
+	               "  4 5 5.000 bs\\\\x41\n"
+	               "  5 6 5.000 bsA\n"
+	               "  6 7 5.000 txt.\\u202Ewav \\u2066x\\u2069 a\\u2028b\n"
 	               "state stopped position 0.000 volume 1.000\nok"},
 	    {"rename 2 1 \x1b[1mbold", "ok"},
-	    {"playlists", "1 12 Demo\n2 4 a\\x00b\nok"},
+	    {"playlists", "1 12 Demo\n2 7 a\\x00b\nok"},
 	    {"\x1b[31mred", "error: unknown command '\\x1B[31mred'"},
 	    {"delete \x1b", "error: bad playlist '\\x1B' (usage: delete P)"},
 	    {"help x", "error: too many arguments (usage: help)"},
@@ -126,7 +137,9 @@ std::string WriteScript(const TempFolder& folder, const std::string& text)
 
 // Scripts that cannot be read, or not to their end, end the player with
 // status 1 and one line saying why; a byte order mark does not spoil the
-// first command; an endless line is cut at 16 MiB instead of filling memory.
+// first command; an endless line is cut at 16 MiB instead of filling memory;
+// a script that is not a regular file (a device, a pipe without a writer)
+// is refused at once.
 TEST(HostileInputE2ETest, HostileScripts)
 {
 	const std::string kLongLine =
@@ -143,8 +156,15 @@ TEST(HostileInputE2ETest, HostileScripts)
 		     return WriteScript(f, std::string(17 << 20, 'x') + "\nplaylists\n");
 	     },
 	     1, kLongLine, ": a line is longer than 16777216 bytes"},
-	    {"/dev/zero", [](const TempFolder&) { return std::string("/dev/zero"); }, 1, kLongLine,
-	     "cannot read script /dev/zero: a line is longer than 16777216 bytes"},
+	    {"/dev/zero", [](const TempFolder&) { return std::string("/dev/zero"); }, 1, "",
+	     "cannot open script /dev/zero: not a regular file"},
+	    // Without a writer an open that waited would never return.
+	    {"a named pipe",
+	     [](const TempFolder& f) {
+		     std::string fifo = f.File("fifo");
+		     return mkfifo(fifo.c_str(), 0600) == 0 ? fifo : std::string();
+	     },
+	     1, "", "/fifo: not a regular file"},
 	};
 	for (const ScriptCase& c : kCases) {
 		SCOPED_TRACE(c.name);
@@ -186,7 +206,9 @@ TEST(HostileInputE2ETest, ChannelCountsTheOutputCannotTake)
 	EXPECT_EQ("error: " + wider + ": 1024 channels; at most 8 can be played",
 	          player.Command("add 1 " + wider));
 
-	// The second entry's file changes under the player.
+	// The second entry's file changes under the player, and the first
+	// entry's becomes a named pipe: each is named, with why, when its turn
+	// comes, as when it was added.
 	WriteWavByHand(later, 256, 48000, 4800);
 	EXPECT_EQ("ok", player.Command("play 1"));
 	EXPECT_EQ("ok", player.Command("wait 0.5"));
@@ -194,8 +216,16 @@ TEST(HostileInputE2ETest, ChannelCountsTheOutputCannotTake)
 	EXPECT_EQ("ok", player.Command("play 1 2"));
 	EXPECT_EQ("ok", player.Command("wait 0.3"));
 	EXPECT_THAT(player.Command("list 1"), HasSubstr("\nstate "));
+	const std::string kWide = later + ": 256 channels; at most 8 can be played";
+	EXPECT_TRUE(player.WaitForError(kWide)) << player.ErrorOutput();
+	fs::remove(first);
+	ASSERT_EQ(0, mkfifo(first.c_str(), 0600));
+	EXPECT_EQ("ok", player.Command("play 1 1"));
+	EXPECT_TRUE(player.WaitForError(first + ": not a regular file")) << player.ErrorOutput();
 	EXPECT_EQ("ok", player.Command("quit"));
 	EXPECT_EQ(0, player.WaitForExit());
+	EXPECT_EQ(1u, LinesWith(player.ErrorOutput(), first + ": not a regular file").size())
+	    << player.ErrorOutput();
 }
 
 // Thirty playlists that each name the next one twice would list 2^30
@@ -266,6 +296,112 @@ TEST(HostileInputE2ETest, PipeSwappedInForAFile)
 		close(fd);
 	}
 	EXPECT_EQ(0, status);
+}
+
+// Two entries whose names share their first 4 MiB sort by name (keys that
+// alike would once nest a call per 32 bytes and overflow the stack).
+TEST(HostileInputE2ETest, SortNamesSharingMegabytes)
+{
+	const std::string shared(4 << 20, 'n');
+	PlayerProcess player;
+	ASSERT_TRUE(player.StartHeadless(kNone));
+	EXPECT_EQ("2\nok", player.Command("new"));
+	EXPECT_EQ("1\nok", player.Command("entry 2 5 " + shared + "b"));
+	EXPECT_EQ("2\nok", player.Command("entry 2 5 " + shared + "a"));
+	EXPECT_EQ("ok", player.Command("sort 2"));
+	const std::string list = player.Command("list 2");
+	EXPECT_EQ(0u, list.find("  0 2 5.000 " + shared + "a\n"));
+	EXPECT_EQ("ok", player.Command("quit"));
+	EXPECT_EQ(0, player.WaitForExit());
+}
+
+// A snapshot replaces nothing but a regular file: a link is followed and the
+// file it names replaced, a named pipe or (for root) a device node in the
+// snapshot's place is refused in one line and left as it is.
+TEST(HostileInputE2ETest, SnapshotsOverSpecialFiles)
+{
+	if (!PlayerProcess::HasEditorAddOn())
+		GTEST_SKIP() << "no editor add-on in this build";
+	TempFolder folder;
+	const std::string real = folder.File("real.png");
+	WriteTextFile(real, "old");
+	const std::string link = folder.File("link.png");
+	fs::create_symlink(real, link);
+	const std::string fifo = folder.File("fifo.png");
+	ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+	const std::string device = folder.File("null.png");
+	const bool haveDevice = mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+
+	PlayerProcess player;
+	ASSERT_TRUE(player.StartHeadless(PlayerProcess::AddOnsDir()));
+	ASSERT_EQ("ok", player.Command("sync"));
+	const std::string reply = player.Command("snapshot 1 " + link);
+	if (reply.find("graphics libraries") != std::string::npos)
+		GTEST_SKIP() << "this build draws nothing";
+	EXPECT_EQ("ok", reply);
+	EXPECT_TRUE(fs::is_symlink(link));
+	std::ifstream written(real, std::ios::binary);
+	char signature[4] = {};
+	written.read(signature, 4);
+	EXPECT_EQ(std::string("\x89PNG", 4), std::string(signature, 4));
+
+	EXPECT_EQ("error: cannot write " + fifo + ": not a regular file",
+	          player.Command("snapshot 1 " + fifo));
+	EXPECT_EQ(fs::file_type::fifo, fs::symlink_status(fifo).type());
+	if (haveDevice) {
+		EXPECT_EQ("error: cannot write " + device + ": not a regular file",
+		          player.Command("snapshot 1 " + device));
+		EXPECT_EQ(fs::file_type::character, fs::symlink_status(device).type());
+	}
+	EXPECT_EQ("ok", player.Command("quit"));
+	EXPECT_EQ(0, player.WaitForExit());
+}
+
+// A playlist of thousands of missing names in a folder whose path is
+// thousands of bytes: added from the console, the reply names the playlist
+// once and at most a hundred of its lines, then how many more.
+TEST(HostileInputE2ETest, PlaylistOfMissingNamesInADeepFolder)
+{
+	TempFolder folder;
+	fs::path deep = folder.Path();
+	for (int level = 0; level < 16; level++)
+		deep /= std::string(230, char('a' + level));
+	fs::create_directories(deep);
+	const std::string list = (deep / "list.m3u").string();
+	std::string text;
+	for (int n = 0; n < 20000; n++)
+		text += "gone " + std::to_string(n) + ".wav\n";
+	WriteTextFile(list, text);
+
+	PlayerProcess player;
+	ASSERT_TRUE(player.StartHeadless(kNone));
+	const std::string reply = player.Command("add 1 " + list);
+	EXPECT_EQ("error: " + list + ", line 1: gone 0.wav: No such file or directory", reply);
+	ASSERT_TRUE(
+	    WriteTestAudio(folder.File("good.wav"), TestAudio{SF_FORMAT_WAV | SF_FORMAT_PCM_16}));
+	WriteTextFile(folder.File("mixed.m3u"), "../" + folder.Path().filename().string() +
+	                                            "/good.wav\n" + (deep / "list.m3u").string() +
+	                                            "\n");
+	const std::string mixed = player.Command("add 1 " + folder.File("mixed.m3u"));
+	EXPECT_LT(mixed.size(), 20000u);
+	EXPECT_EQ(1u, LinesWith(mixed, list).size()) << mixed.substr(0, 2000);
+	EXPECT_EQ(1u, LinesWith(mixed, "problem: and 19900 more").size())
+	    << mixed.substr(mixed.size() - std::min<size_t>(mixed.size(), 300));
+	EXPECT_EQ("ok", player.Command("quit"));
+	EXPECT_EQ(0, player.WaitForExit());
+	EXPECT_LT(player.ErrorOutput().size(), 20000u);
+}
+
+// An unknown option is a report like any other: escaped, so its escape
+// sequences do not retitle or clear the terminal.
+TEST(HostileInputE2ETest, UnknownOptionWithEscapeSequences)
+{
+	PlayerProcess player;
+	ASSERT_TRUE(player.Start({"-\x1b]0;TITLE\x07\x1b[2J"}));
+	EXPECT_EQ(2, player.WaitForExit());
+	const std::string errors = player.ErrorOutput();
+	EXPECT_THAT(errors, Not(HasSubstr("\x1b"))) << errors;
+	EXPECT_THAT(errors, HasSubstr("unknown option -\\x1B]0;TITLE\\x07\\x1B[2J\n")) << errors;
 }
 
 } // namespace

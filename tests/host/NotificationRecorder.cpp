@@ -2,7 +2,18 @@
 
 #include <gtest/gtest.h>
 
-NotificationRecorder::NotificationRecorder() : BLooper("notification recorder")
+namespace {
+
+// More than any test sends: Drain() asks the recorder itself to answer, and
+// a message that had found the port full would still be in the host's
+// backlog when that answer comes. What a full port does to the host's
+// sends is tested with listeners of the default capacity.
+const int32 kRecorderCapacity = 100000;
+
+} // namespace
+
+NotificationRecorder::NotificationRecorder()
+    : BLooper("notification recorder", B_NORMAL_PRIORITY, kRecorderCapacity)
 {
 }
 

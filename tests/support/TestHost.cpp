@@ -21,30 +21,24 @@
 		statement;                                                                                 \
 	} while (0)
 
-namespace {
-
 // A lock guard for the host's own changes; the changes are not recorded as
-// calls of the add-on.
-class HostLock
+// calls of the add-on. Letting go of the outermost level sends what the
+// changes announced.
+class TestPlaylistLock
 {
 public:
-	HostLock(std::recursive_mutex& lock, std::atomic<int32>& depth) : fLock(lock), fDepth(depth)
+	explicit TestPlaylistLock(TestPlaylist& playlist) : fPlaylist(playlist)
 	{
-		fLock.lock();
-		fDepth++;
+		fPlaylist.fLock.lock();
+		fPlaylist.fDepth++;
 	}
-	~HostLock()
-	{
-		fDepth--;
-		fLock.unlock();
-	}
+	~TestPlaylistLock() { fPlaylist._Release(); }
+	TestPlaylistLock(const TestPlaylistLock&) = delete;
+	TestPlaylistLock& operator=(const TestPlaylistLock&) = delete;
 
 private:
-	std::recursive_mutex& fLock;
-	std::atomic<int32>& fDepth;
+	TestPlaylist& fPlaylist;
 };
-
-} // namespace
 
 // #pragma mark - TestPlaylist
 
@@ -58,13 +52,13 @@ TestPlaylist::~TestPlaylist()
 
 int32 TestPlaylist::Append(const char* name, float rate, uint32 frameCount)
 {
-	HostLock guard(fLock, fDepth);
+	TestPlaylistLock guard(*this);
 	return Insert(static_cast<int32>(fEntries.size()), name, rate, frameCount);
 }
 
 std::vector<int32> TestPlaylist::AppendMany(int32 count, const char* prefix)
 {
-	HostLock guard(fLock, fDepth);
+	TestPlaylistLock guard(*this);
 	std::vector<int32> ids;
 	BMessage added(PLAYLIST_ITEMS_ADDED);
 	for (int32 i = 0; i < count; i++) {
@@ -84,7 +78,7 @@ std::vector<int32> TestPlaylist::AppendMany(int32 count, const char* prefix)
 
 int32 TestPlaylist::Insert(int32 index, const char* name, float rate, uint32 frameCount)
 {
-	HostLock guard(fLock, fDepth);
+	TestPlaylistLock guard(*this);
 	TestEntry entry;
 	entry.id = fNextID++;
 	entry.name = name != NULL ? name : "";
@@ -106,7 +100,7 @@ int32 TestPlaylist::Insert(int32 index, const char* name, float rate, uint32 fra
 
 void TestPlaylist::RemoveIDs(const std::vector<int32>& ids)
 {
-	HostLock guard(fLock, fDepth);
+	TestPlaylistLock guard(*this);
 	BMessage removed(PLAYLIST_ITEMS_REMOVED);
 	for (int32 id : ids) {
 		const int32 index = _IndexOf(id);
@@ -120,7 +114,7 @@ void TestPlaylist::RemoveIDs(const std::vector<int32>& ids)
 
 void TestPlaylist::Rename(int32 id, const char* name)
 {
-	HostLock guard(fLock, fDepth);
+	TestPlaylistLock guard(*this);
 	const int32 index = _IndexOf(id);
 	if (index >= 0)
 		fEntries[index].name = name;
@@ -131,26 +125,26 @@ void TestPlaylist::Rename(int32 id, const char* name)
 
 void TestPlaylist::SetCurrent(int32 index)
 {
-	HostLock guard(fLock, fDepth);
+	TestPlaylistLock guard(*this);
 	fCurrent = index >= 0 && index < static_cast<int32>(fEntries.size()) ? index : -1;
 	_AnnounceCurrent();
 }
 
 void TestPlaylist::SetHostPosition(double seconds)
 {
-	HostLock guard(fLock, fDepth);
+	TestPlaylistLock guard(*this);
 	fPosition = seconds;
 }
 
 void TestPlaylist::SetHostVolume(float volume)
 {
-	HostLock guard(fLock, fDepth);
+	TestPlaylistLock guard(*this);
 	fVolume = volume;
 }
 
 void TestPlaylist::Reverse()
 {
-	HostLock guard(fLock, fDepth);
+	TestPlaylistLock guard(*this);
 	std::reverse(fEntries.begin(), fEntries.end());
 	fIndexDirty = true;
 	if (fCurrent >= 0)
@@ -165,7 +159,7 @@ void TestPlaylist::SetNotifying(bool notifying)
 
 void TestPlaylist::SetHolding(bool holding)
 {
-	HostLock guard(fLock, fDepth);
+	TestPlaylistLock guard(*this);
 	if (!holding)
 		ReleaseHeld();
 	fHolding = holding;
@@ -173,20 +167,18 @@ void TestPlaylist::SetHolding(bool holding)
 
 int32 TestPlaylist::ReleaseHeld(int32 count)
 {
-	HostLock guard(fLock, fDepth);
+	TestPlaylistLock guard(*this);
 	const int32 held = static_cast<int32>(fHeld.size());
 	const int32 sent = count < 0 ? held : std::min(count, held);
-	for (int32 i = 0; i < sent; i++) {
-		for (BMessenger& listener : fListeners)
-			listener.SendMessage(&fHeld[i]);
-	}
+	for (int32 i = 0; i < sent; i++)
+		_Post(fHeld[i]);
 	fHeld.erase(fHeld.begin(), fHeld.begin() + sent);
 	return sent;
 }
 
 int32 TestPlaylist::CountHeld()
 {
-	HostLock guard(fLock, fDepth);
+	TestPlaylistLock guard(*this);
 	return static_cast<int32>(fHeld.size());
 }
 
@@ -197,7 +189,7 @@ void TestPlaylist::SetLockFails(bool fails)
 
 void TestPlaylist::Restart()
 {
-	HostLock guard(fLock, fDepth);
+	TestPlaylistLock guard(*this);
 	fHeld.clear();
 	fHolding = false;
 	fNotifying = true;
@@ -238,13 +230,13 @@ std::vector<BMessenger> TestPlaylist::Listeners() const
 
 std::vector<TestEntry> TestPlaylist::Entries()
 {
-	HostLock guard(fLock, fDepth);
+	TestPlaylistLock guard(*this);
 	return fEntries;
 }
 
 std::vector<int32> TestPlaylist::IDs()
 {
-	HostLock guard(fLock, fDepth);
+	TestPlaylistLock guard(*this);
 	std::vector<int32> ids;
 	ids.reserve(fEntries.size());
 	for (const TestEntry& entry : fEntries)
@@ -254,19 +246,19 @@ std::vector<int32> TestPlaylist::IDs()
 
 int32 TestPlaylist::CurrentIDNow()
 {
-	HostLock guard(fLock, fDepth);
+	TestPlaylistLock guard(*this);
 	return fCurrent >= 0 ? fEntries[fCurrent].id : -1;
 }
 
 double TestPlaylist::HostPosition()
 {
-	HostLock guard(fLock, fDepth);
+	TestPlaylistLock guard(*this);
 	return fPosition;
 }
 
 float TestPlaylist::HostVolume()
 {
-	HostLock guard(fLock, fDepth);
+	TestPlaylistLock guard(*this);
 	return fVolume;
 }
 
@@ -292,10 +284,47 @@ void TestPlaylist::_Notify(const BMessage& message)
 		fHeld.push_back(message);
 		return;
 	}
-	// A listener that is gone makes SendMessage fail; that is how a host
-	// tolerates windows that quit without unregistering.
-	for (BMessenger& listener : fListeners)
-		listener.SendMessage(const_cast<BMessage*>(&message));
+	_Post(message);
+}
+
+void TestPlaylist::_Post(const BMessage& message)
+{
+	std::lock_guard<std::mutex> guard(fOutboxLock);
+	fOutbox.push_back(Outgoing{message, fListeners, 0});
+}
+
+void TestPlaylist::_Release()
+{
+	const bool outermost = --fDepth == 0;
+	fLock.unlock();
+	if (outermost)
+		_DeliverOutbox();
+}
+
+// Sends what waits, oldest first, with the playlist's lock free: a window
+// whose port is full takes messages again only once it has the lock it may
+// be waiting for. One thread sends at a time, so that the order holds; one
+// that releases the lock while another sends leaves its messages to it. A
+// listener that is gone makes SendMessage fail, and is skipped; that is how
+// a host tolerates windows that quit without unregistering.
+void TestPlaylist::_DeliverOutbox()
+{
+	std::unique_lock<std::mutex> guard(fOutboxLock);
+	if (fDelivering)
+		return;
+	fDelivering = true;
+	while (!fOutbox.empty()) {
+		Outgoing& next = fOutbox.front();
+		while (next.sent < next.listeners.size()) {
+			BMessenger listener = next.listeners[next.sent];
+			guard.unlock();
+			listener.SendMessage(&next.message);
+			guard.lock();
+			next.sent++;
+		}
+		fOutbox.pop_front();
+	}
+	fDelivering = false;
 }
 
 void TestPlaylist::_AnnounceCurrent()
@@ -330,8 +359,7 @@ bool TestPlaylist::Lock()
 void TestPlaylist::Unlock()
 {
 	RECORD(fCalls.unlock++);
-	fDepth--;
-	fLock.unlock();
+	_Release();
 }
 
 bool TestPlaylist::IsValid()

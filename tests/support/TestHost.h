@@ -21,6 +21,7 @@
 #include <Messenger.h>
 
 #include <atomic>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -147,13 +148,20 @@ public:
 
 private:
 	friend class TestHost;
+	friend class TestPlaylistLock;
 	TestPlaylist(int32 playlistID);
 	~TestPlaylist() override;
 
 	// Callers hold fLock.
 	int32 _IndexOf(int32 id) const;
 	void _Notify(const BMessage& message);
+	// Queues the message for every listener, to be sent once the lock is
+	// let go (_Release).
+	void _Post(const BMessage& message);
 	void _AnnounceCurrent();
+	// Releases one level of the lock; the outermost one sends what waits.
+	void _Release();
+	void _DeliverOutbox();
 	void _RemoveAt(int32 index);
 
 	const int32 fPlaylistID;
@@ -175,6 +183,18 @@ private:
 	std::vector<BMessenger> fListeners;
 	bool fHolding = false;
 	std::vector<BMessage> fHeld;
+
+	// The notifications waiting to be sent, each with the listeners it goes
+	// to and how many of them have it.
+	struct Outgoing
+	{
+		BMessage message;
+		std::vector<BMessenger> listeners;
+		size_t sent;
+	};
+	std::mutex fOutboxLock;
+	std::deque<Outgoing> fOutbox;
+	bool fDelivering = false;
 
 	mutable std::mutex fRecordLock;
 	PlaylistCalls fCalls;

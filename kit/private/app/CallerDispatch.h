@@ -14,7 +14,12 @@
 // Loopers started before the mode was turned on, and BApplication's loop
 // (which runs on the thread that calls Run()), keep their threads. A
 // synchronous SendMessage() to a looper in this mode only gets its reply
-// while some thread dispatches it.
+// while some thread dispatches it. A sender that finds the port of such a
+// looper full makes room by dispatching the queued messages itself, as if
+// it waited for the window; inside a handler that DispatchQueued() runs it
+// cannot: a send with an infinite timeout is then delivered after the
+// port's messages, one with another timeout fails with B_WOULD_BLOCK. The mode works through
+// the kit's looper hooks, not in the message loop.
 //
 // Threads: any thread; DispatchQueued() on one thread at a time, and not
 // from inside a handler it is running.

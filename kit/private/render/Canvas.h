@@ -54,6 +54,11 @@ struct FontMetrics
 // Text measurement, without a canvas. Real metrics (pango) in graphics
 // builds; a fixed, deterministic approximation otherwise.
 float StringWidth(const FontSpec& font, const char* utf8, int32 length = -1);
+// The same for a text that is drawn, measured only as far as `reach`: the
+// width of the whole text when it is narrower, and otherwise that of a start
+// of it at least `reach` wide, so that a label of megabytes is shaped only
+// as far as it can show (and never past the most a canvas draws of a text).
+float StringWidthWithin(const FontSpec& font, const char* utf8, int32 length, float reach);
 FontMetrics GetFontMetrics(const FontSpec& font);
 
 // An ARGB32 (premultiplied, native endian, cairo's CAIRO_FORMAT_ARGB32)
@@ -66,7 +71,8 @@ struct PixelBuffer
 	// on a dense screen keeps its size and draws sharply.
 	int32 scale = 1;
 	std::vector<uint32> pixels; // height * stride / 4 words
-	void Resize(int32 newWidth, int32 newHeight);
+	// False, leaving the buffer empty, when the memory cannot be had.
+	bool Resize(int32 newWidth, int32 newHeight);
 	uint32 PixelAt(int32 x, int32 y) const;
 };
 
@@ -160,6 +166,9 @@ std::unique_ptr<Canvas> CreateRasterCanvas(PixelBuffer& buffer);
 
 // Writes the buffer as a PNG file. B_NOT_SUPPORTED where the build has no
 // graphics libraries; B_ERROR (and a message in *error) when writing fails.
+// A symbolic link is followed and the file it names replaced; a path that
+// names anything but a regular file or nothing (a pipe, a device, a folder)
+// is refused with B_NOT_ALLOWED and left as it is.
 status_t WritePng(const PixelBuffer& buffer, const char* path, std::string* error = nullptr);
 
 } // namespace kit

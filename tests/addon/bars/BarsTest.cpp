@@ -272,12 +272,19 @@ TEST_F(BarsTest, PressesThatDoNotCountChangeNothing)
 	}
 }
 
-TEST_F(BarsTest, PressAtTheCurrentValuePostsNothing)
+// The bar may show a value the host has already left (it learns the host's
+// value at the next tick), so a press is the user's choice even where the
+// bar stands: it is always sent. Only moves of a drag that change nothing
+// are not.
+TEST_F(BarsTest, PressAtTheCurrentValueIsSentAndStillMovesAreNot)
 {
 	VolBar* bar = Open<VolBar>();
 	window->Locked([&]() { bar->Update(1.0); });
 	Buttons(InBand(bar, 39), B_PRIMARY_MOUSE_BUTTON);
-	EXPECT_TRUE(Requests(kMsgVolumeRequest, "vol").empty());
+	EXPECT_EQ(Requests(kMsgVolumeRequest, "vol"), std::vector<float>{1.0f});
+	Move(InBand(bar, 39));
+	Move(BPoint(39, InBand(bar, 0).y + 30));
+	EXPECT_EQ(Requests(kMsgVolumeRequest, "vol").size(), 1u);
 	Buttons(InBand(bar, 39), 0);
 }
 

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <random>
@@ -115,6 +117,57 @@ protected:
 	void TypeKey(const char* bytes, int32 key)
 	{
 		kit::Display::Current()->InjectKey(kit::WindowDisplayID(editor->Window()), bytes, key, 0);
+	}
+
+	// A press and release at x across the bar's band, through the display.
+	void PressBar(BView* bar, float x)
+	{
+		const BPoint where = editor->Locked([&]() {
+			BPoint point(x, bar->Bounds().bottom - 12);
+			bar->ConvertToScreen(&point);
+			editor->Window()->ConvertFromScreen(&point);
+			return point;
+		});
+		kit::Display* display = kit::Display::Current();
+		const kit::DisplayWindowID id = kit::WindowDisplayID(editor->Window());
+		display->InjectMouseMove(id, kit::PointF{where.x, where.y});
+		display->InjectMouseButtons(id, kit::PointF{where.x, where.y}, B_PRIMARY_MOUSE_BUTTON);
+		display->InjectMouseButtons(id, kit::PointF{where.x, where.y}, 0);
+	}
+
+	// The value a press at x sets on a bar whose maximum is maximum: the
+	// band spans the bar's width less two pixels.
+	float BarValueAt(BView* bar, float x, float maximum)
+	{
+		const float width = editor->Locked([&]() { return bar->Bounds().Width() - 2; });
+		return x / width * maximum;
+	}
+
+	// The length in seconds of the entry the host plays (0 when none).
+	float CurrentLength()
+	{
+		for (const TestEntry& entry : playlist->Entries()) {
+			if (entry.id == playlist->CurrentIDNow())
+				return entry.rate > 0 ? entry.frameCount / entry.rate : 0;
+		}
+		return 0;
+	}
+
+	// Waits for the ticks to bring the bars to the host's volume and
+	// position (the position as far as the bar's maximum reaches), and
+	// says whether they got there.
+	bool BarsFollowTheHost()
+	{
+		return qmtest::WaitUntil([this]() {
+			return editor->Locked([this]() {
+				const float volume = editor->Volume()->CurrentValue();
+				const ProgBar* position = editor->Position();
+				const double expected =
+				    std::min<double>(playlist->HostPosition(), position->MaxValue());
+				return std::fabs(volume - playlist->HostVolume()) < 1e-4 &&
+				       std::fabs(position->CurrentValue() - expected) < 1e-3;
+			});
+		});
 	}
 
 	TestPlaylist* playlist = nullptr;
@@ -221,12 +274,85 @@ TEST_F(EditorLateNotificationTest, LateNotificationsNeitherPlayNorMisplaceAnythi
 	}
 }
 
+// The window's own input meeting a host that has moved on. Each case makes
+// the user's input and the host's change before the window handles either
+// (the window is held locked meanwhile), then lets everything arrive.
+
+TEST_F(EditorLateNotificationTest, ClickOnAnEntryTheHostRemovedKeepsTheBarOnThePlayingEntry)
+{
+	Open({});
+	const int32 playing = playlist->Append("A", 1000, 300000);
+	const int32 clicked = playlist->Append("B", 1000, 120000);
+	playlist->Append("C", 1000, 60000);
+	HostPlays(playing);
+	ASSERT_TRUE(Settle());
+	playlist->SetHostPosition(42);
+	ASSERT_TRUE(BarsFollowTheHost());
+
+	editor->Locked([&]() {
+		ClickRow(1);
+		playlist->RemoveIDs({clicked});
+	});
+	ASSERT_TRUE(Settle());
+
+	// The request named an entry that is gone: nothing changed, and the bar
+	// goes on with the entry that plays.
+	EXPECT_EQ(playlist->CurrentIDNow(), playing);
+	ExpectMirror("after the click on the removed entry");
+	editor->Locked([&]() { EXPECT_FLOAT_EQ(editor->Position()->MaxValue(), 300); });
+	playlist->SetHostPosition(77);
+	EXPECT_TRUE(BarsFollowTheHost());
+}
+
+TEST_F(EditorLateNotificationTest, PressOnTheVolumeBarAtItsStaleValueIsSent)
+{
+	Open({"A", "B"});
+	ASSERT_TRUE(Settle());
+	// The spot the bar shows: the host's volume a tick ago.
+	const float shown = BarValueAt(editor->Volume(), 46, 2);
+	playlist->SetHostVolume(shown);
+	ASSERT_TRUE(BarsFollowTheHost());
+
+	editor->Locked([&]() {
+		playlist->SetHostVolume(0.5f);
+		PressBar(editor->Volume(), 46);
+	});
+	ASSERT_TRUE(Settle());
+
+	EXPECT_FLOAT_EQ(playlist->HostVolume(), shown);
+	EXPECT_TRUE(BarsFollowTheHost());
+}
+
+TEST_F(EditorLateNotificationTest, KeysTypedWhileTheHostAnnouncesAnEarlierEntryKeepTheirPlace)
+{
+	Open({"a", "b", "c", "d", "e"});
+	HostPlays(ids[0]);
+	ASSERT_TRUE(Settle());
+
+	// A key, then the host's word on what it played before that key's
+	// request reached it, then another key.
+	editor->Locked([&]() {
+		PlayListView* list = editor->List();
+		list->KeyDown("\x1f", 1);
+		BMessage announced(PLAYLIST_CURRENT_CHANGED);
+		announced.AddInt32("Playlist", playlist->PlaylistID());
+		editor->Window()->MessageReceived(&announced);
+		list->KeyDown("\x1f", 1);
+	});
+	ASSERT_TRUE(Settle());
+
+	EXPECT_EQ(SelectedID(), ids[2]);
+	EXPECT_EQ(playlist->CurrentIDNow(), ids[2]);
+}
+
 // A long random session: the host adds at random places, removes, renames,
-// sorts, shuffles, empties and moves its current entry; the user clicks rows
-// and types keys; notifications are let go in bursts of random size, out of
-// step with the changes. At every quiet point the window mirrors the
-// playlist, and the host has been asked to play no more entries than the
-// user chose.
+// sorts, shuffles, empties, moves its current entry and sets its volume and
+// position; the user clicks rows, types keys and presses the bars;
+// notifications are let go in bursts of random size, out of step with the
+// changes. At every quiet point the window mirrors the playlist, the host
+// has been asked to play no more entries than the user chose, the bars show
+// the host's volume and position against the current entry's length, and a
+// volume the user pressed last is the host's.
 TEST_F(EditorLateNotificationTest, ConvergesAtEveryQuietPointOfARandomSession)
 {
 	const uint32 kSeeds[] = {1, 2, 3, 4, 5, 6, 7, 8};
@@ -246,14 +372,21 @@ TEST_F(EditorLateNotificationTest, ConvergesAtEveryQuietPointOfARandomSession)
 			return text;
 		};
 		size_t userChoices = 0;
+		// The few spots of the bars' bands pressed, and the volumes the host
+		// is set to: the same values, so that a press often lands where the
+		// bar still shows the host's last volume.
+		const float kSpots[] = {13, 26, 39, 52, 65};
+		bool volumePressedLast = false;
+		float pressedVolume = 0;
 
 		for (int step = 0; step < 300; step++) {
 			const int32 count = static_cast<int32>(playlist->Entries().size());
-			switch (pick(16)) {
+			switch (pick(20)) {
 			case 0:
 			case 1:
 			case 2:
-				playlist->Insert(pick(count + 1), name().c_str());
+				playlist->Insert(pick(count + 1), name().c_str(), 1000,
+				                 1000 * static_cast<uint32>(1 + pick(300)));
 				break;
 			case 3:
 				playlist->AppendMany(1 + pick(5), name().c_str());
@@ -304,6 +437,23 @@ TEST_F(EditorLateNotificationTest, ConvergesAtEveryQuietPointOfARandomSession)
 				userChoices++;
 				break;
 			}
+			case 14: {
+				const float spot = kSpots[pick(5)];
+				PressBar(editor->Volume(), spot);
+				volumePressedLast = true;
+				pressedVolume = BarValueAt(editor->Volume(), spot, 2);
+				break;
+			}
+			case 15:
+				PressBar(editor->Position(), kSpots[pick(5)]);
+				break;
+			case 16:
+				playlist->SetHostVolume(BarValueAt(editor->Volume(), kSpots[pick(5)], 2));
+				volumePressedLast = false;
+				break;
+			case 17:
+				playlist->SetHostPosition(pick(300));
+				break;
 			default:
 				playlist->ReleaseHeld(pick(4));
 				break;
@@ -314,6 +464,17 @@ TEST_F(EditorLateNotificationTest, ConvergesAtEveryQuietPointOfARandomSession)
 				ExpectMirror(("quiet after step " + std::to_string(step)).c_str());
 				const size_t played = editor->CallsOf(playlist).playFile.size();
 				EXPECT_LE(played, userChoices) << "plays nobody asked for";
+				if (volumePressedLast) {
+					EXPECT_FLOAT_EQ(playlist->HostVolume(), pressedVolume)
+					    << "the last press on the volume bar was lost";
+				}
+				EXPECT_TRUE(BarsFollowTheHost()) << "the bars do not show the host";
+				if (playlist->CurrentIDNow() >= 0) {
+					editor->Locked([&]() {
+						EXPECT_FLOAT_EQ(editor->Position()->MaxValue(), CurrentLength())
+						    << "the position bar measures another entry than the one playing";
+					});
+				}
 				if (HasFailure())
 					return;
 			}

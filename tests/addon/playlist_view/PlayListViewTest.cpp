@@ -2,6 +2,7 @@
 // selection posts to the window, and how each row is drawn.
 
 #include "RecordingWindow.h"
+#include "TestHost.h"
 
 #include "PlayListItem.h"
 #include "PlayListView.h"
@@ -18,36 +19,58 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
+// Fills the view as the window does: from a test playlist holding entries
+// with these names (IDs from 1, in order), read under its lock.
+TestPlaylist* Fill(PlayListView* list, const std::vector<std::string>& names)
+{
+	TestPlaylist* playlist = TestHost::CreatePlaylist();
+	for (const std::string& name : names)
+		playlist->Append(name.c_str());
+	EXPECT_TRUE(playlist->Lock());
+	list->Refill(playlist);
+	playlist->Unlock();
+	return playlist;
+}
+
 class PlayListViewTest : public ::testing::Test
 {
 protected:
 	// A shown window holding a list of rows with these labels; row i
-	// carries the ID 100 + i.
+	// carries the entry ID ids[i].
 	void Open(const std::vector<const char*>& labels, BRect listFrame = BRect(0, 0, 199, 299))
 	{
 		window = new RecordingWindow();
 		list = new PlayListView(listFrame);
 		window->AddChild(list);
-		for (size_t i = 0; i < labels.size(); i++)
-			list->AddItem(new PlayListItem(100 + static_cast<int32>(i), labels[i]));
+		playlist = Fill(list, std::vector<std::string>(labels.begin(), labels.end()));
+		ids = playlist->IDs();
 		window->Show();
 		ASSERT_TRUE(window->Sync());
 	}
 
 	void TearDown() override
 	{
-		if (window == nullptr)
-			return;
-		window->Locked([this]() {
-			while (list->CountItems() > 0)
-				delete list->RemoveItem(list->CountItems() - 1);
+		// The view deletes its rows.
+		if (window != nullptr)
+			RecordingWindow::Close(window);
+		TestHost::Reset();
+	}
+
+	// Runs f with the window and the playlist locked, as the window's
+	// handlers run the view's operations.
+	template <typename F> void Mirrored(F f)
+	{
+		window->Locked([&]() {
+			ASSERT_TRUE(playlist->Lock());
+			f();
+			playlist->Unlock();
 		});
-		RecordingWindow::Close(window);
 	}
 
 	std::vector<int32> PlayRequests()
@@ -66,6 +89,8 @@ protected:
 
 	RecordingWindow* window = nullptr;
 	PlayListView* list = nullptr;
+	TestPlaylist* playlist = nullptr;
+	std::vector<int32> ids;
 };
 
 TEST_F(PlayListViewTest, TakesTheFocusWhenAttached)
@@ -136,42 +161,50 @@ TEST_F(PlayListViewTest, HotKeySelectNeverMatchesAnEmptyLabelWithALetter)
 }
 
 // The letter keys search a table of the rows' first bytes: every way the
-// rows change between two keys shows in the next search.
+// view's rows change between two keys shows in the next search.
 TEST_F(PlayListViewTest, HotKeySelectFollowsEveryChangeOfTheRows)
 {
 	Open({"alpha", "beta", "Bravo", "gamma"});
+	std::vector<int32> ends;
+	auto insert = [&](int32 index, const char* name) {
+		const int32 id = playlist->Insert(index, name);
+		list->InsertRun(index, {id}, playlist, &ends);
+		return id;
+	};
+	int32 zulu = -1;
 	struct Step
 	{
 		const char* what;
-		void (*change)(PlayListView* list);
+		std::function<void()> change;
 		char key;
 		int32 expected;
 	};
 	const Step kSteps[] = {
-	    {"first search", [](PlayListView*) {}, 'b', 1},
-	    {"capital letters match too", [](PlayListView*) {}, 'G', 3},
-	    {"a row relabelled through the view",
-	     [](PlayListView* list) { list->SetRowLabel(0, "Bongo"); }, 'b', 0},
-	    {"a row added at the top",
-	     [](PlayListView* list) { list->AddItem(new PlayListItem(200, "Zulu"), 0); }, 'z', 0},
-	    {"a row removed", [](PlayListView* list) { delete list->RemoveItem(int32(0)); }, 'b', 0},
-	    {"a list added in the middle",
-	     [](PlayListView* list) {
-		     BList more;
-		     more.AddItem(new PlayListItem(201, "delta"));
-		     list->AddList(&more, 1);
+	    {"first search", [] {}, 'b', 1},
+	    {"capital letters match too", [] {}, 'G', 3},
+	    {"a row renamed",
+	     [&] {
+		     playlist->Rename(ids[0], "Bongo");
+		     list->RenameID(ids[0], playlist);
 	     },
-	     'd', 1},
-	    {"a row relabelled behind the view's back",
-	     [](PlayListView* list) { static_cast<PlayListItem*>(list->ItemAt(0))->SetLabel("Omega"); },
-	     'b', 2},
-	    {"no row matches", [](PlayListView*) {}, 'q', -1},
+	     'b', 0},
+	    {"a row inserted at the top", [&] { zulu = insert(0, "Zulu"); }, 'z', 0},
+	    {"a row removed", [&] { list->RemoveIDs({zulu}); }, 'b', 0},
+	    {"a row inserted in the middle", [&] { insert(1, "delta"); }, 'd', 1},
+	    {"the list read again",
+	     [&] {
+		     playlist->Reverse();
+		     list->Refill(playlist);
+	     },
+	     'b', 1},
+	    {"no row matches", [] {}, 'q', -1},
+	    {"the list emptied", [&] { list->RemoveAllRows(); }, 'b', -1},
 	};
 	for (const Step& step : kSteps) {
 		SCOPED_TRACE(step.what);
-		window->Locked([&]() {
+		Mirrored([&]() {
 			list->DeselectAll();
-			step.change(list);
+			step.change();
 			list->HotKeySelect(step.key);
 			EXPECT_EQ(list->CurrentSelection(0), step.expected);
 		});
@@ -184,10 +217,10 @@ TEST_F(PlayListViewTest, TypedKeyThroughTheDisplayPlaysTheRow)
 	window->Forget();
 	kit::Display::Current()->InjectKey(kit::WindowDisplayID(window), "g", 0, 0);
 	ASSERT_TRUE(window->Sync());
-	EXPECT_EQ(PlayRequests(), std::vector<int32>{102});
+	EXPECT_EQ(PlayRequests(), std::vector<int32>{ids[2]});
 	kit::Display::Current()->InjectKey(kit::WindowDisplayID(window), "g", 0, 0);
 	ASSERT_TRUE(window->Sync());
-	EXPECT_EQ(PlayRequests(), std::vector<int32>{102});
+	EXPECT_EQ(PlayRequests(), std::vector<int32>{ids[2]});
 }
 
 TEST_F(PlayListViewTest, OnlyTheUsersSelectionPostsAPlayRequest)
@@ -208,12 +241,12 @@ TEST_F(PlayListViewTest, OnlyTheUsersSelectionPostsAPlayRequest)
 		kit::Display::Current()->InjectMouseButtons(kit::WindowDisplayID(window), where, 0);
 		ASSERT_TRUE(window->Sync());
 	}
-	EXPECT_EQ(PlayRequests(), std::vector<int32>{101});
+	EXPECT_EQ(PlayRequests(), std::vector<int32>{ids[1]});
 
 	// So does a key that moves the selection.
 	kit::Display::Current()->InjectKey(kit::WindowDisplayID(window), "\x1f", B_DOWN_ARROW, 0);
 	ASSERT_TRUE(window->Sync());
-	EXPECT_EQ(PlayRequests(), (std::vector<int32>{101, 102}));
+	EXPECT_EQ(PlayRequests(), (std::vector<int32>{ids[1], ids[2]}));
 }
 
 TEST_F(PlayListViewTest, ClearingTheSelectionPostsNothing)
@@ -223,20 +256,6 @@ TEST_F(PlayListViewTest, ClearingTheSelectionPostsNothing)
 	ASSERT_TRUE(window->Sync());
 	window->Forget();
 	window->Locked([&]() { list->DeselectAll(); });
-	ASSERT_TRUE(window->Sync());
-	EXPECT_TRUE(PlayRequests().empty());
-}
-
-TEST_F(PlayListViewTest, QuietSelectionPostsNothing)
-{
-	Open({"a", "b", "c"});
-	window->Forget();
-	window->Locked([&]() {
-		list->SetQuietSelection(true);
-		list->Select(2, false);
-		list->SetQuietSelection(false);
-		EXPECT_EQ(list->CurrentSelection(0), 2);
-	});
 	ASSERT_TRUE(window->Sync());
 	EXPECT_TRUE(PlayRequests().empty());
 }
@@ -257,6 +276,68 @@ TEST_F(PlayListViewTest, SelectionScrollsTheRowIntoView)
 		EXPECT_GE(row.top, visible.top);
 		EXPECT_LE(row.bottom, visible.bottom);
 	});
+}
+
+// Removing rows keeps what the user sees: the selected entry stays selected
+// without a play request, and the rows in view stay in view as far as the
+// shorter list reaches. Both ways of taking rows out, one by one for a few
+// and in one pass for many, are covered.
+TEST_F(PlayListViewTest, RemovingRowsKeepsTheSelectionAndTheRowsInView)
+{
+	struct Case
+	{
+		const char* what;
+		std::vector<int32> removed; // rows
+		bool scrolledToEnd;         // the list ends up shorter than the scroll top
+	};
+	const Case cases[] = {
+	    {"a few above", {0, 5, 9}, false},
+	    {"many above and below", {1, 3, 5, 7, 9, 11, 13, 100, 101, 102, 150}, false},
+	    {"many, the list then ends above the rows in view", {}, true},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		TearDown();
+		window = nullptr;
+		std::vector<std::string> names;
+		for (int32 i = 0; i < 200; i++)
+			names.push_back("row " + std::to_string(i));
+		std::vector<const char*> labels;
+		for (const std::string& name : names)
+			labels.push_back(name.c_str());
+		Open(labels, BRect(0, 0, 199, 99));
+
+		std::vector<int32> removed;
+		for (int32 row : c.removed)
+			removed.push_back(ids[row]);
+		if (c.scrolledToEnd) {
+			for (int32 row = 40; row < 200; row++) {
+				if (row != 120)
+					removed.push_back(ids[row]);
+			}
+		}
+		float topBefore = 0;
+		Mirrored([&]() {
+			list->Select(120, false);
+			list->ScrollTo(0, list->ItemFrame(110).top);
+			topBefore = list->Bounds().top;
+		});
+		ASSERT_TRUE(window->Sync());
+		window->Forget();
+
+		Mirrored([&]() {
+			list->RemoveIDs(removed);
+			ASSERT_EQ(list->CountItems(), 200 - static_cast<int32>(removed.size()));
+			const int32 selected = list->CurrentSelection(0);
+			ASSERT_GE(selected, 0);
+			EXPECT_EQ(list->ItemAt(selected), list->ItemAt(list->RowOf(ids[120])));
+			const float lastBottom = list->ItemFrame(list->CountItems() - 1).bottom;
+			const float expectedTop =
+			    std::min(topBefore, std::max(0.0f, lastBottom - list->Bounds().Height()));
+			EXPECT_EQ(list->Bounds().top, expectedTop);
+		});
+		EXPECT_TRUE(PlayRequests().empty());
+	}
 }
 
 // The calls one row makes when drawn with the list as its owner.
@@ -420,26 +501,31 @@ struct ListWindow
 {
 	RecordingWindow* window = nullptr;
 	PlayListView* list = nullptr;
+	TestPlaylist* playlist = nullptr;
 
-	explicit ListWindow(int32 rows)
+	explicit ListWindow(int32 rows) : ListWindow(TallLabels(rows)) {}
+
+	explicit ListWindow(const std::vector<std::string>& labels)
 	{
 		window = new RecordingWindow(BRect(100, 100, 319, 299));
 		list = new PlayListView(BRect(4, 4, 199, 195));
 		window->AddChild(new BScrollView("", list, B_FOLLOW_ALL_SIDES, B_WILL_DRAW, false, true,
 		                                 B_FANCY_BORDER));
-		for (int32 i = 0; i < rows; i++) {
-			std::string label = std::to_string(i) + " " + kTallNames[i % 6];
-			list->AddItem(new PlayListItem(i, label.c_str()));
-		}
+		playlist = Fill(list, labels);
 	}
 
 	~ListWindow()
 	{
-		window->Locked([this]() {
-			while (list->CountItems() > 0)
-				delete list->RemoveItem(list->CountItems() - 1);
-		});
 		RecordingWindow::Close(window);
+		TestHost::DeletePlaylist(playlist->PlaylistID());
+	}
+
+	static std::vector<std::string> TallLabels(int32 rows)
+	{
+		std::vector<std::string> labels;
+		for (int32 i = 0; i < rows; i++)
+			labels.push_back(std::to_string(i) + " " + kTallNames[i % 6]);
+		return labels;
 	}
 
 	kit::PixelBuffer Snapshot()
@@ -481,8 +567,13 @@ TEST(PlayListRowsTest, EveryRowHasTheSameHeightAndHoldsItsGlyphs)
 	});
 	shown.Snapshot();
 	shown.window->Locked([&]() {
+		std::vector<int32> added;
 		for (int32 i = 3; i < 6; i++)
-			shown.list->AddItem(new PlayListItem(i, kTallNames[i]));
+			added.push_back(shown.playlist->Append(kTallNames[i]));
+		std::vector<int32> ends;
+		ASSERT_TRUE(shown.playlist->Lock());
+		shown.list->InsertRun(3, added, shown.playlist, &ends);
+		shown.playlist->Unlock();
 		for (int32 i = 0; i < shown.list->CountItems(); i++) {
 			SCOPED_TRACE(i);
 			EXPECT_EQ(shown.list->ItemAt(i)->Height(), PlayListItem::RowHeight());
@@ -495,13 +586,10 @@ TEST(PlayListRowsTest, EveryRowHasTheSameHeightAndHoldsItsGlyphs)
 	for (const char* name : kTallNames) {
 		for (bool selected : {false, true}) {
 			SCOPED_TRACE(std::string(name) + (selected ? " selected" : ""));
-			ListWindow one(0);
+			ListWindow one({"", name, ""});
 			BRect row;
 			rgb_color background;
 			one.window->Locked([&]() {
-				one.list->AddItem(new PlayListItem(0, ""));
-				one.list->AddItem(new PlayListItem(1, name));
-				one.list->AddItem(new PlayListItem(2, ""));
 				if (selected)
 					one.list->Select(1, false);
 				row = one.list->ItemFrame(1);
@@ -567,9 +655,7 @@ TEST(PlayListRowsTest, PartialRedrawsEqualAFreshWindow)
 
 	ListWindow fresh(rows);
 	fresh.window->Locked([&]() {
-		fresh.list->SetQuietSelection(true);
 		fresh.list->Select(selected, false);
-		fresh.list->SetQuietSelection(false);
 		fresh.list->ScrollTo(offset);
 	});
 	fresh.window->Show();

@@ -9,6 +9,7 @@
 #include "TestHost.h"
 #include "Watchdog.h"
 
+#include <PlaylistNotifications.h>
 #include <PluginDescriptor.h>
 #include <PluginInfo.h>
 
@@ -234,6 +235,37 @@ TEST_P(WatcherTest, ClosedWindowIsPrunedAndReplaced)
 	EXPECT_EQ(LiveWindows(playlist).size(), 1u);
 	EXPECT_EQ(playlist->Listeners().size(), 2u);
 	EXPECT_EQ(Watcher()->CountEditors(), 1);
+}
+
+TEST_P(WatcherTest, RequestMeetingTheUsersCloseOpensANewWindow)
+{
+	Create();
+	TestPlaylist* playlist = PlaylistWithEntries();
+	controller.OpenEditor(playlist->PlaylistID());
+	ASSERT_TRUE(SyncApplication());
+	ASSERT_EQ(LiveWindows(playlist).size(), 1u);
+	const BMessenger closing = LiveWindows(playlist)[0];
+
+	// The user closes the window while it is busy, and the host asks for
+	// the playlist's editor before the window has handled the close. This
+	// thread stands in for the application thread, and holds the window
+	// meanwhile as its work would.
+	BLooper* looper = NULL;
+	ASSERT_TRUE(be_app->Lock());
+	ASSERT_TRUE(closing.LockTarget());
+	closing.Target(&looper);
+	ASSERT_EQ(closing.SendMessage(B_QUIT_REQUESTED), B_OK);
+	BMessage request(CONTROLLER_OPEN_EDITOR);
+	request.AddInt32("Playlist", playlist->PlaylistID());
+	Watcher()->MessageReceived(&request);
+	looper->Unlock();
+	be_app->Unlock();
+
+	// The window closes as the user asked, and the request opens another.
+	QM_WAIT_UNTIL(!closing.IsValid());
+	QM_EXPECT_WAIT_UNTIL(LiveWindows(playlist).size() == 1u);
+	ASSERT_TRUE(SyncApplication());
+	EXPECT_EQ(LiveWindows(playlist).size(), 1u);
 }
 
 TEST_P(WatcherTest, WindowAtAReusedAddressIsNotTakenForTheClosedOne)

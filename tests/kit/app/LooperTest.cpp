@@ -104,11 +104,14 @@ TEST(BLooper, EverySendersMessagesArriveOnceAndInOrder)
 				BMessage message('seq ');
 				message.AddInt32("sender", sender);
 				message.AddInt32("index", i);
-				// Half by posting, half through a messenger.
-				if (i % 2)
-					looper->PostMessage(&message);
-				else
-					messenger.SendMessage(&message);
+				// Half by posting, half through a messenger. Six senders
+				// fill the port: a post is then refused and made again,
+				// a send waits for room.
+				if (i % 2) {
+					while (looper->PostMessage(&message) == B_WOULD_BLOCK)
+						std::this_thread::yield();
+				} else
+					ASSERT_EQ(messenger.SendMessage(&message), B_OK);
 			}
 		});
 	}

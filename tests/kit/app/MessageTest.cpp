@@ -1,5 +1,6 @@
 // BMessage: named arrays of typed values, with the platform's error codes.
 
+#include <Looper.h>
 #include <Message.h>
 #include <Messenger.h>
 #include <String.h>
@@ -129,6 +130,76 @@ TEST(BMessage, FailedFindsReportTheReasonAndLeaveTheOutputAlone)
 			    << c.type << " " << f.name << "[" << f.index << "]";
 			EXPECT_TRUE(untouched) << c.type << " " << f.name << "[" << f.index << "]";
 		}
+	}
+}
+
+// The finds that hand out a pointer or a messenger do not leave the caller's
+// old one in place when they fail: it would look like a found value.
+TEST(BMessage, FailedFindsOfPointersAndMessengersClearTheOutput)
+{
+	BMessage message;
+	int32 value = 7;
+	ASSERT_EQ(message.AddData("data", B_RAW_TYPE, &value, sizeof(value)), B_OK);
+	ASSERT_EQ(message.AddPointer("pointer", &value), B_OK);
+	ASSERT_EQ(message.AddMessenger("messenger", BMessenger()), B_OK);
+	void* stale = &message;
+
+	struct Case
+	{
+		const char* what;
+		std::function<status_t(bool* cleared)> find;
+		status_t expected;
+	};
+	const Case cases[] = {
+	    {"FindData of a missing field",
+	     [&](bool* cleared) {
+		     const void* data = stale;
+		     ssize_t size = 0;
+		     status_t status = message.FindData("absent", B_RAW_TYPE, &data, &size);
+		     *cleared = data == NULL;
+		     return status;
+	     },
+	     B_NAME_NOT_FOUND},
+	    {"FindMessenger of a missing field",
+	     [&](bool* cleared) {
+		     BLooper* looper = new BLooper("target");
+		     BMessenger messenger(looper);
+		     const bool wasValid = messenger.IsValid();
+		     status_t status = message.FindMessenger("absent", &messenger);
+		     *cleared = wasValid && !messenger.IsValid();
+		     looper->Quit();
+		     return status;
+	     },
+	     B_NAME_NOT_FOUND},
+	    {"FindPointer of a missing field",
+	     [&](bool* cleared) {
+		     void* pointer = stale;
+		     status_t status = message.FindPointer("absent", &pointer);
+		     *cleared = pointer == NULL;
+		     return status;
+	     },
+	     B_NAME_NOT_FOUND},
+	    {"FindPointer past the end",
+	     [&](bool* cleared) {
+		     void* pointer = stale;
+		     status_t status = message.FindPointer("pointer", 1, &pointer);
+		     *cleared = pointer == NULL;
+		     return status;
+	     },
+	     B_BAD_INDEX},
+	    {"FindPointer with a NULL name",
+	     [&](bool* cleared) {
+		     void* pointer = stale;
+		     status_t status = message.FindPointer(NULL, &pointer);
+		     *cleared = pointer == NULL;
+		     return status;
+	     },
+	     B_BAD_VALUE},
+	};
+	for (const Case& c : cases) {
+		bool cleared = false;
+		EXPECT_EQ(c.find(&cleared), c.expected) << c.what;
+		EXPECT_TRUE(cleared) << c.what;
 	}
 }
 

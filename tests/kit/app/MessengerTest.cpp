@@ -108,7 +108,7 @@ TEST(BMessenger, ConstructionChecksTheHandler)
 	    {"handler with its looper named", handler, looper, B_OK, true},
 	    {"looper's preferred handler", NULL, looper, B_OK, true},
 	    {"the looper itself", looper, NULL, B_OK, true},
-	    {"handler of no looper", &loose, NULL, B_BAD_HANDLER, false},
+	    {"handler of no looper", &loose, NULL, B_MISMATCHED_VALUES, false},
 	    {"handler with the wrong looper", handler, otherLooper, B_MISMATCHED_VALUES, false},
 	    {"nothing", NULL, NULL, B_BAD_VALUE, false},
 	};

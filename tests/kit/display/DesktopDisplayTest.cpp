@@ -329,6 +329,45 @@ TEST_F(DesktopDisplayTest, AScaledWindowIsLargerOnScreenAndItsInputInUnits)
 	EXPECT_EQ(where.y, 42.5f);
 }
 
+// A frame drawn at a lower scale than its window's (the windows' pixel
+// budget ran short) fills the window, enlarged, rather than its corner.
+TEST_F(DesktopDisplayTest, AFrameAtALowerScaleFillsItsWindow)
+{
+	fDisplay->SetScale(2);
+	fWindow = fDisplay->AddWindow(fTarget.Messenger(), "Quillmere lower", RectF{40, 30, 239, 179});
+	fDisplay->SetScale(1);
+	PixelBuffer pixels;
+	pixels.scale = 1;
+	pixels.Resize(200, 150);
+	for (int32 y = 0; y < 150; y++) {
+		for (int32 x = 0; x < 200; x++)
+			pixels.pixels[size_t(y) * 200 + size_t(x)] = x < 100 ? 0xFFC02020u : 0xFF2040C0u;
+	}
+	fDisplay->PresentFrame(fWindow, pixels, RectF{0, 0, 199, 149});
+	fDisplay->ShowWindow(fWindow, true);
+	ASSERT_TRUE(fDisplay->Flush());
+	std::string xid = FindVisibleWindow(fServerName, "Quillmere lower");
+	ASSERT_FALSE(xid.empty());
+	auto pixelAt = [&](int x, int y) {
+		const std::string command = "import -display " + fServerName + " -window " + xid +
+		                            " -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
+		                            " txt:- 2>/dev/null";
+		std::string text;
+		if (FILE* pipe = popen(command.c_str(), "r")) {
+			char buffer[512];
+			while (size_t got = fread(buffer, 1, sizeof(buffer), pipe))
+				text.append(buffer, got);
+			pclose(pipe);
+		}
+		return text;
+	};
+	EXPECT_TRUE(Eventually([&] {
+		return pixelAt(390, 290).find("srgb(32,64,192)") != std::string::npos;
+	})) << pixelAt(390, 290);
+	EXPECT_NE(std::string::npos, pixelAt(190, 10).find("srgb(192,32,32)")) << pixelAt(190, 10);
+	EXPECT_NE(std::string::npos, pixelAt(210, 10).find("srgb(32,64,192)")) << pixelAt(210, 10);
+}
+
 // A window larger than the screen at scale 2 (the editor's 501x601 units
 // are 1002x1202 pixels; Xvfb's screen is 1024x768) opens within it, and the
 // window is told the size it got, in units, as after a resize by the user.

@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -120,6 +123,91 @@ TEST(PngFileTest, FailedWriteKeepsTheOldFile)
 	}
 	EXPECT_EQ(files, 1);
 	std::filesystem::remove_all(folder);
+}
+
+// Only a regular file is ever renamed over: a link is followed and the
+// file it names replaced, the link itself kept; a named pipe, a device node
+// or a folder in the snapshot's place is refused and left as it was.
+TEST(PngFileTest, WritesOnlyOverRegularFiles)
+{
+	namespace fs = std::filesystem;
+	PixelBuffer buffer;
+	buffer.Resize(4, 4);
+	struct Case
+	{
+		const char* what;
+		// Makes what lies at the snapshot's path, in the folder; false
+		// when this run cannot make it.
+		std::function<bool(const std::string& folder, const std::string& path)> make;
+		status_t status;
+		std::string error;
+		// The file that then holds the picture ("" for none).
+		std::string written;
+	};
+	const Case kCases[] = {
+	    {"a link to a file",
+	     [](const std::string& folder, const std::string& path) {
+		     std::ofstream(folder + "/real.png") << "old";
+		     fs::create_symlink("real.png", path);
+		     return true;
+	     },
+	     B_OK, "", "real.png"},
+	    {"a link to a link to nothing yet",
+	     [](const std::string& folder, const std::string& path) {
+		     fs::create_symlink(folder + "/hop", path);
+		     fs::create_symlink("new.png", folder + "/hop");
+		     return true;
+	     },
+	     B_OK, "", "new.png"},
+	    {"a named pipe",
+	     [](const std::string&, const std::string& path) {
+		     return mkfifo(path.c_str(), 0600) == 0;
+	     },
+	     B_NOT_ALLOWED, "not a regular file", ""},
+	    {"a link to a named pipe",
+	     [](const std::string& folder, const std::string& path) {
+		     fs::create_symlink("pipe", path);
+		     return mkfifo((folder + "/pipe").c_str(), 0600) == 0;
+	     },
+	     B_NOT_ALLOWED, "not a regular file", ""},
+	    {"a folder",
+	     [](const std::string&, const std::string& path) { return fs::create_directory(path); },
+	     B_NOT_ALLOWED, "is a folder", ""},
+	    // Making a device node needs root.
+	    {"a device node",
+	     [](const std::string&, const std::string& path) {
+		     return mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+	     },
+	     B_NOT_ALLOWED, "not a regular file", ""},
+	};
+	for (const Case& c : kCases) {
+		SCOPED_TRACE(c.what);
+		std::string folder = TempPath("special");
+		fs::remove_all(folder);
+		fs::create_directories(folder);
+		std::string path = folder + "/snapshot.png";
+		if (!c.make(folder, path)) {
+			std::printf("skipped: cannot make %s here\n", c.what);
+			fs::remove_all(folder);
+			continue;
+		}
+		const fs::file_type before = fs::symlink_status(path).type();
+		std::string error;
+		EXPECT_EQ(c.status, WritePng(buffer, path.c_str(), &error)) << error;
+		EXPECT_EQ(c.error, error);
+		// What lay at the path is still there, of the same kind.
+		EXPECT_EQ(before, fs::symlink_status(path).type());
+		if (!c.written.empty()) {
+			cairo_surface_t* image =
+			    cairo_image_surface_create_from_png((folder + "/" + c.written).c_str());
+			EXPECT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_status(image));
+			cairo_surface_destroy(image);
+		}
+		// No temporary file is left behind.
+		for (const auto& entry : fs::directory_iterator(folder))
+			EXPECT_EQ(std::string::npos, entry.path().string().find(".tmp-")) << entry.path();
+		fs::remove_all(folder);
+	}
 }
 
 } // namespace

@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace kit;
 
@@ -535,5 +537,115 @@ TEST(TextBlendTest, OpaqueTextGivesCairosPixels)
 		for (size_t i = 0; i < drawn.pixels.size(); i++)
 			differing += drawn.pixels[i] != composited.pixels[i];
 		EXPECT_EQ(differing, 0);
+	}
+}
+
+// Paging through hundreds of distinct labels at a high scale keeps the
+// text cache within its budget of bytes, coverage images included: counted
+// by lines and text alone, it kept a thousand images of a row each, over
+// 200 MB at scale 4 and gigabytes at scale 16.
+TEST(HugeTextTest, TheTextCacheIsBoundedByBytesAtEveryScale)
+{
+	for (int32 scale : {1, 4, 16}) {
+		SCOPED_TRACE(scale);
+		PixelBuffer buffer;
+		buffer.scale = scale;
+		buffer.Resize(1000 * scale, 20 * scale);
+		auto canvas = CreateRasterCanvas(buffer);
+		const size_t before = qmtest::AllocatedBytes();
+		size_t most = 0;
+		for (int32 row = 0; row < 600; row++) {
+			std::string label =
+			    "Row " + std::to_string(row) + " of a scale " + std::to_string(scale) + " page: ";
+			while (label.size() < 120)
+				label += "words " + std::to_string(label.size()) + " ";
+			canvas->DrawString(label.c_str(), -1, PointF{3, 14}, FontSpec(), kBlack);
+			most = std::max(most, qmtest::AllocatedBytes());
+		}
+		EXPECT_LT(most, before + (size_t(40) << 20));
+	}
+}
+
+// Coordinates far past any canvas (a scrolled view's, or a hostile one's)
+// draw what of them shows, and nothing outside the clip: cut to the canvas's
+// reach before cairo sees them, a clip edge near 1e30 no longer lets pixels
+// escape, nor does an ellipse that size take seconds.
+TEST(FarCoordinatesTest, DrawWhatShowsWithinTheClip)
+{
+	const float kFar = 1e30f;
+	struct Case
+	{
+		const char* what;
+		RectF clip;
+		std::function<void(Canvas&)> draw;
+		// Dark pixels expected at these, white at those.
+		std::vector<std::pair<int32, int32>> black, white;
+	};
+	const Case kCases[] = {
+	    {"an ellipse holding the canvas",
+	     RectF{0, 10, 63, 20},
+	     [=](Canvas& c) {
+		     c.FillEllipse(RectF{-kFar, -kFar, kFar, kFar}, kBlack);
+	     },
+	     {{0, 10}, {63, 20}, {30, 15}},
+	     {{30, 9}, {30, 21}}},
+	    {"an ellipse beside the canvas",
+	     RectF{0, 0, 63, 47},
+	     [=](Canvas& c) {
+		     c.FillEllipse(RectF{100, -kFar, kFar, kFar}, kBlack);
+	     },
+	     {},
+	     {{63, 20}, {0, 0}}},
+	    {"a clip reaching near 1e30",
+	     RectF{-kFar, 10, kFar, 20},
+	     [=](Canvas& c) {
+		     c.FillEllipse(RectF{-10, -10, 100, 100}, kBlack);
+		     c.FillPolygon(std::vector<PointF>{{-5, -5}, {70, -5}, {70, 60}}.data(), 3, kBlack);
+		     c.StrokeLine(PointF{0, 0}, PointF{63, 47}, kBlack, 3);
+	     },
+	     {{30, 15}},
+	     {{30, 9}, {30, 21}, {60, 5}, {60, 30}}},
+	    // Far, but not so far that a float cannot say where the line is.
+	    {"a line between far points",
+	     RectF{0, 0, 63, 47},
+	     [=](Canvas& c) {
+		     c.StrokeLine(PointF{-1e9, -1e9}, PointF{1e9, 1e9}, kBlack, 1);
+	     },
+	     {{5, 5}, {40, 40}},
+	     {{5, 30}, {40, 10}}},
+	    {"a polygon with far vertices",
+	     RectF{0, 0, 63, 47},
+	     [=](Canvas& c) {
+		     c.FillPolygon(std::vector<PointF>{{0, 0}, {kFar, 0}, {0, kFar}}.data(), 3, kBlack);
+	     },
+	     {{10, 10}, {60, 1}, {1, 45}},
+	     {}},
+	    {"a polygon with a vertex at no place",
+	     RectF{0, 0, 63, 47},
+	     [=](Canvas& c) {
+		     c.FillPolygon(std::vector<PointF>{{0, 0}, {NAN, 5}, {40, 0}, {0, 40}}.data(), 4,
+		                   kBlack);
+		     // The canvas still draws afterwards.
+		     c.FillRect(RectF{60, 40, 63, 47}, kBlack);
+	     },
+	     {{5, 5}, {62, 45}},
+	     {{50, 30}}},
+	};
+	for (const Case& c : kCases) {
+		SCOPED_TRACE(c.what);
+		PixelBuffer buffer;
+		buffer.Resize(64, 48);
+		auto canvas = CreateRasterCanvas(buffer);
+		canvas->FillRect(RectF{0, 0, 63, 47}, kWhite);
+		canvas->SetClip(c.clip);
+		c.draw(*canvas);
+		canvas->Flush();
+		for (const auto& [x, y] : c.black) {
+			const uint32 pixel = buffer.PixelAt(x, y);
+			EXPECT_LT(((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF), 3u * 128)
+			    << x << ", " << y;
+		}
+		for (const auto& [x, y] : c.white)
+			EXPECT_EQ(kWhitePixel, buffer.PixelAt(x, y)) << x << ", " << y;
 	}
 }

@@ -83,6 +83,53 @@ TEST(BLocker, WaitersGetFalseWhenTheLockerIsDeleted)
 	EXPECT_EQ(failed, 3);
 }
 
+// Threads that take the lock at once and threads that wait for it (nested,
+// with and without a timeout) never hold it together, and every release
+// with waiters left wakes one of them: the work all gets done. A plain
+// counter guarded by the lock lets the thread sanitizer check that each
+// holder sees what the previous one wrote.
+TEST(BLocker, ExcludesEveryOtherThreadUnderContention)
+{
+	BLocker locker;
+	const int kThreads = 8;
+	const int kRounds = 20000;
+	int counter = 0;
+	std::atomic<int> inside{0};
+	std::atomic<bool> overlapped{false};
+	std::atomic<int> timedOut{0};
+	std::thread threads[kThreads];
+	for (int t = 0; t < kThreads; t++) {
+		threads[t] = std::thread([&, t] {
+			for (int round = 0; round < kRounds; round++) {
+				if (t % 2 == 0) {
+					if (!locker.Lock())
+						return;
+				} else if (locker.LockWithTimeout(t == 1 ? 1 : 1000000) != B_OK) {
+					timedOut++;
+					continue;
+				}
+				const bool nested = round % 3 == 0;
+				if (nested) {
+					EXPECT_TRUE(locker.Lock());
+				}
+				if (inside.fetch_add(1) != 0)
+					overlapped = true;
+				counter++;
+				inside.fetch_sub(1);
+				if (nested)
+					locker.Unlock();
+				locker.Unlock();
+			}
+		});
+	}
+	for (std::thread& thread : threads)
+		thread.join();
+	EXPECT_FALSE(overlapped);
+	EXPECT_EQ(counter + timedOut, kThreads * kRounds);
+	EXPECT_EQ(locker.CountLockRequests(), 0);
+	EXPECT_EQ(locker.LockingThread(), -1);
+}
+
 TEST(BAutolock, LocksForItsScope)
 {
 	BLocker locker;

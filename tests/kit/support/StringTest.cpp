@@ -120,6 +120,69 @@ TEST(BString, Searching)
 	EXPECT_EQ(string.ByteAt(40), 0);
 }
 
+// Positions and offsets outside the string, answered as the platform's own
+// string class answers them.
+TEST(BString, OutOfRangePositionsAsThePlatform)
+{
+	struct Case
+	{
+		const char* name;
+		const char* start;
+		std::function<void(BString&)> edit;
+		const char* expected;
+	};
+	const Case cases[] = {
+	    {"Insert text at a negative position drops its first bytes", "",
+	     [](BString& s) { s.Insert("INSERTED", -1); }, "NSERTED"},
+	    {"Insert a BString at a negative position", "",
+	     [](BString& s) { s.Insert(BString("INSERTED"), -1); }, "NSERTED"},
+	    {"Insert text with a length at a negative position", "xy",
+	     [](BString& s) { s.Insert("abcdef", 4, -2); }, "cdxy"},
+	    {"Insert more than the text drops it all", "xy", [](BString& s) { s.Insert("ab", -5); },
+	     "xy"},
+	    {"Insert chars at a negative position", "string", [](BString& s) { s.Insert('P', 5, -2); },
+	     "PPPstring"},
+	    {"Insert a string into itself", "string", [](BString& s) { s.Insert(s, 0); }, "string"},
+	    {"Remove from a negative start", "a String", [](BString& s) { s.Remove(-3, 5); }, "ing"},
+	    {"Truncate to a negative length", "abc", [](BString& s) { s.Truncate(-3); }, ""},
+	};
+	for (const Case& c : cases) {
+		BString string(c.start);
+		c.edit(string);
+		EXPECT_STREQ(string.String(), c.expected) << c.name;
+		EXPECT_EQ(string.Length(), int32(strlen(c.expected))) << c.name;
+	}
+}
+
+TEST(BString, SearchOffsetsAsThePlatform)
+{
+	struct Case
+	{
+		const char* name;
+		const char* text;
+		std::function<int32(const BString&)> find;
+		int32 expected;
+	};
+	const Case cases[] = {
+	    {"FindFirst of a BString from a negative offset", "abc",
+	     [](const BString& s) { return s.FindFirst(BString("a"), -1); }, B_ERROR},
+	    {"FindFirst of text from a negative offset", "abc",
+	     [](const BString& s) { return s.FindFirst("a", -1); }, B_ERROR},
+	    {"FindLast of a BString: the match ends by the offset", "abcabcabc",
+	     [](const BString& s) { return s.FindLast(BString("abc"), 7); }, 3},
+	    {"FindLast of text: the match ends by the offset", "1234abc8abc",
+	     [](const BString& s) { return s.FindLast("abc", 10); }, 4},
+	    {"FindLast of text ending exactly at the offset", "abcabc",
+	     [](const BString& s) { return s.FindLast("abc", 6); }, 3},
+	    {"FindLast of a char counts the char at the offset", "abcd abcd",
+	     [](const BString& s) { return s.FindLast('b', 6); }, 6},
+	    {"FindLast of a char before the string", "abcd",
+	     [](const BString& s) { return s.FindLast('a', -1); }, B_ERROR},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(c.find(BString(c.text)), c.expected) << c.name;
+}
+
 TEST(BString, LockBufferWritesInPlace)
 {
 	BString string("ab");

@@ -219,8 +219,8 @@ TEST_F(MediaLibraryTest, EntriesArriveInBatchesNamedByFileThenByTags)
 }
 
 // A playlist file's relative entries are found from its own folder; an entry
-// that is missing is a problem line naming the playlist file, and the rest is
-// added, in the list's order.
+// that is missing is a problem line naming the playlist file and the line,
+// and the rest is added, in the list's order.
 TEST_F(MediaLibraryTest, APlaylistFileWithRelativeAndMissingEntries)
 {
 	WriteTextFile(fFolder.File("lists/mix.m3u"), "#EXTM3U\n"
@@ -237,8 +237,8 @@ TEST_F(MediaLibraryTest, APlaylistFileWithRelativeAndMissingEntries)
 	std::string reply;
 	console.Execute("add " + std::to_string(playlist->ID()) + " " + fFolder.File("lists/mix.m3u"),
 	                &reply);
-	EXPECT_THAT(reply, StartsWith("1 2\nproblem: " + fFolder.File("lists/gone.wav") + ": "));
-	EXPECT_THAT(reply, HasSubstr("mix.m3u"));
+	EXPECT_THAT(reply, StartsWith("1 2\nproblem: " + fFolder.File("lists/mix.m3u") +
+	                              ", line 3: gone.wav: "));
 	EXPECT_THAT(reply, testing::EndsWith("\nok\n"));
 	EXPECT_EQ(3, std::count(reply.begin(), reply.end(), '\n')) << reply;
 

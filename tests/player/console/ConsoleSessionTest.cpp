@@ -137,6 +137,50 @@ TEST(ConsoleSessionTest, AScriptIsAnsweredLineByLineInOrder)
 	close(fds[1]);
 }
 
+// The line limit is exact wherever a read ends: a line of the limit's
+// length is read (a comment here, which gets no reply), one byte more is
+// refused however little more the read that holds its newline brought.
+TEST(ConsoleSessionTest, LinesAtTheLimit)
+{
+	const size_t kMax = ConsoleSession::kMaxLineBytes;
+	const std::string kRefused =
+	    "error: a line is longer than 16777216 bytes; the rest of the input is not read\n";
+	struct Case
+	{
+		const char* what;
+		size_t length; // of the first line, without its newline
+		std::string output;
+		ConsoleSession::End end;
+	};
+	const Case kCases[] = {
+	    {"the limit", kMax, "ok\n", ConsoleSession::kEndOfInput},
+	    {"one byte more", kMax + 1, kRefused, ConsoleSession::kInputError},
+	    {"a read's worth more", kMax + 65535, kRefused, ConsoleSession::kInputError},
+	};
+	for (const Case& c : kCases) {
+		SCOPED_TRACE(c.what);
+		PlayerController controller;
+		Console console(&controller, BMessenger());
+		FILE* input = std::tmpfile();
+		std::string text = "#" + std::string(c.length - 1, 'x') + "\nwait 0\n";
+		ASSERT_EQ(text.size(), std::fwrite(text.data(), 1, text.size(), input));
+		std::fflush(input);
+		std::rewind(input);
+		FILE* output = std::tmpfile();
+		Ending ending;
+		{
+			ConsoleSession session(console, fileno(input), output,
+			                       [&ending](ConsoleSession::End end) { ending.Record(end); });
+			session.Start();
+			ASSERT_TRUE(ending.Wait()) << "watchdog: the session did not end";
+		}
+		EXPECT_EQ(c.end, ending.end);
+		EXPECT_EQ(c.output, ReadAll(output));
+		std::fclose(output);
+		std::fclose(input);
+	}
+}
+
 // Stopping interrupts a read that waits for input and a running `wait`,
 // and the owner is not told of an end it caused itself.
 TEST(ConsoleSessionTest, StopInterruptsReadsAndWaits)

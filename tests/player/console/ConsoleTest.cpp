@@ -132,6 +132,16 @@ TEST_F(ConsoleTest, BadCommandsGetOneErrorLine)
 	    {"entry $P -3 x", "error: a length cannot be negative\n"},
 	    {"entry $P nan x", "error: bad seconds 'nan' (usage: entry P SECONDS NAME)\n"},
 	    {"entry $P 1e999 x", "error: bad seconds '1e999' (usage: entry P SECONDS NAME)\n"},
+	    // An entry counts its frames in 32 bits: 2^32 - 1 at 44.1 kHz.
+	    {"entry $P 200000 b",
+	     "error: a length of at most 97391.548 seconds can be held (an entry counts its frames "
+	     "in 32 bits)\n"},
+	    {"entry $P 1e308 c",
+	     "error: a length of at most 97391.548 seconds can be held (an entry counts its frames "
+	     "in 32 bits)\n"},
+	    {"insert $P 0 97391.549 d",
+	     "error: a length of at most 97391.548 seconds can be held (an entry counts its frames "
+	     "in 32 bits)\n"},
 	    {"insert $P 1 1 x", "error: index 1 is out of range\n"},
 	    {"insert $P -1 1 x", "error: index -1 is out of range\n"},
 	    {"play $P", "error: playlist $P is empty\n"},

@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "AllocatedBytes.h"
+
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -70,10 +72,9 @@ TEST(AudioPaths, PlaylistEntries)
 	EXPECT_THAT(paths.files, ElementsAre(root + "/lists/near.wav", root + "/music/far.flac",
 	                                     root + "/abs.wav", root + "/music/with space.ogg",
 	                                     root + "/music/sub/in.wav", root + "/lists/near.wav"));
-	ASSERT_EQ(paths.problems.size(), 1u);
-	EXPECT_THAT(paths.problems[0], HasSubstr(root + "/lists/missing.wav: "));
-	EXPECT_THAT(paths.problems[0], HasSubstr("mix.m3u8"));
-	EXPECT_EQ(paths.problems[0].find('\n'), std::string::npos);
+	// The missing entry by its line and the name it gives there.
+	EXPECT_THAT(paths.problems,
+	            ElementsAre(list + ", line 8: missing.wav: No such file or directory"));
 }
 
 // Inputs keep their order; a file given by name is taken whatever its
@@ -248,6 +249,62 @@ TEST(AudioPaths, HostilePlaylistLines)
 	AudioPaths paths = CollectAudioPaths({root + "/pipe.m3u"});
 	ASSERT_EQ(paths.problems.size(), 1u);
 	EXPECT_THAT(paths.problems[0], HasSubstr("pipe.m3u: cannot be read: not a regular file"));
+}
+
+// A playlist of thousands of missing names in a folder whose path is
+// thousands of bytes long: the playlist's path is said once, each bad line
+// by its number and name, at most kMaxProblemsPerLoad of them and then how
+// many more; what the problems take stays a small multiple of the
+// playlist's own size, however long the folder's path.
+TEST(AudioPaths, ManyBadLinesInADeepFolder)
+{
+	TempFolder t;
+	fs::path deep = t.Path();
+	for (int level = 0; level < 16; level++)
+		deep /= std::string(230, char('a' + level));
+	fs::create_directories(deep);
+	const std::string list = (deep / "list.m3u").string();
+	ASSERT_GT(list.size(), 3700u);
+	std::string text;
+	const size_t kLines = 20000;
+	for (size_t n = 0; n < kLines; n++)
+		text += "gone " + std::to_string(n) + ".wav\n";
+	WriteTextFile(list, text);
+
+	const size_t before = qmtest::AllocatedBytes();
+	AudioPaths paths = CollectAudioPaths({list});
+	const size_t after = qmtest::AllocatedBytes();
+	const size_t held = after > before ? after - before : 0;
+	EXPECT_TRUE(paths.files.empty());
+	ASSERT_EQ(kMaxProblemsPerLoad + 1, paths.problems.size());
+	EXPECT_EQ(list + ", line 1: gone 0.wav: No such file or directory", paths.problems[0]);
+	EXPECT_EQ("line 2: gone 1.wav: No such file or directory", paths.problems[1]);
+	EXPECT_EQ("and " + std::to_string(kLines - kMaxProblemsPerLoad) + " more",
+	          paths.problems.back());
+	size_t bytes = 0;
+	for (const std::string& problem : paths.problems) {
+		bytes += problem.size();
+		EXPECT_EQ(problem == paths.problems[0], problem.find(list) != std::string::npos);
+	}
+	EXPECT_LT(bytes, 2 * text.size());
+	EXPECT_LT(held, 4 * text.size());
+}
+
+// Bad lines of a playlist listed by another are named with their own
+// playlist; the outer playlist's lines after them name it again.
+TEST(AudioPaths, BadLinesOfNestedPlaylists)
+{
+	TempFolder t;
+	std::string root = t.Path().string();
+	WriteTextFile(t.File("inner.m3u"), "x.wav\ny.wav\n");
+	WriteTextFile(t.File("outer.m3u"), "a.wav\ninner.m3u\nb.wav\nc.wav\n");
+	AudioPaths paths = CollectAudioPaths({root + "/outer.m3u"});
+	EXPECT_THAT(paths.problems,
+	            ElementsAre(root + "/outer.m3u, line 1: a.wav: No such file or directory",
+	                        root + "/inner.m3u, line 1: x.wav: No such file or directory",
+	                        "line 2: y.wav: No such file or directory",
+	                        root + "/outer.m3u, line 3: b.wav: No such file or directory",
+	                        "line 4: c.wav: No such file or directory"));
 }
 
 } // namespace

@@ -223,3 +223,40 @@ TEST(EntryCollatorTest, LargeOrderIsStableAndBytewise)
 	}
 	EXPECT_EQ(StableOrder(keys), EntryCollator::Order(Pointers(keys)));
 }
+
+// Keys that share megabytes before they differ (two names with the same
+// tag of 16 MiB) sort with a bounded stack: the sort goes one pass per 32
+// shared bytes, and none of those passes is a call nested in the last.
+TEST(EntryCollatorTest, KeysSharingMegabytesSortOnABoundedStack)
+{
+	const std::string shared(16 << 20, 'k');
+	struct Case
+	{
+		const char* what;
+		std::vector<std::string> keys;
+	};
+	const Case kCases[] = {
+	    {"two that differ at the end", {shared + "b", shared + "a"}},
+	    {"equal ones keep their order", {shared, "a", shared, shared + "a"}},
+	    {"one a prefix of the other", {shared + shared.substr(0, 100), shared}},
+	};
+	for (const Case& c : kCases) {
+		SCOPED_TRACE(c.what);
+		EXPECT_EQ(StableOrder(c.keys), EntryCollator::Order(Pointers(c.keys)));
+	}
+}
+
+// Two names that share their first 4 MiB, as a sort by name gets them: made
+// into keys by ICU, then ordered, the shorter first.
+TEST(EntryCollatorTest, NamesSharingMegabytesSort)
+{
+	const EntryCollator collator("");
+	const std::string shared(4 << 20, 'n');
+	const std::vector<std::string> names = {shared + " 2", shared + " 10", shared};
+	EXPECT_EQ((std::vector<std::string>{shared, shared + " 2", shared + " 10"}),
+	          Sorted(collator, EntryCollator::kNameKey, names));
+	std::vector<std::string> keys;
+	for (const std::string& name : names)
+		keys.push_back(collator.NameKey(name));
+	EXPECT_EQ((std::vector<uint32>{2, 0, 1}), EntryCollator::Order(Pointers(keys)));
+}

@@ -8,7 +8,11 @@
 #include "PlaylistRegistry.h"
 
 #include <FileInfo.h>
+#include <Looper.h>
+#include <Message.h>
 #include <PlaylistNotifications.h>
+
+#include "Watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -306,6 +311,95 @@ TEST(PlaylistConcurrencyTest, NotificationsFromManyThreadsKeepTheirOrder)
 	playlist->Unlock();
 	EXPECT_EQ(actual, mirrored);
 	NotificationRecorder::QuitRecorder(recorder);
+	PlaylistRegistry::Default().Delete(playlist->ID());
+}
+
+// A listener that takes the playlist's lock for every notification and is
+// slow about it, as a window re-reading a long list is: its port fills
+// while writers hold the lock and go on changing the playlist. No writer
+// may wait for that listener while it holds a lock the listener needs, and
+// every notification still arrives, once and in order.
+class SlowLockingListener : public BLooper
+{
+public:
+	explicit SlowLockingListener(Playlist* playlist) : BLooper("slow listener"), fPlaylist(playlist)
+	{
+		Run();
+	}
+
+	// BHandler hooks
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what != PLAYLIST_ITEMS_ADDED && message->what != PLAYLIST_ITEMS_REMOVED)
+			return;
+		ASSERT_TRUE(fPlaylist->Lock());
+		snooze(300);
+		fPlaylist->Unlock();
+		std::lock_guard<std::mutex> guard(fMutex);
+		if (message->what == PLAYLIST_ITEMS_ADDED) {
+			const std::vector<int32> added = NotificationRecorder::Values(*message, "ID");
+			const std::vector<int32> at = NotificationRecorder::Values(*message, "index");
+			for (size_t i = 0; i < added.size(); i++) {
+				ASSERT_LE(size_t(at[i]), fMirrored.size());
+				fMirrored.insert(fMirrored.begin() + at[i], added[i]);
+			}
+		} else {
+			for (int32 id : NotificationRecorder::Values(*message, "ID")) {
+				auto found = std::find(fMirrored.begin(), fMirrored.end(), id);
+				ASSERT_NE(found, fMirrored.end()) << "removed before it was added: " << id;
+				fMirrored.erase(found);
+			}
+		}
+	}
+
+	std::vector<int32> Mirrored()
+	{
+		std::lock_guard<std::mutex> guard(fMutex);
+		return fMirrored;
+	}
+
+private:
+	Playlist* fPlaylist;
+	std::mutex fMutex;
+	std::vector<int32> fMirrored;
+};
+
+TEST(PlaylistConcurrencyTest, ASlowListenerWithAFullPortHoldsUpNoWriter)
+{
+	PlaylistPtr handle = PlaylistRegistry::Default().Create("slow listener");
+	Playlist* playlist = PlaylistRegistry::Cast(handle);
+	SlowLockingListener* listener = new SlowLockingListener(playlist);
+	ASSERT_TRUE(playlist->Lock());
+	playlist->AddListener(listener);
+	playlist->Unlock();
+
+	// More notifications than the listener's port holds, sent while the
+	// listener waits for the lock the writers hold.
+	std::vector<std::thread> writers;
+	for (int w = 0; w < 4; w++) {
+		writers.emplace_back([playlist, w]() {
+			for (int round = 0; round < 100; round++) {
+				ASSERT_TRUE(playlist->Lock());
+				const std::vector<int32> ids = playlist->AddEntries(
+				    {PlaylistEntrySpec::Virtual("w", 1), PlaylistEntrySpec::Virtual("x", 1)},
+				    round % 3 == 0 ? 0 : -1);
+				if ((round + w) % 2 == 0)
+					playlist->RemoveEntries({ids[0]});
+				playlist->Unlock();
+			}
+		});
+	}
+	for (std::thread& writer : writers)
+		writer.join();
+
+	std::vector<int32> actual;
+	ASSERT_TRUE(playlist->Lock());
+	for (int32 i = 0; i < playlist->CountItems(); i++)
+		actual.push_back(playlist->IDForItemAt(i));
+	playlist->Unlock();
+	QM_EXPECT_WAIT_UNTIL(listener->Mirrored() == actual);
+	ASSERT_TRUE(listener->Lock());
+	listener->Quit();
 	PlaylistRegistry::Default().Delete(playlist->ID());
 }
 

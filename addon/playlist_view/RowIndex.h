@@ -1,13 +1,13 @@
-#ifndef EDITOR_ROW_INDEX_H
-#define EDITOR_ROW_INDEX_H
+#ifndef PLAYLIST_VIEW_ROW_INDEX_H
+#define PLAYLIST_VIEW_ROW_INDEX_H
 
 #include <SupportDefs.h>
 
 #include <vector>
 
-// The entry ID of every row of the editor's list, in row order, and a table
-// that finds the rows carrying an ID without a walk. The window keeps it in
-// step with its list through every addition, removal, emptying and refill,
+// The entry ID of every row of the playlist view, in row order, and a table
+// that finds the rows carrying an ID without a walk. The view keeps it in
+// step with its rows through every addition, removal, emptying and refill,
 // so that a notification naming many IDs costs a lookup per ID rather than
 // a walk per ID.
 //
