@@ -25,7 +25,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -116,19 +115,6 @@ private:
 	bool fReady = false;
 };
 
-// A field of /proc/self/status in megabytes ("VmHWM", "VmRSS").
-double StatusMegabytes(const char* field)
-{
-	std::ifstream status("/proc/self/status");
-	std::string line;
-	const size_t length = std::strlen(field);
-	while (std::getline(status, line)) {
-		if (line.compare(0, length, field) == 0 && line.size() > length && line[length] == ':')
-			return std::stod(line.substr(length + 1)) / 1024.0;
-	}
-	return 0;
-}
-
 // Starts the peak resident memory again from what is resident now.
 void ResetPeakMemory()
 {
@@ -164,7 +150,7 @@ static void BM_LoadPlaylistFile(benchmark::State& state)
 	double growth = 0;
 	for (auto _ : state) {
 		ResetPeakMemory();
-		const double before = StatusMegabytes("VmRSS");
+		const double before = ProcessStatusMegabytes(getpid(), "VmRSS");
 		const bigtime_t start = system_time();
 		// Watches for the first rows on screen: the window holds rows, and
 		// has presented the frame that shows them.
@@ -191,7 +177,7 @@ static void BM_LoadPlaylistFile(benchmark::State& state)
 
 		state.PauseTiming();
 		firstRows += shown > start ? (shown - start) / 1000.0 : 0;
-		growth += StatusMegabytes("VmHWM") - before;
+		growth += ProcessStatusMegabytes(getpid(), "VmHWM") - before;
 		if (!run("clear " + p) || !run("sync"))
 			state.SkipWithError("the window did not answer");
 		state.ResumeTiming();

@@ -25,6 +25,18 @@ std::string PlayerPath()
 
 } // namespace
 
+double ProcessStatusMegabytes(pid_t pid, const char* field)
+{
+	std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+	std::string line;
+	const size_t length = std::strlen(field);
+	while (std::getline(status, line)) {
+		if (line.compare(0, length, field) == 0 && line.size() > length && line[length] == ':')
+			return std::stod(line.substr(length + 1)) / 1024.0;
+	}
+	return 0;
+}
+
 PlayerProcess::~PlayerProcess()
 {
 	Quit();
@@ -110,14 +122,7 @@ bool PlayerProcess::WaitForReplies(int count)
 
 double PlayerProcess::StatusMegabytes(const char* field) const
 {
-	std::ifstream status("/proc/" + std::to_string(fPID) + "/status");
-	std::string line;
-	const size_t length = std::strlen(field);
-	while (std::getline(status, line)) {
-		if (line.compare(0, length, field) == 0 && line.size() > length && line[length] == ':')
-			return std::stod(line.substr(length + 1)) / 1024.0;
-	}
-	return 0;
+	return ProcessStatusMegabytes(fPID, field);
 }
 
 void PlayerProcess::Quit()

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+// A field of /proc/PID/status in megabytes ("VmHWM", "VmRSS"); 0 when
+// there is none.
+double ProcessStatusMegabytes(pid_t pid, const char* field);
+
 class PlayerProcess
 {
 public:
