@@ -70,7 +70,7 @@ Editor::Editor(PlaylistPtr handle)
     : BWindow(kWindowFrame, "Playlist", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0,
               B_CURRENT_WORKSPACE),
       playlist(), list(NULL), runner(NULL), volBar(NULL), progBar(NULL), activationsQueued(0),
-      activationPlaylistID(-1)
+      activationsRefused(0), activationPlaylistID(-1)
 {
 	BView* panel = new BView(Bounds(), "panelView", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
 	panel->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
@@ -169,12 +169,14 @@ void Editor::ActivateForWatcher(const BMessenger& watcher, int32 playlistID)
 {
 	// The request waits its turn behind whatever the window has queued,
 	// the user's close included; the count tells QuitRequested() that one
-	// is still waiting.
-	if (PostMessage(kMsgActivateWindow) != B_OK)
-		return;
+	// is still waiting. A window busy enough to have its port full refuses
+	// the message: the request is then made at its next tick, which comes
+	// after what it has queued too.
 	activationsQueued++;
 	activationWatcher = watcher;
 	activationPlaylistID = playlistID;
+	if (PostMessage(kMsgActivateWindow) != B_OK)
+		activationsRefused++;
 }
 
 bool Editor::QuitRequested()
@@ -184,6 +186,7 @@ bool Editor::QuitRequested()
 	// watcher, which opens a new window for the playlist.
 	if (activationsQueued > 0) {
 		activationsQueued = 0;
+		activationsRefused = 0;
 		BMessage request(CONTROLLER_OPEN_EDITOR);
 		if (request.AddInt32("Playlist", activationPlaylistID) == B_OK)
 			activationWatcher.SendMessage(&request);
@@ -465,6 +468,11 @@ void Editor::_HandlePositionRequest(BMessage* message)
 
 void Editor::_HandleTick()
 {
+	if (activationsRefused > 0) {
+		activationsQueued -= activationsRefused;
+		activationsRefused = 0;
+		Activate(true);
+	}
 	PlaylistLocker locker(playlist);
 	if (!locker.IsLocked())
 		return;

@@ -115,6 +115,8 @@ private:
 	// The watcher's requests for this window not yet handled
 	// (kMsgActivateWindow), who made them, and for which playlist.
 	int32 activationsQueued;
+	// Those among them that a full port refused; the next tick makes them.
+	int32 activationsRefused;
 	BMessenger activationWatcher;
 	int32 activationPlaylistID;
 };

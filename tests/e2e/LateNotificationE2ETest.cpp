@@ -57,9 +57,12 @@ const LateCase kCases[] = {
     {"add, then sort", {"play 2 2"}, {"entry 2 5 Dup", "sort 2"}, "B", "playing"},
     // The user's input meeting the host's change. Rows are 16 high, so y
     // 23 is row 1; the volume bar's band is at y 176 to 190 from x 410, and
-    // x 449 is volume 1.
+    // x 449 is volume 1. The click is on the last entry, so that A plays on
+    // whichever comes first: the removal (the click then asks for an entry
+    // that is gone), or the click (B plays, and when it goes the entry
+    // before it, A, takes over).
     {"click an entry, then the host removes it",
-     {"play 2 1"},
+     {"remove 2 3", "play 2 1"},
      {"click 2 50 23", "remove 2 2"},
      "A",
      "playing"},

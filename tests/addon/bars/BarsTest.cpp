@@ -221,25 +221,48 @@ TEST_F(BarsTest, PressInTheBandSetsTheVolume)
 	Buttons(InBand(bar, 39), 0);
 }
 
+// Both bars share one drag: it goes on outside the view, stays within the
+// bar's range, and ends at the release.
 TEST_F(BarsTest, DragIsClampedToTheBarsRange)
 {
-	VolBar* bar = Open<VolBar>();
-	Buttons(InBand(bar, 39), B_PRIMARY_MOUSE_BUTTON);
-	// Left of the view, then past the band's right end and out of the view.
-	Move(BPoint(-8, InBand(bar, 0).y));
-	Move(BPoint(150, InBand(bar, 0).y + 40));
-	window->Locked([&]() {
-		EXPECT_EQ(bar->CurrentValue(), 2.0f);
-		EXPECT_STREQ(bar->Text(), "Vol: 200%");
-	});
-	EXPECT_EQ(Requests(kMsgVolumeRequest, "vol"), (std::vector<float>{1.0f, 0.0f, 2.0f}));
+	struct Case
+	{
+		const char* what;
+		bool position;
+		float maximum;
+		uint32 code;
+		const char* field;
+	};
+	const Case cases[] = {
+	    {"volume bar", false, 2.0f, kMsgVolumeRequest, "vol"},
+	    {"position bar", true, 245.0f, kMsgPositionRequest, "prog"},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		if (window != nullptr)
+			RecordingWindow::Close(window);
+		BStatusBar* bar = nullptr;
+		if (c.position) {
+			ProgBar* progBar = Open<ProgBar>();
+			window->Locked([&]() { progBar->SetMaxValue(c.maximum); });
+			bar = progBar;
+		} else
+			bar = Open<VolBar>();
+		const float y = InBand(bar, 0).y;
+		Buttons(InBand(bar, 39), B_PRIMARY_MOUSE_BUTTON);
+		// Left of the view, then past the band's right end and out of the view.
+		Move(BPoint(-8, y));
+		Move(BPoint(150, y + 40));
+		window->Locked([&]() { EXPECT_EQ(bar->CurrentValue(), c.maximum); });
+		EXPECT_EQ(Requests(c.code, c.field), (std::vector<float>{c.maximum / 2, 0.0f, c.maximum}));
 
-	// Released: moving over the bar changes nothing any more.
-	Buttons(BPoint(150, InBand(bar, 0).y + 40), 0);
-	Move(InBand(bar, 20));
-	Move(InBand(bar, 60));
-	EXPECT_EQ(Requests(kMsgVolumeRequest, "vol").size(), 3u);
-	window->Locked([&]() { EXPECT_EQ(bar->CurrentValue(), 2.0f); });
+		// Released: moving over the bar changes nothing any more.
+		Buttons(BPoint(150, y + 40), 0);
+		Move(InBand(bar, 20));
+		Move(InBand(bar, 60));
+		EXPECT_EQ(Requests(c.code, c.field).size(), 3u);
+		window->Locked([&]() { EXPECT_EQ(bar->CurrentValue(), c.maximum); });
+	}
 }
 
 TEST_F(BarsTest, PressesThatDoNotCountChangeNothing)

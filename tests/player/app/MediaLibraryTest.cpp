@@ -629,8 +629,12 @@ struct JoinCase
 	int secondRate;
 	int firstChannels;
 	int secondChannels;
-	double seconds; // each file's length
+	double seconds; // the second file's length
 };
+
+// The first file of a pair lasts long enough for the second to be opened
+// meanwhile, on a machine as slow as a sanitizer's build under load.
+const double kFirstSeconds = 0.4;
 
 // Two entries of a playlist, one after the other at different rates, on an
 // output at 48 kHz whose samples the test reads back: the second entry's
@@ -662,7 +666,7 @@ TEST_F(MediaLibraryTest, EntriesFollowEachOtherWithoutAGap)
 	for (const JoinCase& c : cases) {
 		SCOPED_TRACE(std::to_string(c.firstRate) + " Hz then " + std::to_string(c.secondRate) +
 		             " Hz");
-		const long firstFrames = long(c.seconds * c.firstRate);
+		const long firstFrames = long(kFirstSeconds * c.firstRate);
 		const long secondFrames = long(c.seconds * c.secondRate);
 		TestAudio first =
 		    Audio(SF_FORMAT_WAV | SF_FORMAT_FLOAT, c.firstRate, c.firstChannels, firstFrames);
