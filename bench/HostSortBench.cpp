@@ -107,6 +107,7 @@ static void BM_HostSort(benchmark::State& state, SortCase sortCase)
 BENCHMARK_CAPTURE(BM_HostSort, keys_kept, kByNameKeysKept)
     ->Arg(100000)
     ->Arg(250000)
+    ->Arg(1000000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_HostSort, all_renamed, kByNameAllRenamed)

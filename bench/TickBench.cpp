@@ -2,6 +2,7 @@
 // nothing happens.
 
 #include "EditorSession.h"
+#include "PlayerProcess.h"
 
 #include "Editor.h"
 #include "Playlist.h"
@@ -15,7 +16,6 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <csignal>
 #include <ctime>
 #include <fstream>
 #include <memory>
@@ -25,8 +25,6 @@
 #include <vector>
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -151,41 +149,69 @@ static void BM_IdleWindows(benchmark::State& state)
 	state.counters["cpu_percent"] = wall > 0 ? 100 * cpu / wall : 0;
 	state.counters["redraws"] = static_cast<double>(CountUpdates(sessions) - updatesBefore);
 }
-BENCHMARK(BM_IdleWindows)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleWindows)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
 
 namespace {
 
-// The player next to this program: bin/quillmere-player.
-std::string PlayerPath()
+// What every thread of a process has used so far: the time it ran, in
+// seconds, from the scheduler's own accounting (nanoseconds, unlike the
+// clock ticks of /proc/PID/stat, which sample), and its context switches
+// (each wait ended is one: a thread that wakes ten times a second switches
+// about ten times a second).
+struct ProcessUse
 {
-	char self[4096];
-	const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-	if (length <= 0)
-		return "quillmere-player";
-	std::string path(self, size_t(length));
-	return path.substr(0, path.rfind('/') + 1) + "quillmere-player";
-}
+	double seconds = 0;
+	double switches = 0;
+};
 
-// The time every thread of a process has run so far, in seconds, from the
-// scheduler's own accounting (nanoseconds, unlike the clock ticks of
-// /proc/PID/stat, which sample).
-double ProcessRunSeconds(pid_t pid)
+ProcessUse ProcessUsed(pid_t pid)
 {
+	ProcessUse use;
 	const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
 	DIR* folder = opendir(tasks.c_str());
 	if (folder == NULL)
-		return 0;
-	double seconds = 0;
+		return use;
 	while (dirent* task = readdir(folder)) {
 		if (task->d_name[0] == '.')
 			continue;
-		std::ifstream stat(tasks + "/" + task->d_name + "/schedstat");
+		const std::string path = tasks + "/" + task->d_name;
+		std::ifstream stat(path + "/schedstat");
 		double nanoseconds = 0;
 		if (stat >> nanoseconds)
-			seconds += nanoseconds / 1e9;
+			use.seconds += nanoseconds / 1e9;
+		std::ifstream status(path + "/status");
+		std::string line;
+		while (std::getline(status, line)) {
+			if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+			    line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+				use.switches += std::stod(line.substr(line.find(':') + 1));
+			}
+		}
 	}
 	closedir(folder);
-	return seconds;
+	return use;
+}
+
+// The process's CPU share and context switches a second over `idle`, into
+// the state's cpu_percent and switches_per_second.
+void MeasureIdle(benchmark::State& state, pid_t pid, bigtime_t idle)
+{
+	ProcessUse used;
+	double wall = 0;
+	for (auto _ : state) {
+		const ProcessUse start = ProcessUsed(pid);
+		const double wallStart = WallSeconds();
+		snooze(idle);
+		const ProcessUse end = ProcessUsed(pid);
+		used.seconds += end.seconds - start.seconds;
+		used.switches += end.switches - start.switches;
+		wall += WallSeconds() - wallStart;
+		state.SetIterationTime(WallSeconds() - wallStart);
+	}
+	state.counters["cpu_percent"] = wall > 0 ? 100 * used.seconds / wall : 0;
+	state.counters["switches_per_second"] = wall > 0 ? used.switches / wall : 0;
+	if (used.seconds <= 0)
+		state.SkipWithError("the process did not run");
 }
 
 } // namespace
@@ -193,28 +219,12 @@ double ProcessRunSeconds(pid_t pid)
 // The real player (bin/quillmere-player, headless) with ten editor windows,
 // each on a playlist of its own, left alone for five seconds. cpu_percent:
 // the CPU time of all the player's threads over the wall time, in percent
-// of one core.
+// of one core; switches_per_second: their context switches a second (ten
+// windows that each wake once a tick, and the timer thread, make 110).
 static void BM_PlayerIdleWindows(benchmark::State& state)
 {
-	int input[2];
-	if (pipe(input) != 0) {
-		state.SkipWithError("no pipe");
-		return;
-	}
-	const std::string player = PlayerPath();
-	const pid_t pid = fork();
-	if (pid == 0) {
-		dup2(input[0], STDIN_FILENO);
-		const int null = open("/dev/null", O_WRONLY);
-		dup2(null, STDOUT_FILENO);
-		dup2(null, STDERR_FILENO);
-		close(input[1]);
-		execl(player.c_str(), player.c_str(), "--headless", static_cast<char*>(NULL));
-		_exit(127);
-	}
-	close(input[0]);
 	// The player opens an editor on its first playlist; nine more follow.
-	std::string script = "sync\n";
+	std::string script;
 	for (int i = 2; i <= 10; i++) {
 		script += "new Idle " + std::to_string(i) + "\n";
 		for (int n = 0; n < 3; n++)
@@ -222,54 +232,33 @@ static void BM_PlayerIdleWindows(benchmark::State& state)
 		script += "edit " + std::to_string(i) + "\n";
 	}
 	script += "sync\n";
-	const bool written = write(input[1], script.data(), script.size()) == ssize_t(script.size());
-	// The windows open and their bars come in step with the player.
-	snooze(2000000);
-
-	double cpu = 0;
-	double wall = 0;
-	for (auto _ : state) {
-		const double cpuStart = ProcessRunSeconds(pid);
-		const double wallStart = WallSeconds();
-		snooze(5000000);
-		cpu += ProcessRunSeconds(pid) - cpuStart;
-		wall += WallSeconds() - wallStart;
-		state.SetIterationTime(WallSeconds() - wallStart);
+	PlayerProcess player;
+	std::string error;
+	if (!player.Start({}, &error) || !player.Send(script) || !player.WaitForReplies(9 * 5 + 1)) {
+		state.SkipWithError(error.empty() ? "the player did not answer" : error.c_str());
+		return;
 	}
-	if (!written || cpu <= 0)
-		state.SkipWithError("the player did not run");
-	state.counters["cpu_percent"] = wall > 0 ? 100 * cpu / wall : 0;
-
-	const char quit[] = "quit\n";
-	if (write(input[1], quit, sizeof(quit) - 1) < 0)
-		kill(pid, SIGTERM);
-	close(input[1]);
-	int status = 0;
-	waitpid(pid, &status, 0);
+	// The bars come in step with the player.
+	snooze(2000000);
+	MeasureIdle(state, player.ID(), 5000000);
 }
-BENCHMARK(BM_PlayerIdleWindows)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_PlayerIdleWindows)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 namespace {
 
 const int kIdleThreads = 10;
 const bigtime_t kIdleTick = 100000;
 
-// This process's CPU time over five seconds, in percent of one core, into
-// the state's cpu_percent (as in BM_PlayerIdleWindows).
+// This process's CPU share and switches over five seconds, as in
+// BM_PlayerIdleWindows.
 void MeasureOwnIdle(benchmark::State& state)
 {
 	snooze(300000);
-	double cpu = 0;
-	double wall = 0;
-	for (auto _ : state) {
-		const double cpuStart = ProcessRunSeconds(getpid());
-		const double wallStart = WallSeconds();
-		snooze(5000000);
-		cpu += ProcessRunSeconds(getpid()) - cpuStart;
-		wall += WallSeconds() - wallStart;
-		state.SetIterationTime(WallSeconds() - wallStart);
-	}
-	state.counters["cpu_percent"] = wall > 0 ? 100 * cpu / wall : 0;
+	MeasureIdle(state, getpid(), 5000000);
 }
 
 } // namespace
@@ -322,7 +311,7 @@ static void BM_IdleFloor(benchmark::State& state)
 	for (std::thread& thread : threads)
 		thread.join();
 }
-BENCHMARK(BM_IdleFloor)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleFloor)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
 
 // The lowest floor of all for ten threads that each wake ten times a
 // second: each sleeps until its own next tick on the same 0.1 s grid, so
@@ -345,4 +334,8 @@ static void BM_IdleFloorOwnTimers(benchmark::State& state)
 	for (std::thread& thread : threads)
 		thread.join();
 }
-BENCHMARK(BM_IdleFloorOwnTimers)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleFloorOwnTimers)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);

@@ -21,6 +21,8 @@ PACKAGES=(
 # runs the editor benchmarks' work on.
 BENCH_PACKAGES=(
   qtbase5-dev
+  # The chart of the figures (SVG).
+  gnuplot-nox
 )
 [ "${1:-}" = bench ] && PACKAGES+=("${BENCH_PACKAGES[@]}")
 

@@ -197,7 +197,7 @@ static void BM_DrawVisibleList(benchmark::State& state)
 }
 
 #define QM_QT_BENCHMARK(name)                                                                      \
-	BENCHMARK(name)->Arg(1000)->Arg(10000)->Arg(100000)->UseRealTime()->Unit(                      \
+	BENCHMARK(name)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->UseRealTime()->Unit(        \
 	    benchmark::kMillisecond)
 
 QM_QT_BENCHMARK(BM_Populate);

@@ -72,6 +72,26 @@ std::string Format(const char* format, double value)
 	return text;
 }
 
+// The SECONDS NAME of `entry` and `insert`, as a virtual entry.
+bool ReadVirtualEntry(ConsoleLine& line, PlaylistEntrySpec* spec)
+{
+	double seconds;
+	std::string name;
+	if (!line.NextDouble(&seconds, "seconds") || !line.Rest(&name, "name"))
+		return false;
+	if (seconds < 0)
+		return line.Fail("a length cannot be negative");
+	// Held within what an entry's 32-bit frame count can say, rather than
+	// cut to it without a word.
+	const double longest = PlaylistEntrySpec::MaxVirtualSeconds();
+	if (!(seconds <= longest))
+		return line.Fail("a length of at most " +
+		                 Format("%.3f", std::floor(longest * 1000) / 1000) +
+		                 " seconds can be held (an entry counts its frames in 32 bits)");
+	*spec = PlaylistEntrySpec::Virtual(name, seconds);
+	return true;
+}
+
 // How long `sync` waits for one looper before it reports it as stuck.
 const bigtime_t kSyncTimeout = 20000000;
 
@@ -93,9 +113,70 @@ Console::Console(PlayerController* controller, const BMessenger& application)
 	_AddPlaybackCommands();
 }
 
-void Console::AddCommand(const std::string& name, const std::string& usage, Command command)
+void Console::AddCommand(const std::string& name, const std::string& usage, Command command,
+                         Kind kind)
 {
-	fCommands[name] = {usage, std::move(command)};
+	fCommands[name] = {usage, std::move(command), kind};
+}
+
+bool Console::TakesInBatch(const std::string& text) const
+{
+	ConsoleLine line(text);
+	std::string name;
+	if (!line.Next(&name) || name[0] == '#')
+		return true;
+	auto found = fCommands.find(name);
+	// An unknown command is answered at once, without waiting either.
+	return found == fCommands.end() ? name != "quit" : found->second.kind == kNeedsNoWindow;
+}
+
+void Console::ExecuteBatch(const std::vector<std::string>& lines, std::string* reply)
+{
+	reply->clear();
+	std::string one;
+	for (size_t i = 0; i < lines.size();) {
+		if (size_t taken = _AppendEntryRun(lines, i, reply)) {
+			i += taken;
+			continue;
+		}
+		Execute(lines[i++], &one);
+		*reply += one;
+	}
+}
+
+size_t Console::_AppendEntryRun(const std::vector<std::string>& lines, size_t first,
+                                std::string* reply)
+{
+	// The lines are read as `entry` reads them; the run ends at the first
+	// line that is not a well-formed `entry` for the same playlist, which is
+	// then run on its own (and answers its own error).
+	int32 playlistID = -1;
+	std::vector<PlaylistEntrySpec> specs;
+	for (size_t i = first; i < lines.size(); i++) {
+		ConsoleLine line(lines[i]);
+		std::string name;
+		int32 id;
+		PlaylistEntrySpec spec;
+		if (!line.Next(&name) || name != "entry" || !line.NextInt32(&id, "playlist") ||
+		    (i > first && id != playlistID) || !ReadVirtualEntry(line, &spec)) {
+			break;
+		}
+		playlistID = id;
+		specs.push_back(std::move(spec));
+	}
+	if (specs.size() < 2)
+		return 0;
+	PlaylistPtr handle = PlaylistRegistry::Default().Find(playlistID);
+	std::vector<int32> ids;
+	{
+		PlaylistLocker locker(handle);
+		if (!locker.IsLocked())
+			return 0;
+		ids = PlaylistRegistry::Cast(handle)->AddEntries(specs);
+	}
+	for (int32 id : ids)
+		*reply += std::to_string(id) + "\nok\n";
+	return ids.size();
 }
 
 Console::Outcome Console::Execute(const std::string& text, std::string* reply)
@@ -171,36 +252,43 @@ void Console::_StartLoad(const PlaylistPtr& playlist, const std::string& path, F
 void Console::_AddPlaylistCommands()
 {
 	using namespace std::placeholders;
-	AddCommand("playlists", "playlists", std::bind(&Console::_Playlists, this, _1, _2));
-	AddCommand("new", "new", std::bind(&Console::_New, this, _1, _2));
-	AddCommand("delete", "delete P", std::bind(&Console::_Delete, this, _1, _2));
-	AddCommand("list", "list P", std::bind(&Console::_List, this, _1, _2));
+	AddCommand("playlists", "playlists", std::bind(&Console::_Playlists, this, _1, _2),
+	           kNeedsNoWindow);
+	AddCommand("new", "new", std::bind(&Console::_New, this, _1, _2), kNeedsNoWindow);
+	AddCommand("delete", "delete P", std::bind(&Console::_Delete, this, _1, _2), kNeedsNoWindow);
+	AddCommand("list", "list P", std::bind(&Console::_List, this, _1, _2), kNeedsNoWindow);
 	AddCommand("add", "add P PATH", std::bind(&Console::_Add, this, _1, _2));
-	AddCommand("entry", "entry P SECONDS NAME", std::bind(&Console::_Entry, this, _1, _2));
-	AddCommand("insert", "insert P INDEX SECONDS NAME", std::bind(&Console::_Insert, this, _1, _2));
-	AddCommand("remove", "remove P ID...", std::bind(&Console::_Remove, this, _1, _2));
-	AddCommand("rename", "rename P ID NAME", std::bind(&Console::_Rename, this, _1, _2));
-	AddCommand("clear", "clear P", std::bind(&Console::_Clear, this, _1, _2));
-	AddCommand("sort", "sort P", std::bind(&Console::_Sort, this, _1, _2));
-	AddCommand("sort-path", "sort-path P", std::bind(&Console::_SortPath, this, _1, _2));
-	AddCommand("shuffle", "shuffle P", std::bind(&Console::_Shuffle, this, _1, _2));
+	AddCommand("entry", "entry P SECONDS NAME", std::bind(&Console::_Entry, this, _1, _2),
+	           kNeedsNoWindow);
+	AddCommand("insert", "insert P INDEX SECONDS NAME", std::bind(&Console::_Insert, this, _1, _2),
+	           kNeedsNoWindow);
+	AddCommand("remove", "remove P ID...", std::bind(&Console::_Remove, this, _1, _2),
+	           kNeedsNoWindow);
+	AddCommand("rename", "rename P ID NAME", std::bind(&Console::_Rename, this, _1, _2),
+	           kNeedsNoWindow);
+	AddCommand("clear", "clear P", std::bind(&Console::_Clear, this, _1, _2), kNeedsNoWindow);
+	AddCommand("sort", "sort P", std::bind(&Console::_Sort, this, _1, _2), kNeedsNoWindow);
+	AddCommand("sort-path", "sort-path P", std::bind(&Console::_SortPath, this, _1, _2),
+	           kNeedsNoWindow);
+	AddCommand("shuffle", "shuffle P", std::bind(&Console::_Shuffle, this, _1, _2), kNeedsNoWindow);
 	AddCommand("edit", "edit P", std::bind(&Console::_Edit, this, _1, _2));
 	AddCommand("wait", "wait SECONDS", std::bind(&Console::_Wait, this, _1, _2));
 	AddCommand("wait-files", "wait-files", std::bind(&Console::_WaitFiles, this, _1, _2));
 	AddCommand("sync", "sync", std::bind(&Console::_Sync, this, _1, _2));
 	AddCommand("unload", "unload", std::bind(&Console::_Unload, this, _1, _2));
-	AddCommand("help", "help", std::bind(&Console::_Help, this, _1, _2));
+	AddCommand("help", "help", std::bind(&Console::_Help, this, _1, _2), kNeedsNoWindow);
 }
 
 void Console::_AddPlaybackCommands()
 {
 	using namespace std::placeholders;
-	AddCommand("play", "play P [ID]", std::bind(&Console::_Play, this, _1, _2));
-	AddCommand("pause", "pause P", std::bind(&Console::_Pause, this, _1, _2));
-	AddCommand("next", "next P", std::bind(&Console::_Next, this, _1, _2));
-	AddCommand("prev", "prev P", std::bind(&Console::_Prev, this, _1, _2));
-	AddCommand("seek", "seek P SECONDS", std::bind(&Console::_Seek, this, _1, _2));
-	AddCommand("volume", "volume P VALUE", std::bind(&Console::_Volume, this, _1, _2));
+	AddCommand("play", "play P [ID]", std::bind(&Console::_Play, this, _1, _2), kNeedsNoWindow);
+	AddCommand("pause", "pause P", std::bind(&Console::_Pause, this, _1, _2), kNeedsNoWindow);
+	AddCommand("next", "next P", std::bind(&Console::_Next, this, _1, _2), kNeedsNoWindow);
+	AddCommand("prev", "prev P", std::bind(&Console::_Prev, this, _1, _2), kNeedsNoWindow);
+	AddCommand("seek", "seek P SECONDS", std::bind(&Console::_Seek, this, _1, _2), kNeedsNoWindow);
+	AddCommand("volume", "volume P VALUE", std::bind(&Console::_Volume, this, _1, _2),
+	           kNeedsNoWindow);
 }
 
 bool Console::_Playlists(ConsoleLine& line, std::string* output)
@@ -326,21 +414,10 @@ bool Console::_AddVirtual(ConsoleLine& line, int32 index, std::string* output)
 		if (index < 0 || index > playlist->CountItems())
 			return line.Fail("index " + std::to_string(index) + " is out of range");
 	}
-	double seconds;
-	std::string name;
-	if (!line.NextDouble(&seconds, "seconds") || !line.Rest(&name, "name"))
+	PlaylistEntrySpec spec;
+	if (!ReadVirtualEntry(line, &spec))
 		return false;
-	if (seconds < 0)
-		return line.Fail("a length cannot be negative");
-	// Held within what an entry's 32-bit frame count can say, rather than
-	// cut to it without a word.
-	const double longest = PlaylistEntrySpec::MaxVirtualSeconds();
-	if (!(seconds <= longest))
-		return line.Fail("a length of at most " +
-		                 Format("%.3f", std::floor(longest * 1000) / 1000) +
-		                 " seconds can be held (an entry counts its frames in 32 bits)");
-	std::vector<int32> ids =
-	    playlist->AddEntries({PlaylistEntrySpec::Virtual(name, seconds)}, index);
+	std::vector<int32> ids = playlist->AddEntries({spec}, index);
 	*output += std::to_string(ids.front()) + "\n";
 	return true;
 }

@@ -58,7 +58,17 @@ public:
 	// error).
 	Console(PlayerController* controller, const BMessenger& application);
 
-	void AddCommand(const std::string& name, const std::string& usage, Command command);
+	// How a command may be run. kNeedsNoWindow: it works on the player's own
+	// state and waits for no window, application or load, so that a run of
+	// such lines already read may be taken as one batch (ExecuteBatch).
+	enum Kind
+	{
+		kNeedsNoWindow,
+		kWaits
+	};
+
+	void AddCommand(const std::string& name, const std::string& usage, Command command,
+	                Kind kind = kWaits);
 	void SetFileLoader(FileLoader loader) { fLoader = std::move(loader); }
 
 	// Starts adding a path's files to the playlist as `add` does, without
@@ -71,6 +81,14 @@ public:
 	// newline, in *reply. Blank lines and lines starting with '#' are not
 	// commands and give no reply.
 	Outcome Execute(const std::string& line, std::string* reply);
+	// True when the line may join a batch: a command that needs no window,
+	// a blank line or a comment.
+	bool TakesInBatch(const std::string& line) const;
+	// Runs lines that each TakesInBatch, in order, and leaves their replies
+	// one after the other in *reply, each exactly as Execute gives it. A run
+	// of `entry` lines on one playlist is appended in one go, so that a
+	// window on it is told once about the whole run.
+	void ExecuteBatch(const std::vector<std::string>& lines, std::string* reply);
 	// Ends a running `wait`, `wait-files` or `add` now, and every later one
 	// at once.
 	void Interrupt();
@@ -80,7 +98,14 @@ private:
 	{
 		std::string usage;
 		Command command;
+		Kind kind;
 	};
+
+	// Appends the run of `entry` lines for one playlist that starts at
+	// lines[first], and leaves their replies in *reply; returns how many
+	// lines it took (0 when lines[first] does not start such a run, or the
+	// playlist is gone: the line is then run on its own).
+	size_t _AppendEntryRun(const std::vector<std::string>& lines, size_t first, std::string* reply);
 
 	void _AddPlaylistCommands();
 	void _AddPlaybackCommands();

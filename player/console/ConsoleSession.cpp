@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 ConsoleSession::ConsoleSession(Console& console, int fd, FILE* output,
                                std::function<void(End)> ended)
@@ -46,25 +48,47 @@ void ConsoleSession::Stop()
 void ConsoleSession::_Run()
 {
 	std::string line;
+	bool haveLine = false; // line was read and is still to be run
+	std::vector<std::string> batch;
+	std::string reply;
 	End end = kEndOfInput;
 	while (true) {
-		if (!_ReadLine(&line)) {
+		if (!haveLine && !_ReadLine(&line)) {
 			end = !fInputError.empty() ? kInputError : fEndOfInput ? kEndOfInput : kStopped;
 			break;
 		}
-		std::string reply;
-		Console::Outcome outcome = fConsole.Execute(line, &reply);
-		if (fBeforeReply)
-			fBeforeReply();
-		std::fwrite(reply.data(), 1, reply.size(), fOutput);
-		std::fflush(fOutput);
-		if (outcome == Console::kQuit) {
-			end = kQuitCommand;
-			break;
+		haveLine = false;
+		if (!fConsole.TakesInBatch(line)) {
+			Console::Outcome outcome = fConsole.Execute(line, &reply);
+			_Reply(reply);
+			if (outcome == Console::kQuit) {
+				end = kQuitCommand;
+				break;
+			}
+			continue;
 		}
+		batch.clear();
+		batch.push_back(std::exchange(line, std::string()));
+		while (batch.size() < kMaxBatchLines && _ReadyLine(&line)) {
+			if (!fConsole.TakesInBatch(line)) {
+				haveLine = true;
+				break;
+			}
+			batch.push_back(std::exchange(line, std::string()));
+		}
+		fConsole.ExecuteBatch(batch, &reply);
+		_Reply(reply);
 	}
 	if (end != kStopped && fEnded)
 		fEnded(end);
+}
+
+void ConsoleSession::_Reply(const std::string& reply)
+{
+	if (fBeforeReply)
+		fBeforeReply();
+	std::fwrite(reply.data(), 1, reply.size(), fOutput);
+	std::fflush(fOutput);
 }
 
 bool ConsoleSession::_TakeLine(size_t end, size_t skip, std::string* line)
@@ -88,9 +112,7 @@ bool ConsoleSession::_TakeLine(size_t end, size_t skip, std::string* line)
 bool ConsoleSession::_RefuseLongLine()
 {
 	fInputError = "a line is longer than " + std::to_string(kMaxLineBytes) + " bytes";
-	std::string reply = "error: " + fInputError + "; the rest of the input is not read\n";
-	std::fwrite(reply.data(), 1, reply.size(), fOutput);
-	std::fflush(fOutput);
+	_Reply("error: " + fInputError + "; the rest of the input is not read\n");
 	return false;
 }
 
@@ -133,6 +155,38 @@ bool ConsoleSession::_ReadLine(std::string* line)
 			fInputError = std::strerror(errno);
 			return false;
 		}
+		if (got == 0)
+			fEndOfInput = true;
+		else
+			fBuffer.append(chunk, size_t(got));
+	}
+}
+
+bool ConsoleSession::_ReadyLine(std::string* line)
+{
+	while (true) {
+		size_t newline = fBuffer.find('\n', fScanned);
+		if (newline != std::string::npos) {
+			// A line too long is refused by _ReadLine.
+			if (newline - fStart > kMaxLineBytes)
+				return false;
+			return _TakeLine(newline, 1, line);
+		}
+		fScanned = fBuffer.size();
+		if (fEndOfInput) {
+			if (fStart == fBuffer.size())
+				return false;
+			return _TakeLine(fBuffer.size(), 0, line);
+		}
+		if (fBuffer.size() - fStart > kMaxLineBytes)
+			return false;
+		pollfd input = {fInput, POLLIN, 0};
+		if (poll(&input, 1, 0) <= 0 || (input.revents & (POLLIN | POLLHUP)) == 0)
+			return false;
+		char chunk[65536];
+		ssize_t got = read(fInput, chunk, sizeof(chunk));
+		if (got < 0)
+			return false;
 		if (got == 0)
 			fEndOfInput = true;
 		else

@@ -9,9 +9,14 @@
 class Console;
 
 // Feeds a console from a file descriptor (standard input or a script) on a
-// thread of its own, one line at a time, and writes each reply, flushed, to
-// an output stream. It ends at `quit` or at the end of the input, and tells
-// its owner which.
+// thread of its own and writes each reply, flushed, to an output stream. A
+// line that waits for something (`sync`, `wait`, a window command) is run
+// on its own and answered before the next is read. Lines that need no
+// window and are already there to read (a script, a paste) are run as one
+// batch of up to kMaxBatchLines (Console::ExecuteBatch) and their replies
+// written together, in order, one reply for each line; typed lines arrive
+// one at a time and are answered one at a time. It ends at `quit` or at the
+// end of the input, and tells its owner which.
 //
 // Threads: Start and Stop are called by the owner's thread; the callback
 // runs on the session thread. Stop interrupts a pending read or `wait`.
@@ -32,6 +37,8 @@ public:
 	// and ends the input (a script of /dev/zero would otherwise grow the
 	// buffer without end).
 	static constexpr size_t kMaxLineBytes = 16 * 1024 * 1024;
+	// The most lines run as one batch.
+	static constexpr size_t kMaxBatchLines = 4096;
 
 	// The session reads fd but does not close it.
 	ConsoleSession(Console& console, int fd, FILE* output, std::function<void(End)> ended);
@@ -52,8 +59,14 @@ public:
 
 private:
 	void _Run();
+	// Writes a reply and flushes it.
+	void _Reply(const std::string& reply);
 	// False at the end of the input, on an error, or when stopped.
 	bool _ReadLine(std::string* line);
+	// The next line when it can be had without waiting for input: false
+	// when none is there yet (the end, an error or a stop is then left to
+	// _ReadLine).
+	bool _ReadyLine(std::string* line);
 	// The line from fStart to end, then skip bytes (its newline) passed over.
 	bool _TakeLine(size_t end, size_t skip, std::string* line);
 	// Answers a line longer than kMaxLineBytes and ends the input: false.

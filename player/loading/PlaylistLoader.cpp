@@ -10,7 +10,6 @@
 
 #include <PlaylistLocker.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,9 +29,7 @@ PlaylistEntrySpec EntryFor(const ScannedFile& file)
 	entry.frameCount =
 	    uint32(std::min<int64_t>(file.info.frames, std::numeric_limits<uint32>::max()));
 	entry.channels = file.info.channels;
-	struct stat status;
-	if (::stat(file.path.c_str(), &status) == 0)
-		entry.size = status.st_size;
+	entry.size = file.info.fileBytes;
 	entry.isFile = true;
 	return entry;
 }
@@ -99,8 +96,14 @@ struct PlaylistLoader::Job
 	Done done;
 	LoadProgress progress;
 	FileLoadResult result;
-	bool abandoned = false;      // the playlist went
-	bool listingStopped = false; // the path's files were not all listed
+	bool abandoned = false; // the playlist went
+	// Set by the listing, read once it has ended (at the last batch): what
+	// it found wrong, what it skipped, and whether the path's files were
+	// not all listed.
+	std::vector<std::string> listingProblems;
+	std::vector<std::string> listingSkipped;
+	std::string listingSkippedSummary;
+	bool listingStopped = false;
 };
 
 PlaylistLoader::PlaylistLoader(FILE* progress, size_t batchSize,
@@ -124,18 +127,21 @@ void PlaylistLoader::Load(const PlaylistPtr& playlist, const std::string& path, 
 	{
 		// Held across Enqueue, so that the job's first batch finds it.
 		std::lock_guard<std::mutex> lock(fLock);
-		// Listed on the worker, before its first batch.
-		uint64_t id = fScanner.EnqueueListed([job](const std::function<bool()>& abandoned) {
-			AudioPaths paths =
-			    CollectAudioPaths({job->path}, abandoned, kMaxEntriesPerLoad, &NaturalOrder);
-			job->result.problems = std::move(paths.problems);
-			for (const SkippedPath& skipped : paths.skipped)
-				job->result.skipped.push_back(skipped.path +
-				                              ": skipped: " + SkipReasonText(skipped.reason));
-			job->result.skippedSummary = SkippedSummary(paths.skipped);
-			job->listingStopped = paths.stopped;
-			return std::move(paths.files);
-		});
+		// Listed on a thread of the scanner's while the first files are
+		// read; what the listing found is kept apart until the job's last
+		// batch, which comes once the listing has ended.
+		uint64_t id =
+		    fScanner.EnqueueStreamed([job](const std::function<bool()>& abandoned,
+		                                   const std::function<void(std::string path)>& found) {
+			    AudioPaths paths = CollectAudioPaths({job->path}, abandoned, kMaxEntriesPerLoad,
+			                                         &NaturalOrder, found);
+			    job->listingProblems = std::move(paths.problems);
+			    for (const SkippedPath& skipped : paths.skipped)
+				    job->listingSkipped.push_back(skipped.path +
+				                                  ": skipped: " + SkipReasonText(skipped.reason));
+			    job->listingSkippedSummary = SkippedSummary(paths.skipped);
+			    job->listingStopped = paths.stopped;
+		    });
 		if (id != 0) {
 			fJobs[id] = job;
 			return;
@@ -183,10 +189,16 @@ void PlaylistLoader::_HandleBatch(const AudioScanBatch& batch)
 		job->abandoned = true;
 		fScanner.Cancel(batch.job);
 	}
-	bool complete = !job->abandoned && !job->listingStopped && batch.read == batch.found;
+	bool complete =
+	    !job->abandoned && (!batch.last || !job->listingStopped) && batch.read == batch.found;
 	job->progress.Update(batch.read, batch.found, batch.last, LoadProgress::Clock::now(),
 	                     !complete);
 	if (batch.last) {
+		// The listing's problems come first, as they were found first.
+		job->result.problems.insert(job->result.problems.begin(), job->listingProblems.begin(),
+		                            job->listingProblems.end());
+		job->result.skipped = std::move(job->listingSkipped);
+		job->result.skippedSummary = std::move(job->listingSkippedSummary);
 		job->result.complete = complete;
 		_Finish(*job);
 	}

@@ -45,9 +45,12 @@ AudioFileInfo ReadAudioFileInfo(const std::string& path, std::string* error)
 {
 	AudioFileInfo info;
 	SF_INFO sfInfo = {};
-	SNDFILE* file = OpenSndfile(path, &sfInfo, error);
+	// Closed (sf_close) before the source goes.
+	SndfileHeadSource source;
+	SNDFILE* file = OpenSndfileHeader(path, &sfInfo, error, &source);
 	if (file == nullptr)
 		return info;
+	info.fileBytes = source.FileSize();
 
 	if (sfInfo.samplerate <= 0 || sfInfo.channels <= 0) {
 		sf_close(file);

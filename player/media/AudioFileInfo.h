@@ -16,6 +16,7 @@ struct AudioFileInfo
 	std::string encodingName; // encoding as libsndfile names it, "Signed 16 bit PCM"
 	std::string title;        // tag, trimmed; empty when absent
 	std::string artist;       // tag, trimmed; empty when absent
+	int64_t fileBytes = 0;    // the file's size when it was read
 
 	// Length in seconds: frames divided by the rate (0 when either is unknown).
 	double Seconds() const;

@@ -189,8 +189,9 @@ struct Listing
 class Collector
 {
 public:
-	Collector(const std::function<bool()>& stopped, size_t maxEntries, const NameOrder& order)
-	    : fStopped(stopped), fMaxEntries(maxEntries), fOrder(order)
+	Collector(const std::function<bool()>& stopped, size_t maxEntries, const NameOrder& order,
+	          const std::function<void(std::string path)>& found)
+	    : fStopped(stopped), fMaxEntries(maxEntries), fOrder(order), fFound(found)
 	{
 	}
 
@@ -227,9 +228,13 @@ private:
 	// A folder or playlist that is being expanded already is reported once.
 	void ReportLoop(const std::string& canonical, const std::string& problem);
 
+	// A file found: into result.files, or to fFound when set.
+	void AddFile(std::string path);
+
 	const std::function<bool()>& fStopped;
 	const size_t fMaxEntries;
 	const NameOrder& fOrder;
+	const std::function<void(std::string path)>& fFound;
 	size_t fEntries = 0;
 	bool fEnded = false;
 	// Canonical paths of the playlists being expanded right now.
@@ -311,6 +316,14 @@ bool Collector::Step(const std::string& path)
 	return true;
 }
 
+void Collector::AddFile(std::string path)
+{
+	if (fFound)
+		fFound(std::move(path));
+	else
+		result.files.push_back(std::move(path));
+}
+
 void Collector::ReportLoop(const std::string& canonical, const std::string& problem)
 {
 	if (fLoopsReported.insert(canonical).second)
@@ -336,7 +349,7 @@ void Collector::AddInput(const std::string& path, int depth, const Listing* list
 	else if (IsPlaylistFileName(path))
 		AddPlaylist(path, depth);
 	else
-		result.files.push_back(path);
+		AddFile(path);
 }
 
 void Collector::WalkFolder(const fs::path& folder, int depth)
@@ -433,7 +446,7 @@ void Collector::AddFolder(const fs::path& folder, int depth)
 		else if (!IsAudioFileName(child.string()))
 			Skip(child, kSkippedNotAudio);
 		else
-			result.files.push_back(child.string());
+			AddFile(child.string());
 	}
 	fEnclosing.erase(id);
 }
@@ -586,9 +599,10 @@ std::string SkippedSummary(const std::vector<SkippedPath>& skipped)
 
 AudioPaths CollectAudioPaths(const std::vector<std::string>& inputs,
                              const std::function<bool()>& stopped, size_t maxEntries,
-                             const NameOrder& order)
+                             const NameOrder& order,
+                             const std::function<void(std::string path)>& found)
 {
-	Collector collector(stopped, maxEntries, order);
+	Collector collector(stopped, maxEntries, order, found);
 	for (const std::string& input : inputs)
 		collector.AddInput(input, 0);
 	collector.Finish();

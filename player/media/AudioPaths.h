@@ -80,10 +80,14 @@ const size_t kMaxProblemsPerLoad = 100;
 // stopped, when given, is asked at every step; once it answers true the walk
 // ends at once with what it has (result.stopped). maxEntries bounds the walk
 // (see kMaxEntriesPerLoad).
+// found, when given, is handed each file as it is found, in the same order,
+// instead of result.files (a long playlist file's first files can then be
+// read while the rest is listed).
 AudioPaths CollectAudioPaths(const std::vector<std::string>& inputs,
                              const std::function<bool()>& stopped = nullptr,
                              size_t maxEntries = kMaxEntriesPerLoad,
-                             const NameOrder& order = nullptr);
+                             const NameOrder& order = nullptr,
+                             const std::function<void(std::string path)>& found = nullptr);
 
 // True when the name ends in an extension of a format libsndfile reads
 // (case-insensitive): wav, flac, ogg, oga, opus, aiff, mp3, ...

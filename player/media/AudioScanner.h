@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -35,7 +36,9 @@ struct AudioScanBatch
 	bool last = false; // the job is complete (or was abandoned by Stop)
 };
 
-// Reads the headers and tags of lists of audio files on one worker thread, so
+// Reads the headers and tags of lists of audio files on one worker thread
+// (with up to three helper threads that read a few files each alongside it,
+// the results in order all the same), so
 // that a host can list the files at once (from CollectAudioPaths), or have the
 // worker list them, and fill in names, rates and lengths as they come.
 //
@@ -74,6 +77,16 @@ public:
 	using FileLister =
 	    std::function<std::vector<std::string>(const std::function<bool()>& abandoned)>;
 	uint64_t EnqueueListed(FileLister list);
+	// The same for a listing that hands out each file as it finds it (a
+	// playlist file of a million lines): it runs on a thread of its own while
+	// the worker reads what it has found so far, so that the first files are
+	// read at once; found waits while the files listed and not yet read are
+	// kMaxStreamedAhead, so memory stays bounded. A batch's `found` is the
+	// count listed so far.
+	using FileStreamer = std::function<void(const std::function<bool()>& abandoned,
+	                                        const std::function<void(std::string path)>& found)>;
+	uint64_t EnqueueStreamed(FileStreamer list);
+	static constexpr size_t kMaxStreamedAhead = 65536;
 
 	// Abandons one job: a queued one is passed over and the one being read ends
 	// after the file it is reading; either way its last batch is delivered,
@@ -97,8 +110,17 @@ private:
 	{
 		uint64_t id;
 		std::vector<std::string> files;
-		FileLister list; // gives the files when set
+		FileLister list;       // gives the files when set
+		FileStreamer streamer; // hands them out, on a thread of its own, when set
 	};
+	// Where a job's files come from, in order.
+	class Feed;
+	// The threads that read a round of files together with the worker.
+	class Readers;
+	// Reads the files whose paths are set, in parallel; a file left unread
+	// because the job was abandoned meanwhile has no info and no problem.
+	// Returns how many files from the first were read.
+	size_t _ReadRound(uint64_t job, std::vector<ScannedFile>& files);
 
 	uint64_t _Enqueue(Job job);
 	void _Run();
@@ -119,6 +141,7 @@ private:
 	std::set<uint64_t> fCancelled; // queued or running jobs that Cancel ended
 	bool fStop = false;
 	uint64_t fNextJob = 1;
+	std::unique_ptr<Readers> fReaders;
 	std::thread fWorker;
 };
 

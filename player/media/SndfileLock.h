@@ -3,6 +3,7 @@
 
 #include <sndfile.h>
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -27,5 +28,47 @@ std::mutex& SndfileOpenMutex();
 // *size, when given, gets the file's size in bytes.
 SNDFILE* OpenSndfile(const std::string& path, SF_INFO* info, std::string* error,
                      int64_t* size = nullptr);
+
+// The bytes libsndfile reads of a file opened for its header and tags
+// (OpenSndfileHeader). libsndfile parses a header in many small reads and
+// seeks, each a system call on a descriptor; here the file's first
+// kHeadBytes are read at once and served from memory, and what lies beyond
+// them is read with pread. Owns the descriptor; keep it until sf_close of
+// the file opened on it. Used by one thread at a time.
+class SndfileHeadSource
+{
+public:
+	static constexpr sf_count_t kHeadBytes = 64 * 1024;
+
+	SndfileHeadSource() = default;
+	~SndfileHeadSource();
+	SndfileHeadSource(const SndfileHeadSource&) = delete;
+	SndfileHeadSource& operator=(const SndfileHeadSource&) = delete;
+
+	// The file's size when it was opened.
+	int64_t FileSize() const { return fSize; }
+
+private:
+	friend SNDFILE* OpenSndfileHeader(const std::string& path, SF_INFO* info, std::string* error,
+	                                  SndfileHeadSource* source);
+
+	// libsndfile's virtual I/O.
+	static sf_count_t _Length(void* source);
+	static sf_count_t _Seek(sf_count_t offset, int whence, void* source);
+	static sf_count_t _Read(void* buffer, sf_count_t count, void* source);
+	static sf_count_t _Write(const void* buffer, sf_count_t count, void* source);
+	static sf_count_t _Tell(void* source);
+
+	int fFD = -1;
+	sf_count_t fSize = 0;
+	sf_count_t fPosition = 0;
+	std::string fHead;
+};
+
+// As OpenSndfile (the same checks, the same memory of refused files), for
+// reading a file's header and tags rather than its audio: through source,
+// which the caller keeps until it has closed the file.
+SNDFILE* OpenSndfileHeader(const std::string& path, SF_INFO* info, std::string* error,
+                           SndfileHeadSource* source);
 
 #endif

@@ -1,5 +1,6 @@
 #include "Playlist.h"
 
+#include "Disposer.h"
 #include "OutsideText.h"
 
 #include <FileInfo.h>
@@ -488,7 +489,12 @@ void Playlist::_Release()
 	for (const std::unique_ptr<BMessage>& message : pending)
 		fListeners.Send(message.get());
 	sending.unlock();
-	// The removed entries are freed here, with no lock held.
+	// Removed entries, and the notifications that named them, are freed on
+	// the disposer's thread; the rest here, with no lock held.
+	if (!removed.empty()) {
+		Disposer::Default().Dispose(std::move(removed));
+		Disposer::Default().Dispose(std::move(pending));
+	}
 }
 
 // Makes the entry current and loads it, keeping the transport's state (a
@@ -525,20 +531,27 @@ void Playlist::_ReorderBy(EntryCollator::KeyKind kind)
 	if (!locker.IsLocked())
 		return;
 
-	// The keys that entries do not have yet, made in one batch.
+	// Every entry's key, and the keys that entries do not have yet, made in
+	// one batch. One pass visits each entry once: after a shuffle the
+	// entries lie in no order in memory, and each visit is a cache miss, so
+	// the entries ahead are fetched meanwhile.
 	const bool byName = kind == EntryCollator::kNameKey;
+	const size_t count = fEntries.size();
+	const size_t kAhead = 8;
 	std::vector<std::pair<const std::string*, std::string*>> missing;
-	for (const Listed& listed : fEntries) {
-		PlaylistEntry* entry = listed.entry.get();
+	std::vector<const std::string*> keys(count);
+	for (size_t i = 0; i < count; i++) {
+		if (i + kAhead < count) {
+			const PlaylistEntry* ahead = fEntries[i + kAhead].entry.get();
+			__builtin_prefetch(byName ? &ahead->nameKey : &ahead->pathKey);
+		}
+		PlaylistEntry* entry = fEntries[i].entry.get();
 		std::string& key = byName ? entry->nameKey : entry->pathKey;
 		if (key.empty())
 			missing.emplace_back(byName ? &entry->name : &entry->path, &key);
+		keys[i] = &key;
 	}
 	EntryCollator::ForUser().MakeKeys(kind, missing);
-
-	std::vector<const std::string*> keys(fEntries.size());
-	for (size_t i = 0; i < fEntries.size(); i++)
-		keys[i] = byName ? &fEntries[i].entry->nameKey : &fEntries[i].entry->pathKey;
 	const std::vector<uint32> order = EntryCollator::Order(keys);
 
 	std::vector<Listed> sorted(fEntries.size());

@@ -455,4 +455,30 @@ TEST(ListViewLargeTest, HandlesOneHundredThousandRows)
 	EXPECT_EQ(list.seen, (std::vector<int32>{count - 1}));
 }
 
+// Coordinates are floats, exact for whole numbers up to 2^24: rows of 16
+// pixels keep exact frames and points up to 1,048,576 rows (2^24 pixels),
+// the last row's last pixel included.
+TEST(ListViewLargeTest, SixteenPixelRowsAreExactUpTo1048576Rows)
+{
+	const int32 count = 1 << 20;
+	BListView list(BRect(0, 0, 199, 99), "list");
+	std::vector<std::unique_ptr<TallItem>> items;
+	items.reserve(count);
+	BList added;
+	for (int32 i = 0; i < count; i++) {
+		items.emplace_back(new TallItem("", 16));
+		added.AddItem(items.back().get());
+	}
+	ASSERT_TRUE(list.AddList(&added));
+	for (int32 row : {0, count / 2 + 1, count - 2, count - 1}) {
+		SCOPED_TRACE(row);
+		const float top = float(row) * 16;
+		EXPECT_EQ(list.ItemFrame(row), BRect(0, top, 199, top + 15));
+		EXPECT_EQ(list.IndexOf(BPoint(0, top)), row);
+		EXPECT_EQ(list.IndexOf(BPoint(0, top + 15)), row);
+	}
+	EXPECT_EQ(list.IndexOf(BPoint(0, float(count) * 16)), -1);
+	list.MakeEmpty();
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "Console.h"
 #include "KeyNames.h"
 #include "PlayerController.h"
+#include "PlaylistRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,53 @@ TEST(ConsoleSessionTest, RunsEveryLineUpToTheEndOfInput)
 		std::fclose(output);
 		close(fds[0]);
 	}
+}
+
+// A script that is all there to read is taken in batches: every line still
+// gets its own reply, in order, with a waiting command (`wait`) between
+// batches and a batch longer than the most lines one batch takes.
+TEST(ConsoleSessionTest, AScriptIsAnsweredLineByLineInOrder)
+{
+	PlayerController controller;
+	Console console(&controller, BMessenger());
+	std::string reply;
+	console.Execute("new", &reply);
+	const std::string p = std::to_string(std::stoi(reply));
+	const int32 kLines = int32(ConsoleSession::kMaxBatchLines) + 10;
+	std::string input, expected;
+	for (int32 n = 1; n <= kLines; n++) {
+		input += "entry " + p + " 1 Song " + std::to_string(n) + "\n";
+		expected += std::to_string(n) + "\nok\n";
+		if (n == 3) {
+			input += "wait 0\nbogus\n";
+			expected += "ok\nerror: unknown command 'bogus'\n";
+		}
+	}
+	input += "remove " + p + " 2\nlist " + p + " extra\nquit\nentry " + p + " 1 After\n";
+	expected += "ok\nerror: too many arguments (usage: list P)\nok\n";
+
+	int fds[2];
+	ASSERT_EQ(0, pipe(fds));
+	FILE* output = std::tmpfile();
+	Ending ending;
+	{
+		ConsoleSession session(console, fds[0], output,
+		                       [&ending](ConsoleSession::End end) { ending.Record(end); });
+		session.Start();
+		// Written while the session reads, so that lines arrive in pieces.
+		ASSERT_EQ(ssize_t(input.size()), write(fds[1], input.data(), input.size()));
+		ASSERT_TRUE(ending.Wait()) << "watchdog: the session did not end";
+	}
+	EXPECT_EQ(ConsoleSession::kQuitCommand, ending.end);
+	EXPECT_EQ(expected, ReadAll(output));
+	console.Execute("list " + p, &reply);
+	EXPECT_EQ(std::string::npos, reply.find("After"));
+	EXPECT_EQ(std::string::npos, reply.find(" 2 1.000 Song 2\n"));
+	EXPECT_NE(std::string::npos, reply.find("Song " + std::to_string(kLines) + "\n"));
+	PlaylistRegistry::Default().Delete(std::stoi(p));
+	std::fclose(output);
+	close(fds[0]);
+	close(fds[1]);
 }
 
 // The line limit is exact wherever a read ends: a line of the limit's

@@ -223,4 +223,84 @@ TEST_F(ConsoleTest, HelpListsTheCommands)
 		EXPECT_NE(std::string::npos, help.find(usage)) << usage;
 }
 
+// A batch answers every line exactly as the line alone would be answered,
+// in order: a run of `entry` lines is appended in one go, and a line that
+// breaks the run (malformed, another playlist, another command) gets its
+// own reply where it stands.
+TEST_F(ConsoleTest, ABatchAnswersEachLineAsItsOwnCommand)
+{
+	const std::vector<Step> steps = {
+	    {"entry $P 5 Alpha", "1\nok\n"},
+	    {"entry $P 6   Bravo two ", "2\nok\n"},
+	    {"", ""},
+	    {"# not a command", ""},
+	    {"entry $P 7", "error: missing name (usage: entry P SECONDS NAME)\n"},
+	    {"entry $P -1 Minus", "error: a length cannot be negative\n"},
+	    {"entry $P 8 Charlie", "3\nok\n"},
+	    {"entry $P 9 Delta", "4\nok\n"},
+	    {"entry 987654 1 Nowhere", "error: no playlist 987654\n"},
+	    {"entry 987654 1 Nowhere", "error: no playlist 987654\n"},
+	    {"entry $P 10 Echo", "5\nok\n"},
+	    {"rename $P 1 Alpha two", "ok\n"},
+	    {"bogus", "error: unknown command 'bogus'\n"},
+	    {"remove $P 4", "ok\n"},
+	    {"entry $P 11 Foxtrot", "6\nok\n"},
+	    {"entry $P 12 Golf", "7\nok\n"},
+	    {"list $P", "* 0 1 5.000 Alpha two\n"
+	                "  1 2 6.000 Bravo two\n"
+	                "  2 3 8.000 Charlie\n"
+	                "  3 5 10.000 Echo\n"
+	                "  4 6 11.000 Foxtrot\n"
+	                "  5 7 12.000 Golf\n"
+	                "state stopped position 0.000 volume 1.000\nok\n"},
+	};
+	std::vector<std::string> lines;
+	std::string expected;
+	for (const Step& step : steps) {
+		EXPECT_TRUE(fConsole.TakesInBatch(Substitute(step.command))) << step.command;
+		lines.push_back(Substitute(step.command));
+		expected += Substitute(step.reply);
+	}
+	std::string reply;
+	fConsole.ExecuteBatch(lines, &reply);
+	EXPECT_EQ(expected, reply);
+}
+
+// Only what waits for nothing is batched: a command that waits for a
+// window, the application or a load, and quit, run on their own.
+TEST_F(ConsoleTest, CommandsThatWaitAreNotBatched)
+{
+	for (const char* line :
+	     {"sync", "wait 0", "wait-files", "add $P x.wav", "edit $P", "unload", "quit", "  quit"}) {
+		EXPECT_FALSE(fConsole.TakesInBatch(Substitute(line))) << line;
+	}
+}
+
+// A run of `entry` lines reaches a listener as one entries-added
+// notification carrying every new entry in order.
+TEST_F(ConsoleTest, ARunOfEntriesIsOneNotification)
+{
+	NotificationRecorder* recorder = NotificationRecorder::Start();
+	PlaylistPtr handle = PlaylistRegistry::Default().Find(fPlaylist);
+	ASSERT_TRUE(handle->Lock());
+	PlaylistRegistry::Cast(handle)->AddListener(recorder);
+	handle->Unlock();
+
+	std::string reply;
+	fConsole.ExecuteBatch({Substitute("entry $P 1 one"), Substitute("entry $P 2 two"),
+	                       Substitute("entry $P 3 three")},
+	                      &reply);
+	EXPECT_EQ("1\nok\n2\nok\n3\nok\n", reply);
+	// The first entry also becomes the current one, which is told apart.
+	std::vector<BMessage> messages;
+	for (const BMessage& message : recorder->Drain()) {
+		if (message.what == PLAYLIST_ITEMS_ADDED)
+			messages.push_back(message);
+	}
+	ASSERT_EQ(1u, messages.size());
+	EXPECT_EQ((std::vector<int32>{1, 2, 3}), NotificationRecorder::Values(messages[0], "ID"));
+	EXPECT_EQ((std::vector<int32>{0, 1, 2}), NotificationRecorder::Values(messages[0], "index"));
+	NotificationRecorder::QuitRecorder(recorder);
+}
+
 } // namespace

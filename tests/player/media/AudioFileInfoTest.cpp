@@ -207,6 +207,38 @@ TEST(AudioFileInfo, BlankTagsAreAbsent)
 	EXPECT_EQ(AudioDisplayName(path, info), "Padded");
 }
 
+// The header is read from the file's first bytes at once, and what lies
+// past them where it is: a WAV file whose data and title come after a large
+// chunk to be skipped is read whole, with its size.
+TEST(AudioFileInfo, HeaderPastTheFirstBytesIsRead)
+{
+	auto u32 = [](uint32_t v) {
+		return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+	};
+	auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+	const std::string format =
+	    u16(1) + u16(1) + u32(8000) + u32(16000) + u16(2) + u16(16); // PCM, mono, 8 kHz
+	const std::string junk(100000, '\0');
+	const std::string data(2 * 441, '\0');
+	const std::string title = "Far Title";
+	const std::string name = "INAM" + u32(uint32_t(title.size() + 1)) + title + '\0' + '\0';
+	const std::string list = "LIST" + u32(uint32_t(4 + name.size())) + "INFO" + name;
+	const std::string body = "WAVEfmt " + u32(uint32_t(format.size())) + format + "JUNK" +
+	                         u32(uint32_t(junk.size())) + junk + "data" +
+	                         u32(uint32_t(data.size())) + data + list;
+	TempFolder folder;
+	const std::string path = folder.File("far.wav");
+	WriteTextFile(path, "RIFF" + u32(uint32_t(body.size())) + body);
+
+	std::string error;
+	AudioFileInfo info = ReadAudioFileInfo(path, &error);
+	ASSERT_TRUE(info.valid) << error;
+	EXPECT_EQ(info.frames, 441);
+	EXPECT_EQ(info.sampleRate, 8000);
+	EXPECT_EQ(info.title, title);
+	EXPECT_EQ(info.fileBytes, int64_t(8 + body.size()));
+}
+
 struct NameCase
 {
 	const char* path;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -183,6 +184,93 @@ TEST(AudioScanner, FilesListedOnTheWorker)
 	std::lock_guard<std::mutex> guard(recorder.lock);
 	EXPECT_EQ(recorder.threads.count(lister), 1u);
 	EXPECT_NE(lister, std::this_thread::get_id());
+}
+
+// A streamed job's files are read while the listing still runs: a batch
+// arrives before the listing has ended, every file comes once and in the
+// order listed, `found` counts what was listed so far, and the last batch
+// has every file.
+TEST(AudioScanner, StreamedFilesAreReadWhileListing)
+{
+	TempFolder t;
+	std::string a = t.File("a.wav");
+	ASSERT_TRUE(WriteTestAudio(a, ShortWav()));
+	const std::string missing = t.File("missing.wav");
+	Recorder recorder;
+	std::mutex gateLock;
+	std::condition_variable gate;
+	bool batchSeen = false;
+	AudioScanner scanner(
+	    [&](const AudioScanBatch& batch) {
+		    recorder.Callback()(batch);
+		    std::lock_guard<std::mutex> guard(gateLock);
+		    batchSeen = true;
+		    gate.notify_all();
+	    },
+	    16, std::chrono::hours(1));
+	bool listingWaited = false;
+	uint64_t job = scanner.EnqueueStreamed([&](const std::function<bool()>&,
+	                                           const std::function<void(std::string)>& found) {
+		for (int i = 0; i < 40; i++)
+			found(i == 20 ? missing : a);
+		// The listing goes on only once the first files were handed on.
+		std::unique_lock<std::mutex> guard(gateLock);
+		listingWaited = gate.wait_for(guard, std::chrono::seconds(10), [&] { return batchSeen; });
+		guard.unlock();
+		for (int i = 0; i < 10; i++)
+			found(a);
+	});
+	scanner.WaitIdle();
+	EXPECT_TRUE(listingWaited) << "no batch came while the listing ran";
+
+	std::vector<AudioScanBatch> batches = recorder.Of(job);
+	ASSERT_GE(batches.size(), 2u);
+	EXPECT_GE(batches[0].found, 16u);
+	EXPECT_LT(batches[0].found, 50u);
+	size_t next = 0;
+	for (const AudioScanBatch& batch : batches) {
+		EXPECT_LE(batch.files.size(), 16u);
+		for (const ScannedFile& file : batch.files) {
+			EXPECT_EQ(file.index, next);
+			EXPECT_EQ(file.info.valid, next != 20) << next;
+			next++;
+		}
+	}
+	EXPECT_EQ(next, 50u);
+	EXPECT_TRUE(batches.back().last);
+	EXPECT_EQ(batches.back().found, 50u);
+	EXPECT_EQ(batches.back().read, 50u);
+}
+
+// Stopping ends a streamed job whose listing is still running, and waits
+// for the listing: the listing sees itself abandoned, and the job's last
+// batch comes with what was read.
+TEST(AudioScanner, StopEndsAStreamedListing)
+{
+	TempFolder t;
+	std::string a = t.File("a.wav");
+	ASSERT_TRUE(WriteTestAudio(a, ShortWav()));
+	Recorder recorder;
+	std::atomic<bool> listingEnded{false};
+	uint64_t job;
+	{
+		AudioScanner scanner(recorder.Callback(), 4);
+		job = scanner.EnqueueStreamed([&](const std::function<bool()>& abandoned,
+		                                  const std::function<void(std::string)>& found) {
+			// A listing without end, but for the stop.
+			while (!abandoned())
+				found(a);
+			listingEnded = true;
+		});
+		ASSERT_TRUE(WaitUntil([&] { return !recorder.Of(job).empty(); }));
+		scanner.Stop();
+		scanner.Shutdown();
+		EXPECT_TRUE(listingEnded);
+	}
+	std::vector<AudioScanBatch> batches = recorder.Of(job);
+	ASSERT_FALSE(batches.empty());
+	EXPECT_TRUE(batches.back().last);
+	EXPECT_LE(batches.back().read, batches.back().found);
 }
 
 // Stop abandons a long job at the next file: the job's last batch comes with
