@@ -31,8 +31,9 @@ public:
 	// BApplication hooks
 	void ReadyToRun() override
 	{
-		readyCount++;
+		// The thread first: a test that sees the count may read it at once.
 		readyThread = find_thread(NULL);
+		readyCount++;
 	}
 
 	// BHandler hooks
