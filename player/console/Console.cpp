@@ -73,7 +73,7 @@ std::string Format(const char* format, double value)
 }
 
 // The SECONDS NAME of `entry` and `insert`, as a virtual entry.
-bool ReadVirtualEntry(ConsoleLine& line, PlaylistEntrySpec* spec)
+bool ReadVirtualEntry(ConsoleLine& line, PlaylistEntrySpec* entry)
 {
 	double seconds;
 	std::string name;
@@ -88,7 +88,7 @@ bool ReadVirtualEntry(ConsoleLine& line, PlaylistEntrySpec* spec)
 		return line.Fail("a length of at most " +
 		                 Format("%.3f", std::floor(longest * 1000) / 1000) +
 		                 " seconds can be held (an entry counts its frames in 32 bits)");
-	*spec = PlaylistEntrySpec::Virtual(name, seconds);
+	*entry = PlaylistEntrySpec::Virtual(name, seconds);
 	return true;
 }
 
@@ -156,13 +156,13 @@ size_t Console::_AppendEntryRun(const std::vector<std::string>& lines, size_t fi
 		ConsoleLine line(lines[i]);
 		std::string name;
 		int32 id;
-		PlaylistEntrySpec spec;
+		PlaylistEntrySpec entry;
 		if (!line.Next(&name) || name != "entry" || !line.NextInt32(&id, "playlist") ||
-		    (i > first && id != playlistID) || !ReadVirtualEntry(line, &spec)) {
+		    (i > first && id != playlistID) || !ReadVirtualEntry(line, &entry)) {
 			break;
 		}
 		playlistID = id;
-		specs.push_back(std::move(spec));
+		specs.push_back(std::move(entry));
 	}
 	if (specs.size() < 2)
 		return 0;
@@ -414,10 +414,10 @@ bool Console::_AddVirtual(ConsoleLine& line, int32 index, std::string* output)
 		if (index < 0 || index > playlist->CountItems())
 			return line.Fail("index " + std::to_string(index) + " is out of range");
 	}
-	PlaylistEntrySpec spec;
-	if (!ReadVirtualEntry(line, &spec))
+	PlaylistEntrySpec entry;
+	if (!ReadVirtualEntry(line, &entry))
 		return false;
-	std::vector<int32> ids = playlist->AddEntries({spec}, index);
+	std::vector<int32> ids = playlist->AddEntries({entry}, index);
 	*output += std::to_string(ids.front()) + "\n";
 	return true;
 }
