@@ -122,6 +122,21 @@ TEST(FilesE2ETest, QuittingWhileFilesLoad)
 
 // What a folder holds that is not audio is one line per load; --verbose
 // names each of them as well.
+// What the player says on standard error when given PATH, with or without
+// --verbose, once it has read it and quit.
+std::string LoadAndQuit(const std::string& path, bool verbose)
+{
+	PlayerProcess player;
+	std::vector<std::string> extra = {path};
+	if (verbose)
+		extra.insert(extra.begin(), "--verbose");
+	EXPECT_TRUE(player.StartHeadless(PlayerProcess::TestAddOnsDir("none"), extra));
+	EXPECT_EQ("ok", player.Command("wait-files"));
+	EXPECT_EQ("ok", player.Command("quit"));
+	EXPECT_EQ(0, player.WaitForExit());
+	return player.ErrorOutput();
+}
+
 TEST(FilesE2ETest, SkippedFilesAreCountedAndNamedWhenVerbose)
 {
 	TempFolder folder;
@@ -130,15 +145,7 @@ TEST(FilesE2ETest, SkippedFilesAreCountedAndNamedWhenVerbose)
 	WriteTextFile(album + "/notes.txt", "not audio");
 	for (bool verbose : {false, true}) {
 		SCOPED_TRACE(verbose ? "verbose" : "quiet");
-		PlayerProcess player;
-		std::vector<std::string> extra = {album};
-		if (verbose)
-			extra.insert(extra.begin(), "--verbose");
-		ASSERT_TRUE(player.StartHeadless(PlayerProcess::TestAddOnsDir("none"), extra));
-		EXPECT_EQ("ok", player.Command("wait-files"));
-		EXPECT_EQ("ok", player.Command("quit"));
-		EXPECT_EQ(0, player.WaitForExit());
-		const std::string errors = player.ErrorOutput();
+		const std::string errors = LoadAndQuit(album, verbose);
 		EXPECT_EQ(
 		    1u,
 		    LinesWith(errors, "quillmere-player: " + album + ": 2 skipped: not audio files").size())
@@ -161,15 +168,7 @@ TEST(FilesE2ETest, TheDecodersNotesShowOnlyWhenVerbose)
 	std::string notes[2];
 	for (bool verbose : {false, true}) {
 		SCOPED_TRACE(verbose ? "verbose" : "quiet");
-		PlayerProcess player;
-		std::vector<std::string> extra = {damaged};
-		if (verbose)
-			extra.insert(extra.begin(), "--verbose");
-		ASSERT_TRUE(player.StartHeadless(PlayerProcess::TestAddOnsDir("none"), extra));
-		EXPECT_EQ("ok", player.Command("wait-files"));
-		EXPECT_EQ("ok", player.Command("quit"));
-		EXPECT_EQ(0, player.WaitForExit());
-		const std::string errors = player.ErrorOutput();
+		const std::string errors = LoadAndQuit(damaged, verbose);
 		EXPECT_EQ(1u, LinesWith(errors, "quillmere-player: " + damaged + ": ").size()) << errors;
 		notes[verbose] = errors;
 	}
