@@ -162,7 +162,7 @@ void Editor::Populate()
 void Editor::MakeEmpty()
 {
 	list->RemoveAllRows();
-	std::vector<int32>().swap(removedIDs);
+	std::vector<int32>().swap(namedIDs);
 }
 
 void Editor::ActivateForWatcher(const BMessenger& watcher, int32 playlistID)
@@ -325,12 +325,17 @@ void Editor::_HandleEntriesRemoved(BMessage* message)
 
 	// Each ID takes out the first row carrying it that is still in the
 	// list; an ID no row carries is skipped.
-	removedIDs.clear();
-	removedIDs.reserve(CountValues(message, "ID"));
+	_ReadIDs(message);
+	list->RemoveIDs(namedIDs);
+}
+
+void Editor::_ReadIDs(BMessage* message)
+{
+	namedIDs.clear();
+	namedIDs.reserve(CountValues(message, "ID"));
 	int32 id;
 	for (int32 i = 0; message->FindInt32("ID", i, &id) == B_OK; i++)
-		removedIDs.push_back(id);
-	list->RemoveIDs(removedIDs);
+		namedIDs.push_back(id);
 }
 
 void Editor::_HandleCurrentChanged(BMessage* message)
@@ -389,11 +394,10 @@ void Editor::_HandleNamesChanged(BMessage* message)
 	if (!locker.IsLocked())
 		return;
 
-	// For each ID in order, every row whose entry carries it takes the
-	// entry's name and is repainted; the index finds those rows.
-	int32 id;
-	for (int32 i = 0; message->FindInt32("ID", i, &id) == B_OK; i++)
-		list->RenameID(id, playlist.Get());
+	// Every row whose entry is named takes the entry's name and is
+	// repainted; the index finds those rows, all of them in one pass.
+	_ReadIDs(message);
+	list->RenameIDs(namedIDs, playlist.Get());
 }
 
 void Editor::_HandleLockedCommand(uint32 what)

@@ -83,6 +83,8 @@ private:
 	void _HandleEntriesRemoved(BMessage* message);
 	void _HandleCurrentChanged(BMessage* message);
 	void _HandleNamesChanged(BMessage* message);
+	// Reads the message's "ID" values into namedIDs.
+	void _ReadIDs(BMessage* message);
 
 	// Commands, bar requests and the tick
 	void _HandleLockedCommand(uint32 what);
@@ -107,10 +109,10 @@ private:
 	VolBar* volBar;
 	ProgBar* progBar;
 
-	// The IDs a removal names, read into an array kept from one removal to
-	// the next: allocating it anew would make the heap settle the frees of
-	// the rows last removed, on the user's time.
-	std::vector<int32> removedIDs;
+	// The IDs a removal or a renaming names, read into an array kept from
+	// one message to the next: allocating it anew would make the heap settle
+	// the frees of the rows last removed, on the user's time.
+	std::vector<int32> namedIDs;
 
 	// The watcher's requests for this window not yet handled
 	// (kMsgActivateWindow), who made them, and for which playlist.

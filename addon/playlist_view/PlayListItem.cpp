@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -22,13 +24,15 @@ RowAllocator sRows(sizeof(PlayListItem), AlignmentOf<PlayListItem>::value);
 } // namespace
 
 PlayListItem::PlayListItem(int32 id, const char* label)
-    : BListItem(0, true), id(id), firstByte(0), label(label != NULL ? label : "")
+    : BListItem(0, true), id(id), firstByte(0), longLabel(false)
 {
-	firstByte = this->label.String()[0];
+	shortText[0] = '\0';
+	SetLabel(label);
 }
 
 PlayListItem::~PlayListItem()
 {
+	_FreeLongText();
 }
 
 void* PlayListItem::operator new(size_t size)
@@ -45,21 +49,74 @@ void PlayListItem::operator delete(void* row)
 		::operator delete(row);
 }
 
+char* PlayListItem::_LongText() const
+{
+	// The address lies in the bytes a short label would use, which need not
+	// be aligned for a pointer; the size of the memory it names follows it.
+	char* text;
+	memcpy(&text, shortText, sizeof(text));
+	return text;
+}
+
+size_t PlayListItem::_LongCapacity() const
+{
+	uint32 capacity;
+	memcpy(&capacity, shortText + sizeof(char*), sizeof(capacity));
+	return capacity;
+}
+
+void PlayListItem::_FreeLongText()
+{
+	if (longLabel)
+		free(_LongText());
+	longLabel = false;
+}
+
 void PlayListItem::SetLabel(const char* text)
 {
 	if (text == NULL)
 		text = "";
 	// A row given the text it shows already (a list read again with
 	// entries that kept their places) leaves its label's memory unwritten.
-	if (label == text)
+	// The short label is compared in place, in the row's own cache line.
+	if (strcmp(LabelText(), text) == 0)
 		return;
-	label = text;
 	firstByte = text[0];
+	const size_t size = strlen(text) + 1;
+	// A row whose label is on the heap keeps that memory for any label that
+	// fits it, as a string keeps its capacity, so that renaming rows to and
+	// fro allocates nothing.
+	if (longLabel && size <= _LongCapacity()) {
+		memcpy(_LongText(), text, size);
+		return;
+	}
+	char* longText = NULL;
+	if (size > sizeof(shortText) && size_t(uint32(size)) == size) {
+		longText = static_cast<char*>(malloc(size));
+		// Without memory for the whole label, the row shows what fits in it.
+		if (longText != NULL)
+			memcpy(longText, text, size);
+	}
+	_FreeLongText();
+	if (longText != NULL) {
+		const uint32 capacity = static_cast<uint32>(size);
+		memcpy(shortText, &longText, sizeof(longText));
+		memcpy(shortText + sizeof(longText), &capacity, sizeof(capacity));
+		longLabel = true;
+		return;
+	}
+	size_t kept = std::min(size - 1, sizeof(shortText) - 1);
+	// Cut before a character, not inside one.
+	if (kept < size - 1)
+		while (kept > 0 && (static_cast<unsigned char>(text[kept]) & 0xc0) == 0x80)
+			kept--;
+	memcpy(shortText, text, kept);
+	shortText[kept] = '\0';
 }
 
 BString PlayListItem::Label() const
 {
-	return label;
+	return BString(LabelText());
 }
 
 namespace {
@@ -120,5 +177,5 @@ void PlayListItem::DrawItem(BView* owner, BRect frame, bool complete)
 	owner->MovePenTo(frame.left + kTextInset, frame.bottom - kBaselineLift);
 	rgb_color black = {0, 0, 0, 255};
 	owner->SetHighColor(black);
-	owner->DrawString(label.String());
+	owner->DrawString(LabelText());
 }

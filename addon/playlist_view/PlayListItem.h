@@ -5,7 +5,12 @@
 #include <String.h>
 
 // One row of the playlist view: the host's entry ID and the text the row
-// shows. Kept small on purpose, since a playlist may hold 100,000 of them.
+// shows. Kept small on purpose, since a playlist may hold a million of them:
+// a label of up to kShortLabel bytes lies in the row itself, so that the row
+// is one cache line (64 bytes where pointers have 64 bits) with no chunk of
+// the heap beside it, and filling, sizing, drawing or renaming a row reads
+// and writes that one line. A longer label is kept on the heap, in memory
+// the row then keeps, as a string keeps its capacity.
 //
 // Threads: used only on the owning window's thread.
 class PlayListItem : public BListItem
@@ -21,10 +26,10 @@ public:
 	void SetLabel(const char* text);
 	BString Label() const;
 	// The label's text without a copy.
-	const char* LabelText() const { return label.String(); }
+	const char* LabelText() const { return longLabel ? _LongText() : shortText; }
 	// The label's first byte (NUL for an empty label), kept beside the ID
-	// so that a key press can scan 100,000 rows without touching their
-	// texts; it fills what would otherwise be padding.
+	// so that a key press can scan the rows without reaching a label kept
+	// on the heap.
 	char FirstByte() const { return firstByte; }
 
 	// BListItem hooks
@@ -43,10 +48,27 @@ public:
 	static void* operator new(size_t size);
 	static void operator delete(void* row);
 
+	// The longest label, with its terminating NUL, kept in the row itself.
+	enum
+	{
+		kShortLabel = 30
+	};
+
 private:
+	// Not copyable (a long label has one owner): declared and never defined.
+	PlayListItem(const PlayListItem&);
+	PlayListItem& operator=(const PlayListItem&);
+
+	char* _LongText() const;
+	size_t _LongCapacity() const;
+	void _FreeLongText();
+
 	int32 id;
 	char firstByte;
-	BString label;
+	// Whether shortText holds the address of a label on the heap, and the
+	// size of its memory, rather than the label itself.
+	bool longLabel;
+	char shortText[kShortLabel];
 };
 
 #endif

@@ -56,33 +56,6 @@ private:
 
 } // namespace
 
-// Gives each row it is shown the entry's name and repaints it (for the
-// index's ForEachRow).
-class PlayListView::RowRelabeller
-{
-public:
-	RowRelabeller(PlayListView* view, PrivatePlaylist* playlist, int32 id)
-	    : fView(view), fPlaylist(playlist), fID(id)
-	{
-	}
-
-	void operator()(int32 row) const
-	{
-		PlayListItem* item = static_cast<PlayListItem*>(fView->ItemAt(row));
-		if (item == NULL)
-			return;
-		item->SetLabel(fPlaylist->NameForItem(fID));
-		if (row < static_cast<int32>(fView->firstBytes.size()))
-			fView->firstBytes[row] = item->FirstByte();
-		fView->InvalidateItem(row);
-	}
-
-private:
-	PlayListView* fView;
-	PrivatePlaylist* fPlaylist;
-	int32 fID;
-};
-
 PlayListView::PlayListView(BRect frame)
     : BListView(frame, "PlayListView", B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL_SIDES,
                 B_WILL_DRAW | B_NAVIGABLE | B_FRAME_EVENTS),
@@ -129,8 +102,8 @@ void PlayListView::Refill(PrivatePlaylist* playlist)
 		PlayListItem* item;
 		if (count < spare) {
 			// The rows lie one after another in memory: the rows a little
-			// further on, and the labels of nearer ones, are fetched while
-			// this one is filled.
+			// further on, and the labels of nearer ones (those too long for
+			// the row itself), are fetched while this one is filled.
 			if (count + kRowLookAhead < spare) {
 				PrefetchForWrite(listed[count + kRowLookAhead]);
 				const PlayListItem* nearer =
@@ -241,9 +214,39 @@ void PlayListView::RemoveIDs(const std::vector<int32>& ids)
 	_RowsChanged();
 }
 
-void PlayListView::RenameID(int32 id, PrivatePlaylist* playlist)
+void PlayListView::RenameIDs(const std::vector<int32>& ids, PrivatePlaylist* playlist)
 {
-	index.ForEachRow(id, RowRelabeller(this, playlist, id));
+	// Three passes, each of which fetches ahead what it reaches next: the
+	// index finds every row of every ID; the playlist gives each its name;
+	// the rows take their names. A long list's rows, its index and the
+	// playlist's names lie far apart in memory, so that one row renamed
+	// after the other would wait for each of them in turn.
+	std::vector<RowIndex::RowOfID> rows;
+	index.FindRowsOf(ids, &rows);
+	const size_t count = rows.size();
+	std::vector<const char*> names(count);
+	for (size_t i = 0; i < count; i++)
+		names[i] = playlist->NameForItem(rows[i].id);
+
+	const BListItem** listed = Items();
+	const int32 listedCount = CountItems();
+	const bool keepFirstBytes = static_cast<int32>(firstBytes.size()) == listedCount;
+	for (size_t i = 0; i < count; i++) {
+		if (i + kRowLookAhead < count) {
+			const int32 ahead = rows[i + kRowLookAhead].row;
+			if (ahead < listedCount)
+				PrefetchForWrite(listed[ahead]);
+			PrefetchForRead(names[i + kRowLookAhead]);
+		}
+		const int32 row = rows[i].row;
+		if (row >= listedCount)
+			continue;
+		PlayListItem* item = static_cast<PlayListItem*>(ItemAt(row));
+		item->SetLabel(names[i]);
+		if (keepFirstBytes)
+			firstBytes[row] = item->FirstByte();
+		InvalidateItem(row);
+	}
 }
 
 int32 PlayListView::RowOf(int32 id) const

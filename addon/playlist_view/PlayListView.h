@@ -59,9 +59,9 @@ public:
 	// when it stays, stays selected, and the rows the user was looking at
 	// stay in view as far as the shorter list reaches.
 	void RemoveIDs(const std::vector<int32>& ids);
-	// Gives every row carrying id the playlist's name for it and repaints
-	// it.
-	void RenameID(int32 id, PrivatePlaylist* playlist);
+	// Gives every row carrying one of the IDs the playlist's name for it and
+	// repaints it.
+	void RenameIDs(const std::vector<int32>& ids, PrivatePlaylist* playlist);
 	// The first row carrying id; negative when none does.
 	int32 RowOf(int32 id) const;
 
@@ -90,9 +90,6 @@ public:
 	virtual void SelectionChanged();
 
 private:
-	class RowRelabeller;
-	friend class RowRelabeller;
-
 	// The rows changed: the letter keys' table is made again when next
 	// used.
 	void _RowsChanged();

@@ -25,6 +25,8 @@ const int32 RowAllocator::kSlotsPerBlock;
 namespace {
 
 const int32 kBitsPerWord = 64;
+// The size of a cache line on the processors the add-on runs on.
+const size_t kCacheLine = 64;
 const int32 kWordsPerBlock = RowAllocator::kSlotsPerBlock / kBitsPerWord;
 
 void Poison(void* memory, size_t size)
@@ -51,7 +53,7 @@ bool IsBelow(const void* a, const void* b)
 } // namespace
 
 // A block's header: a bit per slot, set while the slot is free. The slots
-// follow the header, which keeps them aligned as the heap aligns.
+// follow the header, which is a cache line long and starts on one.
 struct RowAllocator::Block
 {
 	uint64 freeBits[kWordsPerBlock];
@@ -71,17 +73,19 @@ int32 RowAllocator::CountUsed() const
 	return fUsed;
 }
 
-RowAllocator::Block* RowAllocator::_NewBlock()
+RowAllocator::Block* RowAllocator::_NewBlock(void** memory)
 {
-	Block* block = static_cast<Block*>(malloc(sizeof(Block) + size_t(kSlotsPerBlock) * fSlotSize));
-	if (block == NULL)
+	*memory = malloc(kCacheLine + sizeof(Block) + size_t(kSlotsPerBlock) * fSlotSize);
+	if (*memory == NULL)
 		return NULL;
+	const size_t address = reinterpret_cast<size_t>(*memory);
+	Block* block = reinterpret_cast<Block*>((address + kCacheLine - 1) / kCacheLine * kCacheLine);
 	memset(block->freeBits, 0xff, sizeof(block->freeBits));
 	Poison(block->Slots(), size_t(kSlotsPerBlock) * fSlotSize);
 	return block;
 }
 
-bool RowAllocator::_InsertBlock(Block* block, int32* index)
+bool RowAllocator::_InsertBlock(Block* block, void* memory, int32* index)
 {
 	if (fCount == fCapacity) {
 		const int32 capacity = fCapacity > 0 ? fCapacity * 2 : 16;
@@ -97,6 +101,7 @@ bool RowAllocator::_InsertBlock(Block* block, int32* index)
 		at--;
 	memmove(fBlocks + at + 1, fBlocks + at, size_t(fCount - at) * sizeof(BlockEntry));
 	fBlocks[at].block = block;
+	fBlocks[at].memory = memory;
 	fBlocks[at].freeSlots = kSlotsPerBlock;
 	fCount++;
 	fEmptyBlocks++;
@@ -107,7 +112,7 @@ bool RowAllocator::_InsertBlock(Block* block, int32* index)
 void RowAllocator::_RemoveBlock(int32 index)
 {
 	Unpoison(fBlocks[index].block->Slots(), size_t(kSlotsPerBlock) * fSlotSize);
-	free(fBlocks[index].block);
+	free(fBlocks[index].memory);
 	memmove(fBlocks + index, fBlocks + index + 1, size_t(fCount - index - 1) * sizeof(BlockEntry));
 	fCount--;
 	fEmptyBlocks--;
@@ -119,7 +124,7 @@ void RowAllocator::_ReleaseAll()
 {
 	for (int32 i = 0; i < fCount; i++) {
 		Unpoison(fBlocks[i].block->Slots(), size_t(kSlotsPerBlock) * fSlotSize);
-		free(fBlocks[i].block);
+		free(fBlocks[i].memory);
 	}
 	free(fBlocks);
 	fBlocks = NULL;
@@ -136,12 +141,13 @@ void* RowAllocator::Allocate()
 	while (index < fCount && fBlocks[index].freeSlots == 0)
 		index++;
 	if (index == fCount) {
-		Block* block = _NewBlock();
+		void* memory;
+		Block* block = _NewBlock(&memory);
 		if (block == NULL)
 			return NULL;
-		if (!_InsertBlock(block, &index)) {
+		if (!_InsertBlock(block, memory, &index)) {
 			Unpoison(block->Slots(), size_t(kSlotsPerBlock) * fSlotSize);
-			free(block);
+			free(memory);
 			return NULL;
 		}
 	}

@@ -6,7 +6,8 @@
 
 #include <cstddef>
 
-// Memory for the list's rows: slots of one size, carved from blocks of 512.
+// Memory for the list's rows: slots of one size, carved from blocks of 512
+// that start on a cache line, so that a slot of 64 bytes is one line.
 // A list of 100,000 rows then lies in about two hundred blocks instead of
 // 100,000 heap chunks: a row costs no chunk header, and freeing many rows
 // marks their slots free without the general allocator merging anything.
@@ -58,11 +59,13 @@ private:
 	struct BlockEntry
 	{
 		Block* block;
+		// What the heap gave, from which the block is aligned.
+		void* memory;
 		int32 freeSlots;
 	};
 
-	Block* _NewBlock();
-	bool _InsertBlock(Block* block, int32* index);
+	Block* _NewBlock(void** memory);
+	bool _InsertBlock(Block* block, void* memory, int32* index);
 	void _RemoveBlock(int32 index);
 	int32 _BlockIndexOf(const void* slot) const;
 	void _ReleaseAll();

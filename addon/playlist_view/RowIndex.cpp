@@ -39,6 +39,25 @@ private:
 	int32* fFirst;
 };
 
+// Adds each row it is shown, with the ID it looks for, to a list.
+class RowCollector
+{
+public:
+	RowCollector(std::vector<RowIndex::RowOfID>* found, int32 id) : fFound(found), fID(id) {}
+
+	void operator()(int32 row) const
+	{
+		RowIndex::RowOfID entry;
+		entry.row = row;
+		entry.id = fID;
+		fFound->push_back(entry);
+	}
+
+private:
+	std::vector<RowIndex::RowOfID>* fFound;
+	int32 fID;
+};
+
 } // namespace
 
 const int32 RowIndex::kEmptySlot;
@@ -239,6 +258,27 @@ int32 RowIndex::FirstRowOf(int32 id) const
 	int32 first = -1;
 	ForEachRow(id, FirstRowFinder(&first));
 	return first;
+}
+
+void RowIndex::FindRowsOf(const std::vector<int32>& wantedIDs, std::vector<RowOfID>* found) const
+{
+	found->clear();
+	if (slots.empty())
+		return;
+	found->reserve(wantedIDs.size());
+	const size_t named = wantedIDs.size();
+	for (size_t n = 0; n < named; n++) {
+		// Two steps ahead: the slot of an ID further on, and the ID of the
+		// row in the fetched slot of a nearer one, which a lookup reads next.
+		if (n + kLookAhead < named)
+			PrefetchForRead(&slots[HomeOf(Hash(wantedIDs[n + kLookAhead]))]);
+		if (n + kLookAhead / 2 < named) {
+			const int32 slot = slots[HomeOf(Hash(wantedIDs[n + kLookAhead / 2]))];
+			if (slot >= 0)
+				PrefetchForRead(&ids[PositionIn(slot)]);
+		}
+		ForEachRow(wantedIDs[n], RowCollector(found, wantedIDs[n]));
+	}
 }
 
 const std::vector<int32>& RowIndex::RemoveFirstRowsOf(const std::vector<int32>& removedIDs)

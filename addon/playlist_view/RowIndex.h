@@ -54,6 +54,17 @@ public:
 	int32 CountRows() const { return static_cast<int32>(ids.size()) - removedCount; }
 	int32 IDAt(int32 row) const { return ids[PositionOf(row)]; }
 
+	// A row and the ID it carries.
+	struct RowOfID
+	{
+		int32 row;
+		int32 id;
+	};
+	// Every row carrying one of the IDs, for each ID in order; an ID named
+	// twice gives its rows twice. Looks the IDs up fetching the slots of
+	// those a few ahead, so that the lookups overlap.
+	void FindRowsOf(const std::vector<int32>& wantedIDs, std::vector<RowOfID>* found) const;
+
 	// Calls visit(row) for every row carrying id, in no particular order.
 	template <typename Visitor> void ForEachRow(int32 id, Visitor visit) const;
 

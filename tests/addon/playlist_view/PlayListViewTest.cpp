@@ -185,7 +185,7 @@ TEST_F(PlayListViewTest, HotKeySelectFollowsEveryChangeOfTheRows)
 	    {"a row renamed",
 	     [&] {
 		     playlist->Rename(ids[0], "Bongo");
-		     list->RenameID(ids[0], playlist);
+		     list->RenameIDs({ids[0]}, playlist);
 	     },
 	     'b', 0},
 	    {"a row inserted at the top", [&] { zulu = insert(0, "Zulu"); }, 'z', 0},
@@ -679,6 +679,25 @@ TEST(PlayListItemTest, KeepsItsIDAndLabel)
 	EXPECT_STREQ(unnamed.Label().String(), "");
 	EXPECT_EQ(unnamed.OutlineLevel(), 0u);
 	EXPECT_TRUE(unnamed.IsExpanded());
+}
+
+// A label that fits lies in the row, a longer one on the heap; a row moves
+// between the two as it is relabelled, and always shows its whole label.
+TEST(PlayListItemTest, KeepsLabelsOfEveryLengthWhole)
+{
+	const std::string fits(PlayListItem::kShortLabel - 1, 'f');
+	const std::string longer(PlayListItem::kShortLabel, 'l');
+	const std::string huge = std::string(70000, 'h') + "\xc3\xa9";
+	const std::vector<std::string> labels = {fits, longer, "", huge, huge, "short", longer, fits};
+	PlayListItem item(1, labels[0].c_str());
+	for (const std::string& label : labels) {
+		item.SetLabel(label.c_str());
+		EXPECT_EQ(std::string(item.LabelText()), label);
+		EXPECT_EQ(std::string(item.Label().String()), label);
+		EXPECT_EQ(item.FirstByte(), label.c_str()[0]);
+	}
+	PlayListItem made(2, huge.c_str());
+	EXPECT_EQ(std::string(made.LabelText()), huge);
 }
 
 } // namespace

@@ -176,6 +176,13 @@ TEST(RowAllocatorTest, ListRowsLieSideBySide)
 	}
 	// A block boundary (or a hole another test left) breaks a step or two.
 	EXPECT_GE(adjacent, 2 * kSlots - 8);
+	// With 64-bit pointers a row is one cache line and starts on one, so
+	// that a pass over the rows reads a line a row.
+	if (sizeof(void*) == 8) {
+		EXPECT_EQ(sizeof(PlayListItem), 64u);
+		for (PlayListItem* item : items)
+			EXPECT_EQ(reinterpret_cast<uintptr_t>(item) % 64, 0u);
+	}
 	for (PlayListItem* item : items)
 		delete item;
 }
