@@ -2,6 +2,8 @@
 
 #include "RowAllocator.h"
 
+#include "Compiler.h"
+
 #include <Font.h>
 #include <InterfaceDefs.h>
 #include <View.h>
@@ -47,6 +49,24 @@ void PlayListItem::operator delete(void* row)
 {
 	if (!sRows.Free(row))
 		::operator delete(row);
+}
+
+void PlayListItem::DeleteRows(PlayListItem** rows, int32 count)
+{
+	// The rows lie far apart and have left the caches since the list let
+	// them go: each is fetched a few rows ahead of its destruction.
+	const int32 kLookAhead = 8;
+	for (int32 i = 0; i < count; i++) {
+		if (i + kLookAhead < count)
+			PrefetchForRead(rows[i + kLookAhead]);
+		rows[i]->~PlayListItem();
+	}
+	// What a derived class larger than a slot took from the heap goes back
+	// there, as operator delete gives it back.
+	void** memory = reinterpret_cast<void**>(rows);
+	const int32 others = sRows.FreeMany(memory, count);
+	for (int32 i = 0; i < others; i++)
+		::operator delete(memory[i]);
 }
 
 char* PlayListItem::_LongText() const

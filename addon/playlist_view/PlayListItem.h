@@ -47,6 +47,9 @@ public:
 	// are made, rather than from the general heap.
 	static void* operator new(size_t size);
 	static void operator delete(void* row);
+	// Deletes many rows, as delete would one by one, giving their memory
+	// back in one step.
+	static void DeleteRows(PlayListItem** rows, int32 count);
 
 	// The longest label, with its terminating NUL, kept in the row itself.
 	enum

@@ -308,7 +308,7 @@ void PlayListView::_CompactRows(const std::vector<int32>& doomedRows)
 	for (int32 row = 0; row < oldCount; row++) {
 		BListItem* item = ItemAt(row);
 		if (next < doomedRows.size() && doomedRows[next] == row) {
-			removedRows.push_back(item);
+			removedRows.push_back(static_cast<PlayListItem*>(item));
 			next++;
 			continue;
 		}
@@ -344,15 +344,8 @@ void PlayListView::_CompactRows(const std::vector<int32>& doomedRows)
 
 void PlayListView::_FreeRemovedRows()
 {
-	// The rows lie far apart and have left the caches since the list let
-	// them go: each is fetched a few rows ahead of its deletion.
-	const size_t kLookAhead = 8;
-	const size_t count = removedRows.size();
-	for (size_t i = 0; i < count; i++) {
-		if (i + kLookAhead < count)
-			PrefetchForRead(removedRows[i + kLookAhead]);
-		delete removedRows[i];
-	}
+	if (!removedRows.empty())
+		PlayListItem::DeleteRows(&removedRows[0], static_cast<int32>(removedRows.size()));
 	removedRows.clear();
 }
 

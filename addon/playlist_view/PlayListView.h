@@ -10,6 +10,7 @@
 #include <vector>
 
 class BList;
+class PlayListItem;
 class PrivatePlaylist;
 
 enum
@@ -123,7 +124,7 @@ private:
 	int32 survivorsCapacity;
 	// Rows out of the list, deleted once the window has shown the list
 	// without them (_FreeRemovedRows, on a message the view posts itself).
-	std::vector<BListItem*> removedRows;
+	std::vector<PlayListItem*> removedRows;
 
 	// Whether the selection now changing is the user's: set while a click
 	// or a key is handled.

@@ -188,14 +188,38 @@ int32 RowAllocator::_BlockIndexOf(const void* slot) const
 bool RowAllocator::Free(void* slot)
 {
 	BAutolock guard(fLock);
+	int32 hint = -1;
+	return _FreeLocked(slot, &hint);
+}
+
+int32 RowAllocator::FreeMany(void** slots, int32 count)
+{
+	BAutolock guard(fLock);
+	// Slots freed one after another tend to lie in the same block: the last
+	// block found is tried before the search.
+	int32 hint = -1;
+	int32 others = 0;
+	for (int32 i = 0; i < count; i++) {
+		if (!_FreeLocked(slots[i], &hint))
+			slots[others++] = slots[i];
+	}
+	return others;
+}
+
+bool RowAllocator::_FreeLocked(void* slot, int32* hint)
+{
 	if (slot == NULL || fCount == 0)
 		return false;
-	const int32 index = _BlockIndexOf(slot);
+	int32 index = *hint;
+	if (index < 0 || index >= fCount || IsBelow(slot, fBlocks[index].block->Slots()) ||
+	    !IsBelow(slot, fBlocks[index].block->Slots() + size_t(kSlotsPerBlock) * fSlotSize))
+		index = _BlockIndexOf(slot);
 	BlockEntry& entry = fBlocks[index];
 	const char* first = entry.block->Slots();
 	const char* end = first + size_t(kSlotsPerBlock) * fSlotSize;
 	if (IsBelow(slot, first) || !IsBelow(slot, end))
 		return false;
+	*hint = index;
 	const size_t number = size_t(static_cast<char*>(slot) - first) / fSlotSize;
 	entry.block->freeBits[number / kBitsPerWord] |= uint64(1) << (number % kBitsPerWord);
 	Poison(slot, fSlotSize);
@@ -206,14 +230,17 @@ bool RowAllocator::Free(void* slot)
 
 	if (fUsed == 0) {
 		_ReleaseAll();
+		*hint = -1;
 		return true;
 	}
 	if (entry.freeSlots == kSlotsPerBlock) {
 		fEmptyBlocks++;
 		// One empty block stays for the next rows, so that a row freed and
 		// one made at a block's edge do not each cost a block.
-		if (fEmptyBlocks > 1)
+		if (fEmptyBlocks > 1) {
 			_RemoveBlock(index);
+			*hint = -1;
+		}
 	}
 	return true;
 }

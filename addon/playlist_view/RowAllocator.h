@@ -43,6 +43,10 @@ public:
 	// Gives back a slot Allocate() returned; false, doing nothing, for memory
 	// that is not one of its slots.
 	bool Free(void* slot);
+	// Gives back many slots under one hold of the lock; the memory among
+	// them that is not its slots is moved to the front of the array, and
+	// how much of it there is returned.
+	int32 FreeMany(void** slots, int32 count);
 
 	size_t SlotSize() const { return fSlotSize; }
 	// Blocks held, and slots handed out and not yet given back.
@@ -68,6 +72,9 @@ private:
 	bool _InsertBlock(Block* block, void* memory, int32* index);
 	void _RemoveBlock(int32 index);
 	int32 _BlockIndexOf(const void* slot) const;
+	// Free with the lock held; *hint is a block index to try first, and
+	// becomes that of the slot's block (negative when none stands).
+	bool _FreeLocked(void* slot, int32* hint);
 	void _ReleaseAll();
 
 	// Not copyable: declared and never defined.

@@ -115,6 +115,36 @@ TEST(RowAllocatorTest, RefusesMemoryThatIsNotOneOfItsSlots)
 	EXPECT_TRUE(rows.Free(slot));
 }
 
+// Many slots given back at once, across blocks and mixed with memory that is
+// not the allocator's, which it hands back in front.
+TEST(RowAllocatorTest, FreesManySlotsAndReturnsWhatIsNotItsOwn)
+{
+	RowAllocator rows(32, 8);
+	std::vector<void*> slots = AllocateMany(rows, 2 * kSlots + 3);
+	int64 outside[2] = {0, 0};
+	std::vector<void*> given;
+	for (size_t i = 0; i < slots.size(); i++) {
+		given.push_back(slots[i]);
+		if (i == 1)
+			given.push_back(&outside[0]);
+		if (i == slots.size() - 2)
+			given.push_back(&outside[1]);
+	}
+	EXPECT_EQ(rows.FreeMany(given.data(), static_cast<int32>(given.size())), 2);
+	EXPECT_EQ(given[0], &outside[0]);
+	EXPECT_EQ(given[1], &outside[1]);
+	EXPECT_EQ(rows.CountUsed(), 0);
+	EXPECT_EQ(rows.CountBlocks(), 0);
+
+	// Freed in an order that empties blocks part way through.
+	slots = AllocateMany(rows, 3 * kSlots);
+	std::reverse(slots.begin(), slots.end());
+	EXPECT_EQ(rows.FreeMany(slots.data(), kSlots + 5), 0);
+	EXPECT_EQ(rows.CountUsed(), 2 * kSlots - 5);
+	EXPECT_EQ(rows.FreeMany(slots.data() + kSlots + 5, 2 * kSlots - 5), 0);
+	EXPECT_EQ(rows.CountUsed(), 0);
+}
+
 TEST(RowAllocatorTest, ServesThreadsAtOnce)
 {
 	// Rows are made on the application thread and on every window's thread.
