@@ -319,9 +319,15 @@ void Editor::_HandleEntriesAdded(BMessage* message)
 
 void Editor::_HandleEntriesRemoved(BMessage* message)
 {
-	PlaylistLocker locker(playlist);
-	if (!locker.IsLocked())
-		return;
+	// A removal reads nothing of the host's but that its playlist is still
+	// there: the playlist is let go before the rows are, so that the host's
+	// next change (and its disposal of the entries it removed) need not
+	// wait for the window's pass over a long list.
+	{
+		PlaylistLocker locker(playlist);
+		if (!locker.IsLocked())
+			return;
+	}
 
 	// Each ID takes out the first row carrying it that is still in the
 	// list; an ID no row carries is skipped.
