@@ -22,10 +22,11 @@ namespace {
 // the list in one pass, so that its cost does not grow with rows × list.
 const size_t kFewRows = 8;
 
-// A refill hands the index this many IDs at a time, and fetches the rows it
-// reuses this many ahead.
-const int32 kIDsPerBatch = 256;
+// A refill fetches the rows it reuses this many ahead.
 const int32 kRowLookAhead = 16;
+// A refill that reuses the list's rows gives them back to the list this
+// many at a time (256 KB of rows, well within a core's cache).
+const int32 kRowsPerChunk = 4096;
 
 // Key bytes are compared as unsigned values: a byte of a multi-byte UTF-8
 // character (0x80 and above) is never a letter or digit, and never reaches
@@ -82,17 +83,26 @@ void PlayListView::Refill(PrivatePlaylist* playlist)
 	// The rows the list has carry the new ones, in their order, so that
 	// refilling a long list neither frees nor allocates a row per entry;
 	// what the list shows and what the host is asked are the same as with
-	// new rows. Each row is fetched once, while it takes its entry's ID and
-	// label. The rows then leave the list in one call (as in
-	// RemoveAllRows) and go back, with any new ones, in one call, so that a
-	// long playlist does not grow the list row by row.
+	// new rows. The rows leave the list in one call (as in RemoveAllRows)
+	// and go back with AddList, which sizes each. A list that keeps enough
+	// rows is emptied first and given them back a chunk at a time, each
+	// chunk as soon as its rows have their entries, while they are still
+	// in the cache: at a million rows, a second pass over them all would
+	// fetch them all again. A list that grows takes all its rows in one
+	// call, so that its array grows once, to the size it needs.
 	const int32 spare = CountItems();
 	const int32 expected = std::max<int32>(playlist->CountItems(), 0);
-	BList batch(std::max<int32>(std::max(spare, expected), 1));
-	index.Reset(expected);
-	const BListItem** listed = Items();
-	int32 batchIDs[kIDsPerBatch];
-	int32 batched = 0;
+	const bool chunked = expected > 0 && expected <= spare;
+	std::vector<const BListItem*> kept;
+	if (chunked) {
+		const BListItem** listed = Items();
+		kept.assign(listed, listed + spare);
+		BListView::MakeEmpty();
+	}
+	BList batch(chunked ? kRowsPerChunk : std::max<int32>(std::max(spare, expected), 1));
+	std::vector<int32> rowIDs;
+	rowIDs.reserve(expected);
+	const BListItem* const* rows = chunked ? &kept[0] : Items();
 	int32 count = 0;
 	for (;; count++) {
 		const int32 id = playlist->IDForItemAt(count);
@@ -105,31 +115,34 @@ void PlayListView::Refill(PrivatePlaylist* playlist)
 			// further on, and the labels of nearer ones (those too long for
 			// the row itself), are fetched while this one is filled.
 			if (count + kRowLookAhead < spare) {
-				PrefetchForWrite(listed[count + kRowLookAhead]);
+				PrefetchForWrite(rows[count + kRowLookAhead]);
 				const PlayListItem* nearer =
-				    static_cast<const PlayListItem*>(listed[count + kRowLookAhead / 2]);
+				    static_cast<const PlayListItem*>(rows[count + kRowLookAhead / 2]);
 				PrefetchForWrite(nearer->LabelText());
 			}
-			item = static_cast<PlayListItem*>(ItemAt(count));
+			// The list hands out its rows as constant; they are the view's
+			// own, made by it.
+			item = static_cast<PlayListItem*>(const_cast<BListItem*>(rows[count]));
 			item->SetID(id);
 			item->SetLabel(name);
 		} else
 			item = new PlayListItem(id, name);
 		batch.AddItem(item);
-		// The index takes the IDs a batch at a time, so that it fetches
-		// their slots ahead.
-		batchIDs[batched++] = id;
-		if (batched == kIDsPerBatch) {
-			index.Append(batchIDs, batched);
-			batched = 0;
+		if (chunked && batch.CountItems() == kRowsPerChunk) {
+			AddList(&batch);
+			batch.MakeEmpty();
 		}
+		rowIDs.push_back(id);
 	}
-	index.Append(batchIDs, batched);
+	// The index takes all the IDs at once, so that it can fill its table in
+	// the table's order.
+	index.Assign(&rowIDs);
 
 	std::vector<const BListItem*> leftOver;
 	if (count < spare)
-		leftOver.assign(listed + count, listed + spare);
-	BListView::MakeEmpty();
+		leftOver.assign(rows + count, rows + spare);
+	if (!chunked)
+		BListView::MakeEmpty();
 	for (size_t i = 0; i < leftOver.size(); i++)
 		delete leftOver[i];
 	AddList(&batch);

@@ -8,6 +8,12 @@
 namespace {
 
 const uint32 kMinimumSlots = 16;
+// A table filled with this many rows or more is filled in the order of its
+// slots (about a megabyte of slots: what a core's cache holds).
+const int32 kSortedFill = 1 << 18;
+// The stretches of slots such a fill sorts the rows by: 2 KB of slots each.
+const uint32 kStretchBits = 9;
+const uint32 kStretch = 1u << kStretchBits;
 // How many rows or IDs ahead a pass over the table fetches their slots.
 const int32 kLookAhead = 8;
 
@@ -176,13 +182,46 @@ void RowIndex::Rehash(uint32 size)
 	shift = 0;
 	while ((1u << shift) < size)
 		shift++;
-	// The slots land all over the table: each is fetched a few rows ahead,
-	// so that the fetches overlap instead of following one another.
 	const int32 count = static_cast<int32>(ids.size());
-	for (int32 position = 0; position < count; position++) {
-		if (position + kLookAhead < count)
-			PrefetchForWrite(&slots[HomeOf(Hash(ids[position + kLookAhead]))]);
-		InsertSlot(position);
+	if (count < kSortedFill) {
+		// The slots land all over the table: each is fetched a few rows
+		// ahead, so that the fetches overlap instead of following one
+		// another.
+		for (int32 position = 0; position < count; position++) {
+			if (position + kLookAhead < count)
+				PrefetchForWrite(&slots[HomeOf(Hash(ids[position + kLookAhead]))]);
+			InsertSlot(position);
+		}
+		return;
+	}
+	_FillInTableOrder();
+}
+
+void RowIndex::_FillInTableOrder()
+{
+	// A table larger than the caches is filled in the order of its slots
+	// rather than of the rows: the rows are first sorted by the stretch of
+	// kStretch slots their home lies in (one pass to count, one to place),
+	// then placed stretch by stretch, each stretch's slots then in the
+	// cache together, where placing rows in their own order would miss the
+	// cache at nearly every row.
+	const int32 count = static_cast<int32>(ids.size());
+	const uint32 stretches = std::max<uint32>(1, static_cast<uint32>(slots.size()) / kStretch);
+	const uint32 stretchShift = shift > kStretchBits ? kStretchBits : shift;
+	std::vector<int32> starts(stretches + 1, 0);
+	for (int32 position = 0; position < count; position++)
+		starts[(HomeOf(Hash(ids[position])) >> stretchShift) + 1]++;
+	for (uint32 i = 0; i < stretches; i++)
+		starts[i + 1] += starts[i];
+	std::vector<int32> order(count);
+	for (int32 position = 0; position < count; position++)
+		order[starts[HomeOf(Hash(ids[position])) >> stretchShift]++] = position;
+	// Each row's ID is read again at random, but from an array a third the
+	// table's size, fetched a few rows ahead.
+	for (int32 i = 0; i < count; i++) {
+		if (i + kLookAhead < count)
+			PrefetchForRead(&ids[order[i + kLookAhead]]);
+		InsertSlot(order[i]);
 	}
 }
 
@@ -195,6 +234,17 @@ void RowIndex::InsertSlot(int32 position)
 	while (slots[i] >= 0)
 		i = (i + 1) & mask;
 	slots[i] = SlotValue(hash, position);
+}
+
+void RowIndex::Assign(std::vector<int32>* rowIDs)
+{
+	const int32 rows = static_cast<int32>(rowIDs->size());
+	ids.swap(*rowIDs);
+	removedBits.clear();
+	removedBefore.clear();
+	removedCount = 0;
+	// A table of the size it had is filled in the memory it has.
+	Rehash(SlotsFor(rows));
 }
 
 void RowIndex::Append(int32 id)

@@ -38,6 +38,11 @@ public:
 	// has when its table already has the size those need.
 	void Reset(int32 rows);
 
+	// Forgets every row and takes rows carrying rowIDs, in their order: the
+	// array's contents become the index's, and the array is left with what
+	// the index held.
+	void Assign(std::vector<int32>* rowIDs);
+
 	// Adds a last row carrying `id`.
 	void Append(int32 id);
 	// Adds `count` last rows carrying `newIDs`, in one step.
@@ -111,6 +116,7 @@ private:
 	// Fills a table of `size` slots from the rows, dropping the positions
 	// taken out.
 	void Rehash(uint32 size);
+	void _FillInTableOrder();
 	void InsertSlot(int32 position);
 	void MarkRemoved();
 

@@ -43,6 +43,61 @@ TEST(RowIndexTest, FindsWhatWasAppendedAndNothingElse)
 	EXPECT_TRUE(RowsOf(index, -1).empty());
 }
 
+// Rows taken all at once, in lists small and large enough for the table to
+// be filled in its own order, shuffled and with IDs carried by several rows;
+// then found one at a time and in one pass, and taken out.
+TEST(RowIndexTest, FindsTheRowsOfAnAssignedList)
+{
+	for (const int32 rows : {0, 5, 1000, 300000}) {
+		SCOPED_TRACE(rows);
+		std::vector<int32> ids(rows);
+		for (int32 row = 0; row < rows; row++)
+			ids[row] = row % 1000 == 7 ? 42 : row * 3 + 1;
+		std::shuffle(ids.begin(), ids.end(), std::mt19937(rows));
+		const std::vector<int32> given = ids;
+		RowIndex index;
+		index.Append(99);
+		index.Assign(&ids);
+		ASSERT_EQ(IDsOf(index), given);
+
+		std::vector<int32> rowsOf42;
+		std::vector<int32> sample;
+		for (int32 row = 0; row < rows; row++) {
+			if (given[row] == 42)
+				rowsOf42.push_back(row);
+			else if (row % 97 == 0)
+				sample.push_back(row);
+		}
+		EXPECT_EQ(RowsOf(index, 42), rowsOf42);
+		EXPECT_TRUE(RowsOf(index, 99).empty());
+		std::vector<int32> wanted;
+		for (int32 row : sample) {
+			EXPECT_EQ(index.FirstRowOf(given[row]), row);
+			wanted.push_back(given[row]);
+		}
+		wanted.push_back(42);
+		wanted.push_back(2);
+		std::vector<RowIndex::RowOfID> found;
+		index.FindRowsOf(wanted, &found);
+		std::vector<int32> foundRows;
+		for (const RowIndex::RowOfID& entry : found) {
+			EXPECT_EQ(given[entry.row], entry.id);
+			foundRows.push_back(entry.row);
+		}
+		std::vector<int32> expected = sample;
+		expected.insert(expected.end(), rowsOf42.begin(), rowsOf42.end());
+		std::sort(expected.begin(), expected.end());
+		std::sort(foundRows.begin(), foundRows.end());
+		EXPECT_EQ(foundRows, expected);
+
+		std::vector<int32> doomed;
+		for (int32 row : sample)
+			doomed.push_back(given[row]);
+		EXPECT_EQ(index.RemoveFirstRowsOf(doomed), sample);
+		EXPECT_EQ(index.CountRows(), rows - static_cast<int32>(sample.size()));
+	}
+}
+
 TEST(RowIndexTest, RemovesTheFirstRowOfAnIDForEachMention)
 {
 	RowIndex index;
