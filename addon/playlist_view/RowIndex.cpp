@@ -345,10 +345,16 @@ const std::vector<int32>& RowIndex::RemoveFirstRowsOf(const std::vector<int32>& 
 	// lowest position.
 	const size_t named = removedIDs.size();
 	for (size_t n = 0; n < named; n++) {
-		// As when filling the table, the slots of IDs a few ahead are
-		// fetched while this one is looked up.
+		// As in FindRowsOf, the slots of IDs a few ahead, and the IDs of the
+		// rows in the slots of nearer ones, are fetched while this one is
+		// looked up.
 		if (n + kLookAhead < named)
 			PrefetchForRead(&slots[HomeOf(Hash(removedIDs[n + kLookAhead]))]);
+		if (n + kLookAhead / 2 < named) {
+			const int32 slot = slots[HomeOf(Hash(removedIDs[n + kLookAhead / 2]))];
+			if (slot >= 0)
+				PrefetchForRead(&ids[PositionIn(slot)]);
+		}
 		const int32 id = removedIDs[n];
 		const uint32 hash = Hash(id);
 		const uint32 wanted = static_cast<uint32>(SlotValue(hash, 0));
