@@ -490,7 +490,7 @@ TEST_F(PlaylistTest, AGoneListenerIsDropped)
 	ASSERT_TRUE(fPlaylist->Lock());
 	EXPECT_EQ(1, fPlaylist->CountListeners());
 	fPlaylist->Unlock();
-	fPlaylist->RenameEntries({{fPlaylist->EntryAt(0)->id, "b"}});
+	fPlaylist->RenameEntries({{fPlaylist->EntryAt(0)->ID(), "b"}});
 	EXPECT_EQ(1u, fRecorder->WaitFor(1).size());
 }
 
