@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <thread>
 
 #if QM_PLAYER_HAVE_ICU
@@ -320,33 +321,50 @@ void SortRuns(Record* first, Record* last)
 // Makes the records of keys [first, end) and sorts them by their first 32
 // bytes. The keys lie wherever their entries put them: each is asked for a
 // few records ahead of its turn.
-void MakeSortedRecords(const std::vector<std::string_view>& keys, size_t first, size_t end,
-                       Record* records)
+template <typename Keys>
+void MakeSortedRecords(const Keys& keys, size_t first, size_t end, Record* records)
 {
 	const size_t kAhead = 8;
 	for (size_t i = first; i < end; i++) {
 		if (i + kAhead < end)
-			__builtin_prefetch(keys[i + kAhead].data());
+			__builtin_prefetch(keys.Address(i + kAhead));
 		Record& record = records[i];
-		record.key = keys[i].data();
-		record.size = uint32(keys[i].size());
+		const std::string_view key = keys[i];
+		record.key = key.data();
+		record.size = uint32(key.size());
 		record.index = uint32(i);
 		Load(record, 0);
 	}
 	SortHeads(records + first, records + end, 0);
 }
 
+// Keys given as views, and as sized blocks (EntryCollator::NewSizedKey),
+// whose size is read with their bytes.
+struct ViewKeys
+{
+	const std::vector<std::string_view>& keys;
+	std::string_view operator[](size_t i) const { return keys[i]; }
+	const void* Address(size_t i) const { return keys[i].data(); }
+};
+
+struct SizedKeys
+{
+	const std::vector<const char*>& keys;
+	std::string_view operator[](size_t i) const { return EntryCollator::SizedKeyView(keys[i]); }
+	const void* Address(size_t i) const { return keys[i]; }
+};
+
 // Makes the records of the keys and sorts them by their first 32 bytes:
 // each thread makes and sorts one slice (between two of the bounds); the
 // sorted slices are then merged, two at a time, the merges of one round on
 // threads of their own. The order by head and index is total, so merging
 // sorted slices gives the order one sort would.
-void SortInSlices(const std::vector<std::string_view>& keys, std::vector<size_t> bounds,
-                  std::vector<Record>& records)
+template <typename Keys>
+void SortInSlices(const Keys& keys, std::vector<size_t> bounds, std::vector<Record>& records)
 {
 	std::vector<std::thread> workers;
 	for (size_t t = 1; t + 1 < bounds.size(); t++)
-		workers.emplace_back(MakeSortedRecords, std::cref(keys), bounds[t], bounds[t + 1],
+		workers.emplace_back(MakeSortedRecords<Keys>, std::cref(keys), bounds[t], bounds[t + 1],
 		                     records.data());
 	MakeSortedRecords(keys, bounds[0], bounds[1], records.data());
 	for (std::thread& worker : workers)
@@ -450,9 +468,10 @@ void EntryCollator::MakeKeys(KeyKind kind, const std::vector<KeyText>& texts,
 	}
 }
 
-std::vector<uint32> EntryCollator::Order(const std::vector<std::string_view>& keys)
+namespace {
+
+template <typename Keys> std::vector<uint32> OrderOf(const Keys& keys, size_t count)
 {
-	const size_t count = keys.size();
 	std::vector<Record> records(count);
 	const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
 	const unsigned threads =
@@ -470,4 +489,34 @@ std::vector<uint32> EntryCollator::Order(const std::vector<std::string_view>& ke
 	for (size_t i = 0; i < count; i++)
 		order[i] = records[i].index;
 	return order;
+}
+
+} // namespace
+
+std::vector<uint32> EntryCollator::Order(const std::vector<std::string_view>& keys)
+{
+	return OrderOf(ViewKeys{keys}, keys.size());
+}
+
+std::vector<uint32> EntryCollator::Order(const std::vector<const char*>& sizedKeys)
+{
+	return OrderOf(SizedKeys{sizedKeys}, sizedKeys.size());
+}
+
+char* EntryCollator::NewSizedKey(std::string_view key)
+{
+	const uint32 size = uint32(key.size());
+	char* block = static_cast<char*>(std::malloc(sizeof(size) + key.size()));
+	if (block == NULL)
+		throw std::bad_alloc();
+	std::memcpy(block, &size, sizeof(size));
+	std::memcpy(block + sizeof(size), key.data(), key.size());
+	return block;
+}
+
+std::string_view EntryCollator::SizedKeyView(const char* block)
+{
+	uint32 size;
+	std::memcpy(&size, block, sizeof(size));
+	return std::string_view(block + sizeof(size), size);
 }

@@ -74,6 +74,14 @@ public:
 	// hold the beginning of each key, not what the keys belong to.
 	static std::vector<uint32> Order(const std::vector<std::string_view>& keys);
 
+	// A key kept in one block of memory (a playlist keeps a million): its
+	// size, four bytes, then its bytes. Made with malloc, freed with free.
+	static char* NewSizedKey(std::string_view key);
+	static std::string_view SizedKeyView(const char* block);
+	// The order of sized keys, as Order gives it for their views; each
+	// block is read once, its size with its bytes.
+	static std::vector<uint32> Order(const std::vector<const char*>& sizedKeys);
+
 private:
 	// The configured ICU collator (a UCollator), which is only ever copied.
 	void* fCollator;

@@ -539,31 +539,30 @@ void Playlist::_ReorderBy(EntryCollator::KeyKind kind)
 	// Every entry's key, and the keys that entries do not have yet, made in
 	// one batch. One pass visits each entry once: after a shuffle the
 	// entries lie in no order in memory, and each visit is a cache miss, so
-	// the entries ahead, and then their keys, are fetched meanwhile.
+	// the entries ahead are fetched meanwhile. The keys themselves are read
+	// once, by the sort.
 	const size_t count = fEntries.size();
-	const size_t kAhead = 8;
+	const size_t kAhead = 16;
 	std::vector<uint32> missing;
 	std::vector<EntryCollator::KeyText> texts;
-	std::vector<std::string_view> keys(count);
+	std::vector<const char*> keys(count);
 	for (size_t i = 0; i < count; i++) {
-		if (i + 2 * kAhead < count)
-			__builtin_prefetch(fEntries[i + 2 * kAhead].entry.get());
 		if (i + kAhead < count)
-			__builtin_prefetch(fEntries[i + kAhead].entry->KeyAddress(kind));
+			__builtin_prefetch(fEntries[i + kAhead].entry.get());
 		const PlaylistEntry& entry = *fEntries[i].entry;
-		if (!entry.HasKey(kind)) {
+		keys[i] = entry.SizedKey(kind);
+		if (keys[i] == nullptr) {
 			missing.push_back(uint32(i));
 			if (kind == EntryCollator::kNameKey)
 				texts.push_back({entry.Name(), {}});
 			else
 				texts.push_back({entry.Folder(), entry.File()});
 		}
-		keys[i] = entry.Key(kind);
 	}
 	EntryCollator::ForUser().MakeKeys(kind, texts, [&](size_t job, std::string_view key) {
 		PlaylistEntry& entry = *fEntries[missing[job]].entry;
 		entry.SetKey(kind, key);
-		keys[missing[job]] = entry.Key(kind);
+		keys[missing[job]] = entry.SizedKey(kind);
 	});
 	const std::vector<uint32> order = EntryCollator::Order(keys);
 

@@ -184,20 +184,12 @@ void PlaylistEntry::SetFormat(float rate, uint32 frameCount, int32 channels, int
 
 std::string_view PlaylistEntry::Key(EntryCollator::KeyKind kind) const
 {
-	const char* block = fKeys[kind];
-	if (block == nullptr)
-		return std::string_view();
-	uint32 size;
-	std::memcpy(&size, block, sizeof(size));
-	return std::string_view(block + sizeof(size), size);
+	return fKeys[kind] != nullptr ? EntryCollator::SizedKeyView(fKeys[kind]) : std::string_view();
 }
 
 void PlaylistEntry::SetKey(EntryCollator::KeyKind kind, std::string_view key)
 {
-	const uint32 size = uint32(key.size());
-	char* block = static_cast<char*>(AllocateOrThrow(sizeof(size) + key.size()));
-	std::memcpy(block, &size, sizeof(size));
-	std::memcpy(block + sizeof(size), key.data(), key.size());
+	char* block = EntryCollator::NewSizedKey(key);
 	std::free(fKeys[kind]);
 	fKeys[kind] = block;
 }

@@ -88,8 +88,8 @@ public:
 	// The collation key of the name or the path (EntryCollator), once made.
 	bool HasKey(EntryCollator::KeyKind kind) const { return fKeys[kind] != nullptr; }
 	std::string_view Key(EntryCollator::KeyKind kind) const;
-	// Where the key's block lies, for fetching it ahead of Key().
-	const void* KeyAddress(EntryCollator::KeyKind kind) const { return fKeys[kind]; }
+	// The key as a sized block (EntryCollator::NewSizedKey); NULL until made.
+	const char* SizedKey(EntryCollator::KeyKind kind) const { return fKeys[kind]; }
 	void SetKey(EntryCollator::KeyKind kind, std::string_view key);
 
 private:
@@ -103,7 +103,7 @@ private:
 
 	int64 fSize = 0;
 	SharedFolder* fFolder = nullptr; // NULL: the path has no folder part
-	// Each a block of its size (uint32) and its bytes; NULL until made.
+	// Sized keys (EntryCollator::NewSizedKey); NULL until made.
 	char* fKeys[2] = {nullptr, nullptr};
 	int32 fID = -1;
 	float fRate = 0;
