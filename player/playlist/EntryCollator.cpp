@@ -510,7 +510,8 @@ char* EntryCollator::NewSizedKey(std::string_view key)
 	if (block == NULL)
 		throw std::bad_alloc();
 	std::memcpy(block, &size, sizeof(size));
-	std::memcpy(block + sizeof(size), key.data(), key.size());
+	if (!key.empty())
+		std::memcpy(block + sizeof(size), key.data(), key.size());
 	return block;
 }
 

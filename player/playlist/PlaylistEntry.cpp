@@ -33,7 +33,8 @@ void* AllocateOrThrow(size_t size)
 size_t AppendCut(char* destination, size_t used, size_t size, std::string_view text)
 {
 	const size_t count = std::min(text.size(), size - 1 - used);
-	std::memcpy(destination + used, text.data(), count);
+	if (count > 0)
+		std::memcpy(destination + used, text.data(), count);
 	return used + count;
 }
 
@@ -104,9 +105,11 @@ PlaylistEntry::Ptr PlaylistEntry::_Allocate(std::string_view file, std::string_v
 	const size_t size = sizeof(PlaylistEntry) + file.size() + 1 + name.size() + 1;
 	Ptr entry(new (AllocateOrThrow(size)) PlaylistEntry);
 	char* text = entry->_Text();
-	std::memcpy(text, file.data(), file.size());
+	if (!file.empty())
+		std::memcpy(text, file.data(), file.size());
 	text[file.size()] = '\0';
-	std::memcpy(text + file.size() + 1, name.data(), name.size());
+	if (!name.empty())
+		std::memcpy(text + file.size() + 1, name.data(), name.size());
 	text[file.size() + 1 + name.size()] = '\0';
 	entry->fFileLength = uint32(file.size());
 	entry->fNameLength = uint32(name.size());
