@@ -17,7 +17,7 @@ namespace {
 // How many entries ahead of a reader's index IDForItemAt fetches a name,
 // and how far into the name it fetches a second cache line.
 const size_t kReadAhead = 16;
-const size_t kNameSpan = 64;
+const size_t kNameSpan = 32;
 
 void CopyText(char* destination, size_t size, std::string_view text)
 {
@@ -124,15 +124,15 @@ int32 Playlist::IDForItemAt(int32 index)
 	if (index < 0 || size_t(index) >= fEntries.size())
 		return -1;
 	// A listener that reads the whole list asks for the entries in order,
-	// and for each one's name: the entries a little further on are fetched
+	// and for each one's name: the names a little further on are fetched
 	// meanwhile, so that reading the list runs at the memory's pace instead
-	// of waiting for each entry in turn. An entry with its name of ordinary
-	// length may straddle two cache lines; both are fetched.
+	// of waiting for each name in turn. A name of ordinary length may
+	// straddle two cache lines; both are fetched.
 	const size_t ahead = size_t(index) + kReadAhead;
 	if (ahead < fEntries.size()) {
-		const char* block = reinterpret_cast<const char*>(fEntries[ahead].entry.get());
-		__builtin_prefetch(block);
-		__builtin_prefetch(block + kNameSpan);
+		const char* name = fEntries[ahead].entry->NameText();
+		__builtin_prefetch(name);
+		__builtin_prefetch(name + kNameSpan);
 	}
 	fLastIndex = index;
 	return fEntries[index].id;

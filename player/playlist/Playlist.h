@@ -141,7 +141,7 @@ private:
 	// An entry in the list's order, with its ID beside it: finding an
 	// entry's index by its ID, or renumbering the entries after a change,
 	// reads the list alone, not every entry. A listener reading names
-	// visits each entry, whose name lies in its own block.
+	// reads each where its entry's fields end, without the fields.
 	struct Listed
 	{
 		PlaylistEntry::Ptr entry;

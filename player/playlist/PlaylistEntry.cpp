@@ -100,19 +100,19 @@ void PlaylistEntry::Free::operator()(PlaylistEntry* entry) const
 	std::free(entry);
 }
 
-PlaylistEntry::Ptr PlaylistEntry::_Allocate(std::string_view file, std::string_view name)
+PlaylistEntry::Ptr PlaylistEntry::_Allocate(std::string_view name, std::string_view file)
 {
-	const size_t size = sizeof(PlaylistEntry) + file.size() + 1 + name.size() + 1;
+	const size_t size = sizeof(PlaylistEntry) + name.size() + 1 + file.size() + 1;
 	Ptr entry(new (AllocateOrThrow(size)) PlaylistEntry);
 	char* text = entry->_Text();
-	if (!file.empty())
-		std::memcpy(text, file.data(), file.size());
-	text[file.size()] = '\0';
 	if (!name.empty())
-		std::memcpy(text + file.size() + 1, name.data(), name.size());
-	text[file.size() + 1 + name.size()] = '\0';
-	entry->fFileLength = uint32(file.size());
+		std::memcpy(text, name.data(), name.size());
+	text[name.size()] = '\0';
+	if (!file.empty())
+		std::memcpy(text + name.size() + 1, file.data(), file.size());
+	text[name.size() + 1 + file.size()] = '\0';
 	entry->fNameLength = uint32(name.size());
+	entry->fFileLength = uint32(file.size());
 	return entry;
 }
 
@@ -121,7 +121,7 @@ PlaylistEntry::Ptr PlaylistEntry::Make(int32 id, const PlaylistEntrySpec& spec,
 {
 	const std::string_view path = spec.path;
 	const std::string_view folder = FolderOf(path);
-	Ptr entry = _Allocate(path.substr(folder.size()), name);
+	Ptr entry = _Allocate(name, path.substr(folder.size()));
 	if (!folder.empty()) {
 		if (neighbour != nullptr && neighbour->Folder() == folder) {
 			entry->fFolder = neighbour->fFolder;
@@ -138,7 +138,7 @@ PlaylistEntry::Ptr PlaylistEntry::Make(int32 id, const PlaylistEntrySpec& spec,
 
 PlaylistEntry::Ptr PlaylistEntry::Renamed(PlaylistEntry& entry, std::string_view name)
 {
-	Ptr renamed = _Allocate(entry.File(), name);
+	Ptr renamed = _Allocate(name, entry.File());
 	renamed->fFolder = entry.fFolder;
 	if (renamed->fFolder != nullptr)
 		renamed->fFolder->Acquire();

@@ -33,9 +33,10 @@ struct PlaylistEntrySpec
 // entries play on the clock alone.
 //
 // A playlist holds a million of them, so an entry is one block of memory:
-// its fields, then the file part of its path and its name, each ending in
-// a zero byte. The folder part of the path is held once for a run of
-// entries in the same folder (shared by counting), and the collation keys
+// its fields, then its name and the file part of its path, each ending in
+// a zero byte. The name comes first, at a fixed place: a listener reading
+// the names of the whole list reads them without the entry's fields. The folder part of the path is
+// held once for a run of entries in the same folder (shared by counting), and the collation keys
 // are blocks of their own, made by the first sort that needs them. The
 // entry's name cannot change in place: a rename makes a new entry
 // (Renamed), so a name read under the playlist's lock stays as it was read
@@ -67,11 +68,14 @@ public:
 	int32 ID() const { return fID; }
 	// The name, followed in memory by a zero byte (NameText()).
 	std::string_view Name() const { return std::string_view(NameText(), fNameLength); }
-	const char* NameText() const { return _Text() + fFileLength + 1; }
+	const char* NameText() const { return _Text(); }
 	// The path, made from its folder and its file part.
 	std::string Path() const;
 	std::string_view Folder() const;
-	std::string_view File() const { return std::string_view(_Text(), fFileLength); }
+	std::string_view File() const
+	{
+		return std::string_view(_Text() + fNameLength + 1, fFileLength);
+	}
 	// Copies the path into size bytes, ending in a zero byte, cut short
 	// when it does not fit.
 	void CopyPath(char* destination, size_t size) const;
@@ -97,7 +101,7 @@ private:
 
 	PlaylistEntry() = default;
 	~PlaylistEntry() = default;
-	static Ptr _Allocate(std::string_view file, std::string_view name);
+	static Ptr _Allocate(std::string_view name, std::string_view file);
 	const char* _Text() const { return reinterpret_cast<const char*>(this + 1); }
 	char* _Text() { return reinterpret_cast<char*>(this + 1); }
 
