@@ -74,10 +74,13 @@ public:
 	// hold the beginning of each key, not what the keys belong to.
 	static std::vector<uint32> Order(const std::vector<std::string_view>& keys);
 
-	// A key kept in one block of memory (a playlist keeps a million): its
-	// size, four bytes, then its bytes. Made with malloc, freed with free.
-	static char* NewSizedKey(std::string_view key);
-	static std::string_view SizedKeyView(const char* block);
+	// A sized key, as a playlist keeps a million of them: its size, four
+	// bytes, then its bytes. NewSizedKeys makes one block of memory (with
+	// malloc, to be freed with free) of two, the second right after the
+	// first (AfterSizedKey).
+	static char* NewSizedKeys(std::string_view first, std::string_view second);
+	static std::string_view SizedKeyView(const char* sizedKey);
+	static const char* AfterSizedKey(const char* sizedKey);
 	// The order of sized keys, as Order gives it for their views; each
 	// block is read once, its size with its bytes.
 	static std::vector<uint32> Order(const std::vector<const char*>& sizedKeys);

@@ -8,6 +8,10 @@
 #include <limits>
 #include <new>
 
+// A million entries are a million of these and their texts: the fields
+// stay packed (eight bytes fewer a field is 8 MB fewer a million).
+static_assert(sizeof(void*) != 8 || sizeof(PlaylistEntry) == 48, "an entry's fields grew");
+
 namespace {
 
 const float kVirtualRate = 44100;
@@ -94,8 +98,7 @@ void PlaylistEntry::Free::operator()(PlaylistEntry* entry) const
 {
 	if (entry->fFolder != nullptr)
 		entry->fFolder->Release();
-	std::free(entry->fKeys[0]);
-	std::free(entry->fKeys[1]);
+	std::free(entry->fKeys);
 	entry->~PlaylistEntry();
 	std::free(entry);
 }
@@ -142,8 +145,10 @@ PlaylistEntry::Ptr PlaylistEntry::Renamed(PlaylistEntry& entry, std::string_view
 	renamed->fFolder = entry.fFolder;
 	if (renamed->fFolder != nullptr)
 		renamed->fFolder->Acquire();
-	renamed->fKeys[EntryCollator::kPathKey] = entry.fKeys[EntryCollator::kPathKey];
-	entry.fKeys[EntryCollator::kPathKey] = nullptr;
+	renamed->fKeys = entry.fKeys;
+	renamed->fKeysMade = entry.fKeysMade & (1 << EntryCollator::kPathKey);
+	entry.fKeys = nullptr;
+	entry.fKeysMade = 0;
 	renamed->fID = entry.fID;
 	renamed->fIsFile = entry.fIsFile;
 	renamed->SetFormat(entry.fRate, entry.fFrameCount, entry.fChannels, entry.fSize);
@@ -185,14 +190,25 @@ void PlaylistEntry::SetFormat(float rate, uint32 frameCount, int32 channels, int
 	fSize = size;
 }
 
+const char* PlaylistEntry::SizedKey(EntryCollator::KeyKind kind) const
+{
+	if (!HasKey(kind))
+		return nullptr;
+	return kind == EntryCollator::kNameKey ? fKeys : EntryCollator::AfterSizedKey(fKeys);
+}
+
 std::string_view PlaylistEntry::Key(EntryCollator::KeyKind kind) const
 {
-	return fKeys[kind] != nullptr ? EntryCollator::SizedKeyView(fKeys[kind]) : std::string_view();
+	const char* key = SizedKey(kind);
+	return key != nullptr ? EntryCollator::SizedKeyView(key) : std::string_view();
 }
 
 void PlaylistEntry::SetKey(EntryCollator::KeyKind kind, std::string_view key)
 {
-	char* block = EntryCollator::NewSizedKey(key);
-	std::free(fKeys[kind]);
-	fKeys[kind] = block;
+	const bool name = kind == EntryCollator::kNameKey;
+	char* keys = EntryCollator::NewSizedKeys(name ? key : Key(EntryCollator::kNameKey),
+	                                         name ? Key(EntryCollator::kPathKey) : key);
+	std::free(fKeys);
+	fKeys = keys;
+	fKeysMade |= uint8(1 << kind);
 }

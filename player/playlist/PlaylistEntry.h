@@ -90,10 +90,10 @@ public:
 	void SetFormat(float rate, uint32 frameCount, int32 channels, int64 size);
 
 	// The collation key of the name or the path (EntryCollator), once made.
-	bool HasKey(EntryCollator::KeyKind kind) const { return fKeys[kind] != nullptr; }
+	bool HasKey(EntryCollator::KeyKind kind) const { return (fKeysMade & (1 << kind)) != 0; }
 	std::string_view Key(EntryCollator::KeyKind kind) const;
-	// The key as a sized block (EntryCollator::NewSizedKey); NULL until made.
-	const char* SizedKey(EntryCollator::KeyKind kind) const { return fKeys[kind]; }
+	// The key as a sized key (EntryCollator::SizedKeyView); NULL until made.
+	const char* SizedKey(EntryCollator::KeyKind kind) const;
 	void SetKey(EntryCollator::KeyKind kind, std::string_view key);
 
 private:
@@ -107,8 +107,10 @@ private:
 
 	int64 fSize = 0;
 	SharedFolder* fFolder = nullptr; // NULL: the path has no folder part
-	// Sized keys (EntryCollator::NewSizedKey); NULL until made.
-	char* fKeys[2] = {nullptr, nullptr};
+	// The keys, the name's and the path's, as two sized keys in one block
+	// (EntryCollator::NewSizedKeys); NULL until one is made. Those of
+	// fKeysMade's bits (1 << kind) that are clear are empty or stale.
+	char* fKeys = nullptr;
 	int32 fID = -1;
 	float fRate = 0;
 	uint32 fFrameCount = 0;
@@ -116,6 +118,7 @@ private:
 	uint32 fNameLength = 0;
 	int16 fChannels = 2;
 	bool fIsFile = false;
+	uint8 fKeysMade = 0;
 	// The texts follow.
 };
 
