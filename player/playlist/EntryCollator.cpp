@@ -503,27 +503,13 @@ std::vector<uint32> EntryCollator::Order(const std::vector<const char*>& sizedKe
 	return OrderOf(SizedKeys{sizedKeys}, sizedKeys.size());
 }
 
-namespace {
-
-char* PutSizedKey(char* at, std::string_view key)
+size_t EntryCollator::PutSizedKey(char* at, std::string_view key)
 {
 	const uint32 size = uint32(key.size());
 	std::memcpy(at, &size, sizeof(size));
 	if (!key.empty())
 		std::memcpy(at + sizeof(size), key.data(), key.size());
-	return at + sizeof(size) + key.size();
-}
-
-} // namespace
-
-char* EntryCollator::NewSizedKeys(std::string_view first, std::string_view second)
-{
-	char* block =
-	    static_cast<char*>(std::malloc(2 * sizeof(uint32) + first.size() + second.size()));
-	if (block == NULL)
-		throw std::bad_alloc();
-	PutSizedKey(PutSizedKey(block, first), second);
-	return block;
+	return SizedKeyBytes(key);
 }
 
 std::string_view EntryCollator::SizedKeyView(const char* sizedKey)
@@ -531,9 +517,4 @@ std::string_view EntryCollator::SizedKeyView(const char* sizedKey)
 	uint32 size;
 	std::memcpy(&size, sizedKey, sizeof(size));
 	return std::string_view(sizedKey + sizeof(size), size);
-}
-
-const char* EntryCollator::AfterSizedKey(const char* sizedKey)
-{
-	return sizedKey + sizeof(uint32) + SizedKeyView(sizedKey).size();
 }

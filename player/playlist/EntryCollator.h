@@ -75,12 +75,11 @@ public:
 	static std::vector<uint32> Order(const std::vector<std::string_view>& keys);
 
 	// A sized key, as a playlist keeps a million of them: its size, four
-	// bytes, then its bytes. NewSizedKeys makes one block of memory (with
-	// malloc, to be freed with free) of two, the second right after the
-	// first (AfterSizedKey).
-	static char* NewSizedKeys(std::string_view first, std::string_view second);
+	// bytes, then its bytes. PutSizedKey writes one and returns how many
+	// bytes it took (SizedKeyBytes).
+	static size_t PutSizedKey(char* at, std::string_view key);
+	static size_t SizedKeyBytes(std::string_view key) { return sizeof(uint32) + key.size(); }
 	static std::string_view SizedKeyView(const char* sizedKey);
-	static const char* AfterSizedKey(const char* sizedKey);
 	// The order of sized keys, as Order gives it for their views; each
 	// block is read once, its size with its bytes.
 	static std::vector<uint32> Order(const std::vector<const char*>& sizedKeys);

@@ -190,11 +190,27 @@ void PlaylistEntry::SetFormat(float rate, uint32 frameCount, int32 channels, int
 	fSize = size;
 }
 
+namespace {
+
+uint32 NameKeyRoom(const char* keys)
+{
+	uint32 room;
+	std::memcpy(&room, keys, sizeof(room));
+	return room;
+}
+
+const size_t kRoomBytes = sizeof(uint32);
+
+} // namespace
+
 const char* PlaylistEntry::SizedKey(EntryCollator::KeyKind kind) const
 {
 	if (!HasKey(kind))
 		return nullptr;
-	return kind == EntryCollator::kNameKey ? fKeys : EntryCollator::AfterSizedKey(fKeys);
+	if (kind == EntryCollator::kNameKey)
+		return fKeys + kRoomBytes;
+	// Past the room, and the name key's size before it.
+	return fKeys + kRoomBytes + sizeof(uint32) + NameKeyRoom(fKeys);
 }
 
 std::string_view PlaylistEntry::Key(EntryCollator::KeyKind kind) const
@@ -206,8 +222,21 @@ std::string_view PlaylistEntry::Key(EntryCollator::KeyKind kind) const
 void PlaylistEntry::SetKey(EntryCollator::KeyKind kind, std::string_view key)
 {
 	const bool name = kind == EntryCollator::kNameKey;
-	char* keys = EntryCollator::NewSizedKeys(name ? key : Key(EntryCollator::kNameKey),
-	                                         name ? Key(EntryCollator::kPathKey) : key);
+	if (name && fKeys != nullptr && key.size() <= NameKeyRoom(fKeys)) {
+		// A name's key made again after a rename takes the room of the last.
+		EntryCollator::PutSizedKey(fKeys + kRoomBytes, key);
+		fKeysMade |= uint8(1 << kind);
+		return;
+	}
+	const std::string_view nameKey = name ? key : Key(EntryCollator::kNameKey);
+	const std::string_view pathKey = name ? Key(EntryCollator::kPathKey) : key;
+	const uint32 room = uint32(nameKey.size());
+	char* keys =
+	    static_cast<char*>(AllocateOrThrow(kRoomBytes + EntryCollator::SizedKeyBytes(nameKey) +
+	                                       EntryCollator::SizedKeyBytes(pathKey)));
+	std::memcpy(keys, &room, sizeof(room));
+	const size_t used = kRoomBytes + EntryCollator::PutSizedKey(keys + kRoomBytes, nameKey);
+	EntryCollator::PutSizedKey(keys + used, pathKey);
 	std::free(fKeys);
 	fKeys = keys;
 	fKeysMade |= uint8(1 << kind);

@@ -107,9 +107,11 @@ private:
 
 	int64 fSize = 0;
 	SharedFolder* fFolder = nullptr; // NULL: the path has no folder part
-	// The keys, the name's and the path's, as two sized keys in one block
-	// (EntryCollator::NewSizedKeys); NULL until one is made. Those of
-	// fKeysMade's bits (1 << kind) that are clear are empty or stale.
+	// The keys, the name's and the path's, in one block: the room for the
+	// name's (uint32), the name's as a sized key (EntryCollator::
+	// PutSizedKey) in that room, then the path's; NULL until one is made.
+	// A key whose bit (1 << kind) in fKeysMade is clear is stale: a rename
+	// leaves the name's room to its next key.
 	char* fKeys = nullptr;
 	int32 fID = -1;
 	float fRate = 0;

@@ -538,18 +538,22 @@ TEST_F(PlaylistTest, KeysAreMadeWhenNeededAndARenameDropsTheNamesKey)
 	fPlaylist->Unlock();
 	EXPECT_EQ((std::vector<std::string>{"a", "b", "c"}), Names());
 
-	fPlaylist->RenameEntries({{ids[1], "d"}});
+	// One new name's key fits where the old one's was, the other's does not.
+	fPlaylist->RenameEntries({{ids[1], "d"}, {ids[0], "e, a longer name"}});
 	ASSERT_TRUE(fPlaylist->Lock());
 	EXPECT_FALSE(entry(ids[1])->HasKey(EntryCollator::kNameKey));
 	EXPECT_EQ(EntryCollator::ForUser().PathKey("p/a"), entry(ids[1])->Key(EntryCollator::kPathKey));
 	fPlaylist->Sort();
 	EXPECT_EQ(EntryCollator::ForUser().NameKey("d"), entry(ids[1])->Key(EntryCollator::kNameKey));
+	EXPECT_EQ(EntryCollator::ForUser().NameKey("e, a longer name"),
+	          entry(ids[0])->Key(EntryCollator::kNameKey));
+	EXPECT_EQ(EntryCollator::ForUser().PathKey("p/b"), entry(ids[0])->Key(EntryCollator::kPathKey));
 	fPlaylist->Unlock();
-	EXPECT_EQ((std::vector<std::string>{"b", "c", "d"}), Names());
+	EXPECT_EQ((std::vector<std::string>{"c", "d", "e, a longer name"}), Names());
 	ASSERT_TRUE(fPlaylist->Lock());
 	fPlaylist->SortByPath();
 	fPlaylist->Unlock();
-	EXPECT_EQ((std::vector<std::string>{"d", "b", "c"}), Names());
+	EXPECT_EQ((std::vector<std::string>{"d", "e, a longer name", "c"}), Names());
 }
 
 // A listener whose looper quit is dropped at the next notification, and the
