@@ -10,7 +10,7 @@
 
 // A million entries are a million of these and their texts: the fields
 // stay packed (eight bytes fewer a field is 8 MB fewer a million).
-static_assert(sizeof(void*) != 8 || sizeof(PlaylistEntry) == 48, "an entry's fields grew");
+static_assert(sizeof(void*) != 8 || sizeof(PlaylistEntry) == 56, "an entry's fields grew");
 
 namespace {
 
@@ -98,7 +98,8 @@ void PlaylistEntry::Free::operator()(PlaylistEntry* entry) const
 {
 	if (entry->fFolder != nullptr)
 		entry->fFolder->Release();
-	std::free(entry->fKeys);
+	std::free(entry->fNameKey);
+	std::free(entry->fPathKey);
 	entry->~PlaylistEntry();
 	std::free(entry);
 }
@@ -145,10 +146,11 @@ PlaylistEntry::Ptr PlaylistEntry::Renamed(PlaylistEntry& entry, std::string_view
 	renamed->fFolder = entry.fFolder;
 	if (renamed->fFolder != nullptr)
 		renamed->fFolder->Acquire();
-	renamed->fKeys = entry.fKeys;
-	renamed->fKeysMade = entry.fKeysMade & (1 << EntryCollator::kPathKey);
-	entry.fKeys = nullptr;
-	entry.fKeysMade = 0;
+	renamed->fNameKey = entry.fNameKey;
+	renamed->fPathKey = entry.fPathKey;
+	entry.fNameKey = nullptr;
+	entry.fPathKey = nullptr;
+	entry.fNameKeyMade = false;
 	renamed->fID = entry.fID;
 	renamed->fIsFile = entry.fIsFile;
 	renamed->SetFormat(entry.fRate, entry.fFrameCount, entry.fChannels, entry.fSize);
@@ -203,16 +205,6 @@ const size_t kRoomBytes = sizeof(uint32);
 
 } // namespace
 
-const char* PlaylistEntry::SizedKey(EntryCollator::KeyKind kind) const
-{
-	if (!HasKey(kind))
-		return nullptr;
-	if (kind == EntryCollator::kNameKey)
-		return fKeys + kRoomBytes;
-	// Past the room, and the name key's size before it.
-	return fKeys + kRoomBytes + sizeof(uint32) + NameKeyRoom(fKeys);
-}
-
 std::string_view PlaylistEntry::Key(EntryCollator::KeyKind kind) const
 {
 	const char* key = SizedKey(kind);
@@ -221,23 +213,23 @@ std::string_view PlaylistEntry::Key(EntryCollator::KeyKind kind) const
 
 void PlaylistEntry::SetKey(EntryCollator::KeyKind kind, std::string_view key)
 {
-	const bool name = kind == EntryCollator::kNameKey;
-	if (name && fKeys != nullptr && key.size() <= NameKeyRoom(fKeys)) {
-		// A name's key made again after a rename takes the room of the last.
-		EntryCollator::PutSizedKey(fKeys + kRoomBytes, key);
-		fKeysMade |= uint8(1 << kind);
+	if (kind == EntryCollator::kPathKey) {
+		char* block = static_cast<char*>(AllocateOrThrow(EntryCollator::SizedKeyBytes(key)));
+		EntryCollator::PutSizedKey(block, key);
+		std::free(fPathKey);
+		fPathKey = block;
 		return;
 	}
-	const std::string_view nameKey = name ? key : Key(EntryCollator::kNameKey);
-	const std::string_view pathKey = name ? Key(EntryCollator::kPathKey) : key;
-	const uint32 room = uint32(nameKey.size());
-	char* keys =
-	    static_cast<char*>(AllocateOrThrow(kRoomBytes + EntryCollator::SizedKeyBytes(nameKey) +
-	                                       EntryCollator::SizedKeyBytes(pathKey)));
-	std::memcpy(keys, &room, sizeof(room));
-	const size_t used = kRoomBytes + EntryCollator::PutSizedKey(keys + kRoomBytes, nameKey);
-	EntryCollator::PutSizedKey(keys + used, pathKey);
-	std::free(fKeys);
-	fKeys = keys;
-	fKeysMade |= uint8(1 << kind);
+	if (fNameKey == nullptr || key.size() > NameKeyRoom(fNameKey)) {
+		// A name's key made again after a rename takes the room of the
+		// last one when it fits.
+		const uint32 room = uint32(key.size());
+		char* block =
+		    static_cast<char*>(AllocateOrThrow(kRoomBytes + EntryCollator::SizedKeyBytes(key)));
+		std::memcpy(block, &room, sizeof(room));
+		std::free(fNameKey);
+		fNameKey = block;
+	}
+	EntryCollator::PutSizedKey(fNameKey + kRoomBytes, key);
+	fNameKeyMade = true;
 }

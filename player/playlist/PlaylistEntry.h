@@ -90,10 +90,18 @@ public:
 	void SetFormat(float rate, uint32 frameCount, int32 channels, int64 size);
 
 	// The collation key of the name or the path (EntryCollator), once made.
-	bool HasKey(EntryCollator::KeyKind kind) const { return (fKeysMade & (1 << kind)) != 0; }
+	bool HasKey(EntryCollator::KeyKind kind) const
+	{
+		return kind == EntryCollator::kNameKey ? fNameKeyMade : fPathKey != nullptr;
+	}
 	std::string_view Key(EntryCollator::KeyKind kind) const;
 	// The key as a sized key (EntryCollator::SizedKeyView); NULL until made.
-	const char* SizedKey(EntryCollator::KeyKind kind) const;
+	const char* SizedKey(EntryCollator::KeyKind kind) const
+	{
+		if (kind == EntryCollator::kPathKey)
+			return fPathKey;
+		return fNameKeyMade ? fNameKey + sizeof(uint32) : nullptr;
+	}
 	void SetKey(EntryCollator::KeyKind kind, std::string_view key);
 
 private:
@@ -107,12 +115,14 @@ private:
 
 	int64 fSize = 0;
 	SharedFolder* fFolder = nullptr; // NULL: the path has no folder part
-	// The keys, the name's and the path's, in one block: the room for the
-	// name's (uint32), the name's as a sized key (EntryCollator::
-	// PutSizedKey) in that room, then the path's; NULL until one is made.
-	// A key whose bit (1 << kind) in fKeysMade is clear is stale: a rename
-	// leaves the name's room to its next key.
-	char* fKeys = nullptr;
+	// The collation keys, each a block of its own, so that a sort reads
+	// the keys of one kind packed together; NULL until made. The name's
+	// block begins with its room (uint32), then the key as a sized key
+	// (EntryCollator::PutSizedKey): a rename leaves the room to the next
+	// key, which is made only when fNameKeyMade is false. The path's is a
+	// sized key.
+	char* fNameKey = nullptr;
+	char* fPathKey = nullptr;
 	int32 fID = -1;
 	float fRate = 0;
 	uint32 fFrameCount = 0;
@@ -120,7 +130,7 @@ private:
 	uint32 fNameLength = 0;
 	int16 fChannels = 2;
 	bool fIsFile = false;
-	uint8 fKeysMade = 0;
+	bool fNameKeyMade = false;
 	// The texts follow.
 };
 
