@@ -30,6 +30,8 @@ status_t LooperState::Push(std::unique_ptr<BMessage>& message, bigtime_t timeout
 		std::unique_lock<std::mutex> guard(fMutex);
 		if (fClosed)
 			return B_BAD_PORT_ID;
+		// Ticks due before this message come before it.
+		_SettleLocked();
 		if (_Full()) {
 			fRoomWanted.store(true, std::memory_order_relaxed);
 			if (timeout <= 0)
@@ -62,6 +64,7 @@ bool LooperState::PushHeld(std::unique_ptr<BMessage>& message)
 		std::lock_guard<std::mutex> guard(fMutex);
 		if (fClosed)
 			return false;
+		_SettleLocked();
 		if (_Full()) {
 			fRoomWanted.store(true, std::memory_order_relaxed);
 			fHeld.push_back(std::move(message));
@@ -97,9 +100,30 @@ void LooperState::_RoomMade(bool sendersWait)
 bool LooperState::WaitAndSwap(MessageQueue& batch)
 {
 	std::unique_lock<std::mutex> guard(fMutex);
-	fArrived.wait(guard, [this] { return fClosed || fWoken || !fQueue.empty() || !fHeld.empty(); });
-	if (fClosed)
-		return false;
+	for (bool first = true;; first = false) {
+		if (fClosed)
+			return false;
+		// Once waiting, the thread takes ticks when it wakes for them (a
+		// sender puts those due before its message into the port itself);
+		// woken before that, it waits on.
+		const bigtime_t now = system_time();
+		if (first || now >= fWakeUp)
+			_SettleLocked(now);
+		if (fWoken || !fQueue.empty() || !fHeld.empty())
+			break;
+		if (fWaitingSince == B_INFINITE_TIMEOUT)
+			fWaitingSince = now;
+		// Until a message comes, or the next tick of the looper's runners:
+		// the thread wakes for that by itself (system_time() is the steady
+		// clock's).
+		if (fWakeUp == B_INFINITE_TIMEOUT)
+			fArrived.wait(guard);
+		else {
+			fArrived.wait_until(
+			    guard, std::chrono::steady_clock::time_point(std::chrono::microseconds(fWakeUp)));
+		}
+	}
+	fWaitingSince = B_INFINITE_TIMEOUT;
 	fWoken = false;
 	const bool sendersWait = _TakeLocked(batch);
 	guard.unlock();
@@ -110,6 +134,8 @@ bool LooperState::WaitAndSwap(MessageQueue& batch)
 bool LooperState::TakeQueued(MessageQueue& batch)
 {
 	std::unique_lock<std::mutex> guard(fMutex);
+	if (!fClosed)
+		_SettleLocked();
 	if (fClosed || (fQueue.empty() && fHeld.empty()))
 		return false;
 	const bool sendersWait = _TakeLocked(batch);
@@ -146,8 +172,135 @@ void LooperState::Close()
 
 bool LooperState::IsMessageWaiting()
 {
-	std::lock_guard<std::mutex> guard(fMutex);
-	return !fQueue.empty() || !fHeld.empty();
+	bool settled;
+	bool waiting;
+	{
+		std::lock_guard<std::mutex> guard(fMutex);
+		settled = _SettleLocked();
+		waiting = !fQueue.empty() || !fHeld.empty();
+	}
+	if (settled)
+		fArrived.notify_one();
+	return waiting;
+}
+
+void LooperState::AddRunner(RunnerSchedule* runner)
+{
+	ChangeRunners([this, runner] { fRunners.push_back(runner); });
+}
+
+void LooperState::RemoveRunner(RunnerSchedule* runner)
+{
+	ChangeRunners([this, runner] {
+		fRunners.erase(std::remove(fRunners.begin(), fRunners.end(), runner), fRunners.end());
+	});
+}
+
+void LooperState::ChangeRunners(const std::function<void()>& change)
+{
+	bool wake;
+	{
+		std::lock_guard<std::mutex> guard(fMutex);
+		const bigtime_t wakeUp = fWakeUp;
+		wake = _SettleLocked(system_time());
+		change();
+		_RescheduleLocked();
+		// A thread waiting for a later time than now needed learns of it;
+		// one that wakes too early waits on.
+		wake = wake || fWakeUp < wakeUp;
+	}
+	if (wake)
+		fArrived.notify_one();
+}
+
+bool LooperState::_SettleLocked()
+{
+	if (fFirstDue == B_INFINITE_TIMEOUT)
+		return false;
+	return _SettleLocked(system_time());
+}
+
+bool LooperState::_SettleLocked(bigtime_t now)
+{
+	if (now < fFirstDue)
+		return false;
+	bool entered = false;
+	for (RunnerSchedule* runner : fRunners)
+		entered |= _SettleRunnerLocked(*runner, now);
+	_RescheduleLocked();
+	return entered;
+}
+
+bool LooperState::_SettleRunnerLocked(RunnerSchedule& runner, bigtime_t now)
+{
+	if (runner.count == 0 || runner.next > now)
+		return false;
+	const bigtime_t interval = runner.interval;
+	const int64 due = (now - runner.next) / interval + 1;
+	// The ticks that fell due while the looper's thread did not wait each
+	// take their place; of those that fell due while it waited, one.
+	int64 busy = due;
+	if (fWaitingSince != B_INFINITE_TIMEOUT && !fClosed) {
+		busy = runner.next > fWaitingSince
+		           ? 0
+		           : std::min<int64>(due, (fWaitingSince - runner.next) / interval + 1);
+	}
+	const int64 ticks = busy + (due > busy ? 1 : 0);
+	runner.next += due * interval;
+	if (fClosed) {
+		// A target that is gone drops its ticks.
+		if (runner.count > 0)
+			runner.count = int32(std::max<int64>(0, runner.count - ticks));
+		return false;
+	}
+	bool entered = false;
+	for (int64 i = 0; i < ticks && runner.count != 0; i++) {
+		// A tick that finds the port full is skipped and not counted, so
+		// that a runner still sends as many messages as it was asked to.
+		// Nothing takes the port's messages meanwhile: the rest would find
+		// it full too.
+		if (_Full()) {
+			fRoomWanted.store(true, std::memory_order_relaxed);
+			break;
+		}
+		fQueue.push_back(
+		    LooperRegistry::Addressed(runner.message, runner.handlerToken, runner.replyTo.get()));
+		entered = true;
+		if (runner.count > 0)
+			runner.count--;
+	}
+	return entered;
+}
+
+namespace {
+
+// How much later than its time a tick may come, to go with another one
+// that falls due a little after it: a tenth of its interval, at most 10 ms.
+bigtime_t Slack(const RunnerSchedule& runner)
+{
+	return std::min<bigtime_t>(runner.interval / 10, 10000);
+}
+
+} // namespace
+
+void LooperState::_RescheduleLocked()
+{
+	const RunnerSchedule* first = NULL;
+	for (const RunnerSchedule* runner : fRunners) {
+		if (runner->count != 0 && (first == NULL || runner->next < first->next))
+			first = runner;
+	}
+	if (first == NULL) {
+		fFirstDue = fWakeUp = B_INFINITE_TIMEOUT;
+		return;
+	}
+	fFirstDue = first->next;
+	const bigtime_t latest = first->next + Slack(*first);
+	fWakeUp = first->next;
+	for (const RunnerSchedule* runner : fRunners) {
+		if (runner->count != 0 && runner->next <= latest)
+			fWakeUp = std::max(fWakeUp, runner->next);
+	}
 }
 
 LooperRegistry& LooperRegistry::Default()
@@ -285,14 +438,10 @@ status_t LooperRegistry::Deliver(int32 looperToken, int32 handlerToken, const BM
 		state = found->second.state;
 	}
 
-	auto copy = std::make_unique<BMessage>(message);
-	copy->fTargetToken = handlerToken;
-	copy->fTargetPreferred = handlerToken == kPreferredToken;
-	if (replyTo != NULL && replyTo->IsValid())
-		copy->fReplyTo = new BMessenger(*replyTo);
+	std::unique_ptr<BMessage> copy =
+	    Addressed(message, handlerToken, replyTo != NULL && replyTo->IsValid() ? replyTo : NULL);
 	copy->fData->replySlot = std::move(replySlot);
 	copy->fIsReply = isReply;
-	copy->fWasDelivered = true;
 	status_t status;
 	if (delivery.fromServer)
 		status = state->PushHeld(copy) ? B_OK : B_BAD_PORT_ID;
@@ -308,6 +457,24 @@ status_t LooperRegistry::Deliver(int32 looperToken, int32 handlerToken, const BM
 		return status;
 	}
 	return B_OK;
+}
+
+std::unique_ptr<BMessage> LooperRegistry::Addressed(const BMessage& message, int32 handlerToken,
+                                                    const BMessenger* replyTo)
+{
+	auto copy = std::make_unique<BMessage>(message);
+	copy->fTargetToken = handlerToken;
+	copy->fTargetPreferred = handlerToken == kPreferredToken;
+	if (replyTo != NULL)
+		copy->fReplyTo = new BMessenger(*replyTo);
+	copy->fWasDelivered = true;
+	return copy;
+}
+
+std::shared_ptr<LooperState> LooperRegistry::PortOf(const BMessenger& target, int32* handlerToken)
+{
+	*handlerToken = target.fHandlerToken;
+	return StateForToken(target.fLooperToken);
 }
 
 status_t LooperRegistry::_WaitForRoom(int32 looperToken, LooperState& state,
