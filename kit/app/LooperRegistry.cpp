@@ -224,51 +224,55 @@ bool LooperState::_SettleLocked(bigtime_t now)
 {
 	if (now < fFirstDue)
 		return false;
+	// The ticks due, one at a time in the order of their times.
+	auto earliest = [this, now] {
+		RunnerSchedule* first = NULL;
+		for (RunnerSchedule* runner : fRunners) {
+			if (runner->count != 0 && runner->next <= now &&
+			    (first == NULL || runner->next < first->next))
+				first = runner;
+		}
+		return first;
+	};
+	// How many more of the runner's ticks fell due after its next one, up to now.
+	auto after = [now](const RunnerSchedule& runner) {
+		return (now - runner.next) / runner.interval;
+	};
 	bool entered = false;
-	for (RunnerSchedule* runner : fRunners)
-		entered |= _SettleRunnerLocked(*runner, now);
-	_RescheduleLocked();
-	return entered;
-}
-
-bool LooperState::_SettleRunnerLocked(RunnerSchedule& runner, bigtime_t now)
-{
-	if (runner.count == 0 || runner.next > now)
-		return false;
-	const bigtime_t interval = runner.interval;
-	const int64 due = (now - runner.next) / interval + 1;
-	// The ticks that fell due while the looper's thread did not wait each
-	// take their place; of those that fell due while it waited, one.
-	int64 busy = due;
-	if (fWaitingSince != B_INFINITE_TIMEOUT && !fClosed) {
-		busy = runner.next > fWaitingSince
-		           ? 0
-		           : std::min<int64>(due, (fWaitingSince - runner.next) / interval + 1);
-	}
-	const int64 ticks = busy + (due > busy ? 1 : 0);
-	runner.next += due * interval;
-	if (fClosed) {
-		// A target that is gone drops its ticks.
-		if (runner.count > 0)
-			runner.count = int32(std::max<int64>(0, runner.count - ticks));
-		return false;
-	}
-	bool entered = false;
-	for (int64 i = 0; i < ticks && runner.count != 0; i++) {
-		// A tick that finds the port full is skipped and not counted, so
-		// that a runner still sends as many messages as it was asked to.
-		// Nothing takes the port's messages meanwhile: the rest would find
-		// it full too.
+	while (RunnerSchedule* runner = earliest()) {
+		if (fClosed) {
+			// A target that is gone drops its ticks; they count as sent.
+			const int64 ticks = after(*runner) + 1;
+			if (runner->count > 0)
+				runner->count = int32(std::max<int64>(0, runner->count - ticks));
+			runner->next += ticks * runner->interval;
+			continue;
+		}
 		if (_Full()) {
+			// Every tick due finds the port full, as nothing takes the
+			// port's messages meanwhile: each is skipped and not counted,
+			// so that a runner still sends as many messages as it was
+			// asked to.
 			fRoomWanted.store(true, std::memory_order_relaxed);
+			for (RunnerSchedule* skipped : fRunners) {
+				if (skipped->count != 0 && skipped->next <= now)
+					skipped->next += (after(*skipped) + 1) * skipped->interval;
+			}
 			break;
 		}
-		fQueue.push_back(
-		    LooperRegistry::Addressed(runner.message, runner.handlerToken, runner.replyTo.get()));
+		fQueue.push_back(LooperRegistry::Addressed(runner->message, runner->handlerToken,
+		                                           runner->replyTo.get()));
 		entered = true;
-		if (runner.count > 0)
-			runner.count--;
+		if (runner->count > 0)
+			runner->count--;
+		// A tick that fell due while the looper was busy takes its place
+		// in the port as it would have at its time, and so does each one
+		// after it; of ticks that fell due while the looper waited, its
+		// wake-up takes one and skips the rest.
+		const bool waited = fWaitingSince != B_INFINITE_TIMEOUT && runner->next > fWaitingSince;
+		runner->next += (waited ? after(*runner) + 1 : 1) * runner->interval;
 	}
+	_RescheduleLocked();
 	return entered;
 }
 

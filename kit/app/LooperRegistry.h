@@ -150,7 +150,6 @@ private:
 	// entered it.
 	bool _SettleLocked();
 	bool _SettleLocked(bigtime_t now);
-	bool _SettleRunnerLocked(RunnerSchedule& runner, bigtime_t now);
 	// Finds the next tick due and when the looper's thread wakes for it.
 	void _RescheduleLocked();
 	// Moves the port's messages, then the held ones, to the end of `batch`;
