@@ -54,7 +54,7 @@ status_t LooperState::Push(std::unique_ptr<BMessage>& message, bigtime_t timeout
 	// Told once the mutex is free, so that the looper's thread, woken,
 	// takes it at once instead of going back to sleep until this thread
 	// lets go of it (a futex call on each side for every message).
-	fArrived.notify_one();
+	fArrived.Notify();
 	return B_OK;
 }
 
@@ -71,7 +71,7 @@ bool LooperState::PushHeld(std::unique_ptr<BMessage>& message)
 		} else
 			fQueue.push_back(std::move(message));
 	}
-	fArrived.notify_one();
+	fArrived.Notify();
 	return true;
 }
 
@@ -114,14 +114,8 @@ bool LooperState::WaitAndSwap(MessageQueue& batch)
 		if (fWaitingSince == B_INFINITE_TIMEOUT)
 			fWaitingSince = now;
 		// Until a message comes, or the next tick of the looper's runners:
-		// the thread wakes for that by itself (system_time() is the steady
-		// clock's).
-		if (fWakeUp == B_INFINITE_TIMEOUT)
-			fArrived.wait(guard);
-		else {
-			fArrived.wait_until(
-			    guard, std::chrono::steady_clock::time_point(std::chrono::microseconds(fWakeUp)));
-		}
+		// the thread wakes for that by itself.
+		fArrived.Wait(guard, fWakeUp);
 	}
 	fWaitingSince = B_INFINITE_TIMEOUT;
 	fWoken = false;
@@ -150,7 +144,7 @@ void LooperState::Wake()
 		std::lock_guard<std::mutex> guard(fMutex);
 		fWoken = true;
 	}
-	fArrived.notify_one();
+	fArrived.Notify();
 }
 
 void LooperState::Close()
@@ -162,7 +156,7 @@ void LooperState::Close()
 		pending.swap(fQueue);
 		std::move(fHeld.begin(), fHeld.end(), std::back_inserter(pending));
 		fHeld.clear();
-		fArrived.notify_all();
+		fArrived.Notify();
 		fRoom.notify_all();
 	}
 	// Deleted outside the mutex: a message whose sender waits answers it
@@ -180,7 +174,7 @@ bool LooperState::IsMessageWaiting()
 		waiting = !fQueue.empty() || !fHeld.empty();
 	}
 	if (settled)
-		fArrived.notify_one();
+		fArrived.Notify();
 	return waiting;
 }
 
@@ -210,7 +204,7 @@ void LooperState::ChangeRunners(const std::function<void()>& change)
 		wake = wake || fWakeUp < wakeUp;
 	}
 	if (wake)
-		fArrived.notify_one();
+		fArrived.Notify();
 }
 
 bool LooperState::_SettleLocked()

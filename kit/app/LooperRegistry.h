@@ -16,6 +16,7 @@
 // Threads: every method may be called from any thread.
 
 #include "LockState.h"
+#include "WakeSignal.h"
 
 #include <Message.h>
 #include <Messenger.h>
@@ -158,7 +159,7 @@ private:
 	void _RoomMade(bool sendersWait);
 
 	std::mutex fMutex;
-	std::condition_variable fArrived;
+	WakeSignal fArrived;
 	std::condition_variable fRoom;
 	MessageQueue fQueue;
 	MessageQueue fHeld;

@@ -73,7 +73,12 @@ public:
 		fKernelThread = static_cast<pid_t>(syscall(SYS_gettid));
 		std::lock_guard<std::mutex> guard(fMutex);
 		fArrivals.emplace_back(message->what, system_time());
+		fCount++;
 	}
+
+	// How many messages have arrived, read without the mutex the looper's
+	// thread takes for each.
+	size_t Count() const { return fCount; }
 
 	std::vector<std::pair<uint32, bigtime_t>> Arrivals()
 	{
@@ -93,6 +98,7 @@ public:
 
 private:
 	std::atomic<pid_t> fKernelThread{-1};
+	std::atomic<size_t> fCount{0};
 	std::mutex fMutex;
 	std::vector<std::pair<uint32, bigtime_t>> fArrivals;
 };
@@ -306,10 +312,10 @@ TEST(BMessageRunner, ATickWakesTheTargetsThreadOnceAndNoOtherThread)
 	TimedLooper* looper = new TimedLooper;
 	BMessage tick('runr');
 	BMessageRunner runner(BMessenger(looper), &tick, 5000, kTicks);
-	QM_WAIT_UNTIL(looper->CountOf('runr') >= 1);
+	QM_WAIT_UNTIL(looper->Count() >= 1);
 	const std::map<pid_t, long> before = WakeUps();
-	const size_t ticksBefore = looper->CountOf('runr');
-	QM_WAIT_UNTIL(looper->CountOf('runr') == size_t(kTicks));
+	const size_t ticksBefore = looper->Count();
+	QM_WAIT_UNTIL(looper->Count() == size_t(kTicks));
 	const std::map<pid_t, long> after = WakeUps();
 	const long ticks = kTicks - long(ticksBefore);
 
@@ -339,8 +345,8 @@ TEST(BMessageRunner, AChangeWhileTheLooperWaitsTakesEffectAtOnce)
 	BMessageRunner runner(BMessenger(looper), &tick, 60000000);
 	snooze(5000);
 	const bigtime_t changed = system_time();
-	ASSERT_EQ(runner.SetInterval(3000), B_OK);
 	ASSERT_EQ(runner.SetCount(3), B_OK);
+	ASSERT_EQ(runner.SetInterval(3000), B_OK);
 	QM_WAIT_UNTIL(looper->CountOf('runr') == 3);
 	snooze(20000);
 	looper->PostMessage('mark');
