@@ -1,6 +1,5 @@
 #include "WakeSignal.h"
 
-#include <climits>
 #include <ctime>
 
 #include <linux/futex.h>
@@ -15,7 +14,7 @@ void WakeSignal::Wait(std::unique_lock<std::mutex>& guard, bigtime_t deadline)
 	// caller last looked comes after this, so the futex call below either
 	// sees the sequence moved on or is woken.
 	const uint32 sequence = fSequence.load();
-	fWaiters.fetch_add(1);
+	fWaiting.store(true);
 	guard.unlock();
 	timespec until;
 	timespec* timeout = NULL;
@@ -27,15 +26,17 @@ void WakeSignal::Wait(std::unique_lock<std::mutex>& guard, bigtime_t deadline)
 	// An absolute time on the monotonic clock, the steady clock's.
 	syscall(SYS_futex, &fSequence, FUTEX_WAIT_BITSET_PRIVATE, sequence, timeout, NULL,
 	        FUTEX_BITSET_MATCH_ANY);
-	fWaiters.fetch_sub(1);
+	fWaiting.store(false);
 	guard.lock();
 }
 
 void WakeSignal::Notify()
 {
 	fSequence.fetch_add(1);
-	if (fWaiters.load() > 0)
-		syscall(SYS_futex, &fSequence, FUTEX_WAKE_PRIVATE, INT_MAX, NULL, NULL, 0);
+	// One wake for the wait: the senders of a burst after the first do not
+	// each call the kernel while the thread is on its way.
+	if (fWaiting.exchange(false))
+		syscall(SYS_futex, &fSequence, FUTEX_WAKE_PRIVATE, 1, NULL, NULL, 0);
 }
 
 } // namespace kit

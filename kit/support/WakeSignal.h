@@ -31,7 +31,8 @@ public:
 
 private:
 	std::atomic<uint32> fSequence{0};
-	std::atomic<int32> fWaiters{0};
+	// Whether a thread waits and no Notify() has woken it yet.
+	std::atomic<bool> fWaiting{false};
 };
 
 } // namespace kit
