@@ -35,12 +35,13 @@ struct PlaylistEntrySpec
 // A playlist holds a million of them, so an entry is one block of memory:
 // its fields, then its name and the file part of its path, each ending in
 // a zero byte. The name comes first, at a fixed place: a listener reading
-// the names of the whole list reads them without the entry's fields. The folder part of the path is
-// held once for a run of entries in the same folder (shared by counting), and the collation keys
-// are blocks of their own, made by the first sort that needs them. The
-// entry's name cannot change in place: a rename makes a new entry
-// (Renamed), so a name read under the playlist's lock stays as it was read
-// until the old entry is freed.
+// the names of the whole list reads them without the entry's fields. The
+// folder part of the path is held once for a run of entries in the same
+// folder (shared by counting), and the collation keys are blocks of their
+// own, made by the first sort that needs them. The entry's name cannot
+// change in place: a rename makes a new entry (Renamed), so a name read
+// under the playlist's lock stays as it was read until the old entry is
+// freed.
 //
 // Threads: an entry is changed and read under its playlist's lock; it may
 // be freed on any thread (the shared folder is counted atomically).
