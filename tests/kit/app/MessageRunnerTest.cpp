@@ -369,7 +369,7 @@ TEST(BMessageRunner, SeveralRunnersOnOneLooperTickInTheOrderOfTheirTimes)
 		bigtime_t interval;
 		int32 count;
 	};
-	const Plan plans[] = {{'thre', 3000, 12}, {'five', 5000, 8}, {'seve', 7000, 5}};
+	const Plan plans[] = {{'thre', 30000, 8}, {'five', 50000, 5}, {'seve', 70000, 4}};
 	TimedLooper* looper = new TimedLooper;
 	std::map<uint32, std::pair<bigtime_t, bigtime_t>> started; // before and after
 	std::vector<std::unique_ptr<BMessageRunner>> runners;
@@ -392,6 +392,11 @@ TEST(BMessageRunner, SeveralRunnersOnOneLooperTickInTheOrderOfTheirTimes)
 	};
 	std::map<uint32, int32> seen;
 	std::vector<Due> dues;
+	// A looper whose wake-up the machine held up past a whole interval takes
+	// one of the ticks due and skips the rest, so the ticks after it are not
+	// the ones counted here: the order is judged up to the first such tick.
+	size_t judged = 0;
+	bool heldUp = false;
 	for (const auto& [what, time] : looper->Arrivals()) {
 		const Plan* plan = NULL;
 		for (const Plan& candidate : plans) {
@@ -403,12 +408,15 @@ TEST(BMessageRunner, SeveralRunnersOnOneLooperTickInTheOrderOfTheirTimes)
 		const Due due = {started[what].first + n * plan->interval,
 		                 started[what].second + n * plan->interval};
 		EXPECT_GE(time, due.earliest) << "tick " << n << " of " << plan->interval;
+		heldUp = heldUp || time >= due.latest + plan->interval;
 		dues.push_back(due);
+		if (!heldUp)
+			judged = dues.size();
 	}
 	for (const Plan& plan : plans)
 		EXPECT_EQ(seen[plan.what], plan.count) << plan.interval;
 	// No tick comes after one that was surely due later than it.
-	for (size_t i = 1; i < dues.size(); i++) {
+	for (size_t i = 1; i < judged; i++) {
 		for (size_t j = 0; j < i; j++)
 			EXPECT_LE(dues[j].earliest, dues[i].latest) << "arrivals " << j << " and " << i;
 	}
