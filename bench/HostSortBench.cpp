@@ -6,6 +6,7 @@
 
 #include "EditorSession.h"
 
+#include "Disposer.h"
 #include "Playlist.h"
 #include "PlaylistRegistry.h"
 
@@ -92,6 +93,10 @@ static void BM_HostSort(benchmark::State& state, SortCase sortCase)
 			round = 1 - round;
 			host->RenameEntries(names[round]);
 		}
+		host->Unlock();
+		// What the rename replaced is freed before the sort is timed.
+		Disposer::Default().Flush();
+		host->Lock();
 		state.ResumeTiming();
 
 		if (sortCase == kByPathKeysKept)

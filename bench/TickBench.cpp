@@ -220,7 +220,7 @@ void MeasureIdle(benchmark::State& state, pid_t pid, bigtime_t idle)
 // each on a playlist of its own, left alone for five seconds. cpu_percent:
 // the CPU time of all the player's threads over the wall time, in percent
 // of one core; switches_per_second: their context switches a second (ten
-// windows that each wake once a tick, and the timer thread, make 110).
+// windows that each wake once a tick, for their own tick, make 100).
 static void BM_PlayerIdleWindows(benchmark::State& state)
 {
 	// The player opens an editor on its first playlist; nine more follow.
@@ -265,8 +265,8 @@ void MeasureOwnIdle(benchmark::State& state)
 
 // The floor under ten idle windows: ten threads that do nothing but wait,
 // each woken every 0.1 s by one timer thread that wakes them all at once,
-// as the kit's timer wakes ten windows ticking together. What is left is
-// the operating system's cost of 110 wake-ups a second.
+// as a timer thread serving ten windows ticking together would. What is
+// left is the operating system's cost of 110 wake-ups a second.
 static void BM_IdleFloor(benchmark::State& state)
 {
 	struct Waiter

@@ -30,6 +30,8 @@ status_t LooperState::Push(std::unique_ptr<BMessage>& message, bigtime_t timeout
 		std::unique_lock<std::mutex> guard(fMutex);
 		if (fClosed)
 			return B_BAD_PORT_ID;
+		// Ticks due before this message come before it.
+		_SettleLocked();
 		if (_Full()) {
 			fRoomWanted.store(true, std::memory_order_relaxed);
 			if (timeout <= 0)
@@ -52,7 +54,7 @@ status_t LooperState::Push(std::unique_ptr<BMessage>& message, bigtime_t timeout
 	// Told once the mutex is free, so that the looper's thread, woken,
 	// takes it at once instead of going back to sleep until this thread
 	// lets go of it (a futex call on each side for every message).
-	fArrived.notify_one();
+	fArrived.Notify();
 	return B_OK;
 }
 
@@ -62,13 +64,14 @@ bool LooperState::PushHeld(std::unique_ptr<BMessage>& message)
 		std::lock_guard<std::mutex> guard(fMutex);
 		if (fClosed)
 			return false;
+		_SettleLocked();
 		if (_Full()) {
 			fRoomWanted.store(true, std::memory_order_relaxed);
 			fHeld.push_back(std::move(message));
 		} else
 			fQueue.push_back(std::move(message));
 	}
-	fArrived.notify_one();
+	fArrived.Notify();
 	return true;
 }
 
@@ -97,9 +100,24 @@ void LooperState::_RoomMade(bool sendersWait)
 bool LooperState::WaitAndSwap(MessageQueue& batch)
 {
 	std::unique_lock<std::mutex> guard(fMutex);
-	fArrived.wait(guard, [this] { return fClosed || fWoken || !fQueue.empty() || !fHeld.empty(); });
-	if (fClosed)
-		return false;
+	for (bool first = true;; first = false) {
+		if (fClosed)
+			return false;
+		// Once waiting, the thread takes ticks when it wakes for them (a
+		// sender puts those due before its message into the port itself);
+		// woken before that, it waits on.
+		const bigtime_t now = system_time();
+		if (first || now >= fWakeUp)
+			_SettleLocked(now);
+		if (fWoken || !fQueue.empty() || !fHeld.empty())
+			break;
+		if (fWaitingSince == B_INFINITE_TIMEOUT)
+			fWaitingSince = now;
+		// Until a message comes, or the next tick of the looper's runners:
+		// the thread wakes for that by itself.
+		fArrived.Wait(guard, fWakeUp);
+	}
+	fWaitingSince = B_INFINITE_TIMEOUT;
 	fWoken = false;
 	const bool sendersWait = _TakeLocked(batch);
 	guard.unlock();
@@ -110,6 +128,8 @@ bool LooperState::WaitAndSwap(MessageQueue& batch)
 bool LooperState::TakeQueued(MessageQueue& batch)
 {
 	std::unique_lock<std::mutex> guard(fMutex);
+	if (!fClosed)
+		_SettleLocked();
 	if (fClosed || (fQueue.empty() && fHeld.empty()))
 		return false;
 	const bool sendersWait = _TakeLocked(batch);
@@ -124,7 +144,7 @@ void LooperState::Wake()
 		std::lock_guard<std::mutex> guard(fMutex);
 		fWoken = true;
 	}
-	fArrived.notify_one();
+	fArrived.Notify();
 }
 
 void LooperState::Close()
@@ -136,7 +156,7 @@ void LooperState::Close()
 		pending.swap(fQueue);
 		std::move(fHeld.begin(), fHeld.end(), std::back_inserter(pending));
 		fHeld.clear();
-		fArrived.notify_all();
+		fArrived.Notify();
 		fRoom.notify_all();
 	}
 	// Deleted outside the mutex: a message whose sender waits answers it
@@ -146,8 +166,139 @@ void LooperState::Close()
 
 bool LooperState::IsMessageWaiting()
 {
-	std::lock_guard<std::mutex> guard(fMutex);
-	return !fQueue.empty() || !fHeld.empty();
+	bool settled;
+	bool waiting;
+	{
+		std::lock_guard<std::mutex> guard(fMutex);
+		settled = _SettleLocked();
+		waiting = !fQueue.empty() || !fHeld.empty();
+	}
+	if (settled)
+		fArrived.Notify();
+	return waiting;
+}
+
+void LooperState::AddRunner(RunnerSchedule* runner)
+{
+	ChangeRunners([this, runner] { fRunners.push_back(runner); });
+}
+
+void LooperState::RemoveRunner(RunnerSchedule* runner)
+{
+	ChangeRunners([this, runner] {
+		fRunners.erase(std::remove(fRunners.begin(), fRunners.end(), runner), fRunners.end());
+	});
+}
+
+void LooperState::ChangeRunners(const std::function<void()>& change)
+{
+	bool wake;
+	{
+		std::lock_guard<std::mutex> guard(fMutex);
+		const bigtime_t wakeUp = fWakeUp;
+		wake = _SettleLocked(system_time());
+		change();
+		_RescheduleLocked();
+		// A thread waiting for a later time than now needed learns of it;
+		// one that wakes too early waits on.
+		wake = wake || fWakeUp < wakeUp;
+	}
+	if (wake)
+		fArrived.Notify();
+}
+
+bool LooperState::_SettleLocked()
+{
+	if (fFirstDue == B_INFINITE_TIMEOUT)
+		return false;
+	return _SettleLocked(system_time());
+}
+
+bool LooperState::_SettleLocked(bigtime_t now)
+{
+	if (now < fFirstDue)
+		return false;
+	// The ticks due, one at a time in the order of their times.
+	auto earliest = [this, now] {
+		RunnerSchedule* first = NULL;
+		for (RunnerSchedule* runner : fRunners) {
+			if (runner->count != 0 && runner->next <= now &&
+			    (first == NULL || runner->next < first->next))
+				first = runner;
+		}
+		return first;
+	};
+	// How many more of the runner's ticks fell due after its next one, up to now.
+	auto after = [now](const RunnerSchedule& runner) {
+		return (now - runner.next) / runner.interval;
+	};
+	bool entered = false;
+	while (RunnerSchedule* runner = earliest()) {
+		if (fClosed) {
+			// A target that is gone drops its ticks; they count as sent.
+			const int64 ticks = after(*runner) + 1;
+			if (runner->count > 0)
+				runner->count = int32(std::max<int64>(0, runner->count - ticks));
+			runner->next += ticks * runner->interval;
+			continue;
+		}
+		if (_Full()) {
+			// Every tick due finds the port full, as nothing takes the
+			// port's messages meanwhile: each is skipped and not counted,
+			// so that a runner still sends as many messages as it was
+			// asked to.
+			fRoomWanted.store(true, std::memory_order_relaxed);
+			for (RunnerSchedule* skipped : fRunners) {
+				if (skipped->count != 0 && skipped->next <= now)
+					skipped->next += (after(*skipped) + 1) * skipped->interval;
+			}
+			break;
+		}
+		fQueue.push_back(LooperRegistry::Addressed(runner->message, runner->handlerToken,
+		                                           runner->replyTo.get()));
+		entered = true;
+		if (runner->count > 0)
+			runner->count--;
+		// A tick that fell due while the looper was busy takes its place
+		// in the port as it would have at its time, and so does each one
+		// after it; of ticks that fell due while the looper waited, its
+		// wake-up takes one and skips the rest.
+		const bool waited = fWaitingSince != B_INFINITE_TIMEOUT && runner->next > fWaitingSince;
+		runner->next += (waited ? after(*runner) + 1 : 1) * runner->interval;
+	}
+	_RescheduleLocked();
+	return entered;
+}
+
+namespace {
+
+// How much later than its time a tick may come, to go with another one
+// that falls due a little after it: a tenth of its interval, at most 10 ms.
+bigtime_t Slack(const RunnerSchedule& runner)
+{
+	return std::min<bigtime_t>(runner.interval / 10, 10000);
+}
+
+} // namespace
+
+void LooperState::_RescheduleLocked()
+{
+	const RunnerSchedule* first = NULL;
+	for (const RunnerSchedule* runner : fRunners) {
+		if (runner->count != 0 && (first == NULL || runner->next < first->next))
+			first = runner;
+	}
+	if (first == NULL) {
+		fFirstDue = fWakeUp = B_INFINITE_TIMEOUT;
+		return;
+	}
+	fFirstDue = first->next;
+	const bigtime_t latest = first->next + Slack(*first);
+	fWakeUp = first->next;
+	for (const RunnerSchedule* runner : fRunners) {
+		if (runner->count != 0 && runner->next <= latest)
+			fWakeUp = std::max(fWakeUp, runner->next);
+	}
 }
 
 LooperRegistry& LooperRegistry::Default()
@@ -285,14 +436,10 @@ status_t LooperRegistry::Deliver(int32 looperToken, int32 handlerToken, const BM
 		state = found->second.state;
 	}
 
-	auto copy = std::make_unique<BMessage>(message);
-	copy->fTargetToken = handlerToken;
-	copy->fTargetPreferred = handlerToken == kPreferredToken;
-	if (replyTo != NULL && replyTo->IsValid())
-		copy->fReplyTo = new BMessenger(*replyTo);
+	std::unique_ptr<BMessage> copy =
+	    Addressed(message, handlerToken, replyTo != NULL && replyTo->IsValid() ? replyTo : NULL);
 	copy->fData->replySlot = std::move(replySlot);
 	copy->fIsReply = isReply;
-	copy->fWasDelivered = true;
 	status_t status;
 	if (delivery.fromServer)
 		status = state->PushHeld(copy) ? B_OK : B_BAD_PORT_ID;
@@ -308,6 +455,24 @@ status_t LooperRegistry::Deliver(int32 looperToken, int32 handlerToken, const BM
 		return status;
 	}
 	return B_OK;
+}
+
+std::unique_ptr<BMessage> LooperRegistry::Addressed(const BMessage& message, int32 handlerToken,
+                                                    const BMessenger* replyTo)
+{
+	auto copy = std::make_unique<BMessage>(message);
+	copy->fTargetToken = handlerToken;
+	copy->fTargetPreferred = handlerToken == kPreferredToken;
+	if (replyTo != NULL)
+		copy->fReplyTo = new BMessenger(*replyTo);
+	copy->fWasDelivered = true;
+	return copy;
+}
+
+std::shared_ptr<LooperState> LooperRegistry::PortOf(const BMessenger& target, int32* handlerToken)
+{
+	*handlerToken = target.fHandlerToken;
+	return StateForToken(target.fLooperToken);
 }
 
 status_t LooperRegistry::_WaitForRoom(int32 looperToken, LooperState& state,

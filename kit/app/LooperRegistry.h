@@ -16,6 +16,7 @@
 // Threads: every method may be called from any thread.
 
 #include "LockState.h"
+#include "WakeSignal.h"
 
 #include <Message.h>
 #include <Messenger.h>
@@ -25,9 +26,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 class BHandler;
 class BLooper;
@@ -57,6 +60,23 @@ struct ReplySlot
 // them out.
 typedef std::deque<std::unique_ptr<BMessage>> MessageQueue;
 
+// A message runner's schedule, kept by the port of the looper it aims at
+// (LooperState), whose mutex guards the fields that change.
+struct RunnerSchedule
+{
+	// Set when the runner starts, never changed.
+	BMessage message;
+	int32 handlerToken = kPreferredToken;
+	// Where replies go; NULL for none.
+	std::unique_ptr<BMessenger> replyTo;
+
+	bigtime_t interval = 0;
+	// The messages still to send; -1 for ever, 0 once the last has gone.
+	int32 count = -1;
+	// When the next tick is due.
+	bigtime_t next = 0;
+};
+
 // A looper's lock and its port: the messages sent to it and not yet taken
 // by its thread. The port holds at most `capacity` messages, as the
 // platform's does; the looper takes all of them at once (into the batch it
@@ -71,6 +91,20 @@ typedef std::deque<std::unique_ptr<BMessage>> MessageQueue;
 // and are never lost: when the port is full they are held beside it, in
 // order, as the server holds them, and the looper takes them right after
 // the port's messages.
+//
+// The message runners aimed at the looper keep their schedules here, and
+// no other thread sends their ticks: a tick takes its place in the port at
+// the latest when it falls due and the looper's thread, waiting until the
+// next tick of its runners, wakes for it, and sooner when anyone touches
+// the port after its time (a sender, the looper taking its port, a runner
+// changed), so that it comes after every message sent before it was due
+// and before every one sent after. So a tick costs the looper's thread one
+// wake-up and no other thread anything. Each tick finds room or not as one
+// sent at its time would: the ticks that fell due while the looper was
+// busy (or not yet running) each take their place, and those that find the
+// port full are skipped and not counted; of ticks that fell due while the
+// looper waited, its one wake-up takes one and skips the rest, as a timer
+// held up would, rather than sending a burst.
 struct LooperState
 {
 	LockState lock;
@@ -97,19 +131,35 @@ struct LooperState
 	// its messages. Read by the looper's thread between messages.
 	bool RoomWanted() const { return fRoomWanted.load(std::memory_order_relaxed); }
 	void Wake();
-	// Deletes the pending messages and refuses new ones.
+	// Deletes the pending messages and refuses new ones. Ticks of runners
+	// aimed at a closed port are dropped, and counted as sent.
 	void Close();
 	bool IsMessageWaiting();
 
+	// Start and stop serving a runner. RemoveRunner returns once no tick of
+	// it can enter the port any more.
+	void AddRunner(RunnerSchedule* runner);
+	void RemoveRunner(RunnerSchedule* runner);
+	// Runs `change` with the port's mutex held, once every tick due until
+	// now has taken its place in the port; the looper's thread then waits
+	// for the new schedule.
+	void ChangeRunners(const std::function<void()>& change);
+
 private:
 	bool _Full() const { return !fHeld.empty() || int32(fQueue.size()) >= capacity; }
+	// Puts the ticks due by now into the port (see above); whether any
+	// entered it.
+	bool _SettleLocked();
+	bool _SettleLocked(bigtime_t now);
+	// Finds the next tick due and when the looper's thread wakes for it.
+	void _RescheduleLocked();
 	// Moves the port's messages, then the held ones, to the end of `batch`;
 	// whether senders wait for the room this makes.
 	bool _TakeLocked(MessageQueue& batch);
 	void _RoomMade(bool sendersWait);
 
 	std::mutex fMutex;
-	std::condition_variable fArrived;
+	WakeSignal fArrived;
 	std::condition_variable fRoom;
 	MessageQueue fQueue;
 	MessageQueue fHeld;
@@ -117,6 +167,16 @@ private:
 	std::atomic<bool> fRoomWanted{false};
 	bool fClosed = false;
 	bool fWoken = false;
+
+	std::vector<RunnerSchedule*> fRunners;
+	// The earliest tick due of any runner, and when the looper's thread
+	// wakes to take it: later when other ticks fall due a little after it,
+	// so that one wake-up serves them all.
+	bigtime_t fFirstDue = B_INFINITE_TIMEOUT;
+	bigtime_t fWakeUp = B_INFINITE_TIMEOUT;
+	// Since when the looper's thread has waited for messages without a
+	// break; B_INFINITE_TIMEOUT while it does not wait.
+	bigtime_t fWaitingSince = B_INFINITE_TIMEOUT;
 };
 
 // How a message enters a looper's port (LooperRegistry::Deliver).
@@ -171,6 +231,13 @@ public:
 	// Sends on behalf of the window server: never waits, never refused for
 	// a full port (see LooperState).
 	status_t DeliverFromServer(const BMessenger& target, const BMessage& message);
+
+	// The port of the looper the messenger aims at (NULL when it is gone),
+	// and the handler it names.
+	std::shared_ptr<LooperState> PortOf(const BMessenger& target, int32* handlerToken);
+	// A copy of the message as it enters a port, aimed at the handler.
+	static std::unique_ptr<BMessage> Addressed(const BMessage& message, int32 handlerToken,
+	                                           const BMessenger* replyTo);
 
 private:
 	status_t _WaitForRoom(int32 looperToken, LooperState& state, std::unique_ptr<BMessage>& message,

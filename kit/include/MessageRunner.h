@@ -4,15 +4,17 @@
 // Sends a copy of a message to a target every interval microseconds, count
 // times, or for ever when count is -1. Ticks are scheduled on absolute
 // times (first + n * interval), so they do not drift; a tick for a target
-// that is gone is dropped. The first message comes one interval after the
+// that is gone is dropped, and a tick that finds the target's port full is
+// skipped and not counted. The first message comes one interval after the
 // runner starts, or a little later (less than one interval, at most 0.1 s)
 // when that puts it on the schedule of another runner of the same
-// interval, so that both are served by one wake-up of the timer; no
-// message comes sooner than its interval. Deleting the runner stops it: no message is sent
+// interval, so that both tick at the same moments; no message comes sooner
+// than its interval. Deleting the runner stops it: no message is sent
 // after the destructor returns. Replies to the messages go to replyTo.
 //
-// Threads: any thread may create, change and delete a runner. The messages
-// are sent by the kit's timer thread.
+// Threads: any thread may create, change and delete a runner. The target
+// looper's own thread takes the ticks into its queue as they fall due,
+// woken by nothing but its own wait for the next one.
 
 #include <Messenger.h>
 #include <OS.h>
@@ -54,7 +56,7 @@ private:
 	void _Init(BMessenger target, const BMessage* message, bigtime_t interval, int32 count,
 	           BMessenger replyTo);
 
-	int32 fToken; // the timer thread's name for this runner; negative on failure
+	int32 fToken; // the kit's name for this runner; negative on failure
 	status_t fInitStatus;
 };
 

@@ -332,9 +332,10 @@ bool Console::_List(ConsoleLine& line, std::string* output)
 	int32 current = playlist->CurrentID();
 	for (int32 index = 0; index < playlist->CountItems(); index++) {
 		const PlaylistEntry* entry = playlist->EntryAt(index);
-		*output += (entry->id == current ? "* " : "  ") + std::to_string(index) + " " +
-		           std::to_string(entry->id) + " " + Format("%.3f", entry->Length()) + " " +
-		           entry->name + "\n";
+		*output += (entry->ID() == current ? "* " : "  ") + std::to_string(index) + " " +
+		           std::to_string(entry->ID()) + " " + Format("%.3f", entry->Length()) + " ";
+		output->append(entry->Name());
+		*output += "\n";
 	}
 	*output += std::string("state ") + PlaybackStateName(playlist->State()) + " position " +
 	           Format("%.3f", playlist->Position()) + " volume " +

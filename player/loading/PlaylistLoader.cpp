@@ -38,22 +38,20 @@ PlaylistEntrySpec EntryFor(const ScannedFile& file)
 // read them, numbers by their value.
 std::vector<size_t> NaturalOrder(const std::vector<std::string>& names)
 {
-	std::vector<std::string> keys(names.size());
-	std::vector<std::pair<const std::string*, std::string*>> jobs;
-	jobs.reserve(names.size());
 	// A file is sorted by the name its entry gets ("01 Intro" for
 	// "01 Intro.flac"), as Sort by Name sorts it; a folder by its name.
 	std::vector<std::string> shown(names.size());
+	std::vector<EntryCollator::KeyText> texts;
+	texts.reserve(names.size());
 	for (size_t i = 0; i < names.size(); i++) {
 		shown[i] = IsAudioFileName(names[i]) ? AudioDisplayName(names[i]) : names[i];
-		jobs.emplace_back(&shown[i], &keys[i]);
+		texts.push_back({shown[i], {}});
 	}
-	EntryCollator::ForUser().MakeKeys(EntryCollator::kNameKey, jobs);
-	std::vector<const std::string*> pointers;
-	pointers.reserve(keys.size());
-	for (const std::string& key : keys)
-		pointers.push_back(&key);
-	const std::vector<uint32> order = EntryCollator::Order(pointers);
+	std::vector<std::string> keys(names.size());
+	EntryCollator::ForUser().MakeKeys(EntryCollator::kNameKey, texts,
+	                                  [&keys](size_t i, std::string_view key) { keys[i] = key; });
+	const std::vector<uint32> order =
+	    EntryCollator::Order(std::vector<std::string_view>(keys.begin(), keys.end()));
 	return std::vector<size_t>(order.begin(), order.end());
 }
 
@@ -76,7 +74,7 @@ void RenameFromTags(Playlist& playlist, const std::vector<Rename>& renames)
 	std::vector<std::pair<int32, std::string>> names;
 	for (const Rename& rename : renames) {
 		const PlaylistEntry* entry = playlist.EntryFor(rename.id);
-		if (entry != nullptr && entry->name == EscapedText(rename.fileName))
+		if (entry != nullptr && entry->Name() == EscapedText(rename.fileName))
 			names.emplace_back(rename.id, rename.tagName);
 	}
 	playlist.RenameEntries(names);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <string_view>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -136,7 +137,10 @@ bool IsStreamUrl(const std::string& line)
 
 // Reads a whole playlist file. Opened without blocking and checked on the
 // opened descriptor: a named pipe put in its place would block for ever.
-bool ReadPlaylistFile(const std::string& path, std::string* text, std::string* error)
+// Reads a playlist file piece by piece, handing each to take until it
+// answers false: a playlist of a million lines is never held whole.
+bool ReadPlaylistFile(const std::string& path,
+                      const std::function<bool(std::string_view piece)>& take, std::string* error)
 {
 	int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 	if (fd < 0) {
@@ -155,10 +159,10 @@ bool ReadPlaylistFile(const std::string& path, std::string* text, std::string* e
 		         " bytes is not read";
 		return false;
 	}
-	text->clear();
-	char chunk[65536];
+	std::vector<char> chunk(65536);
+	size_t total = 0;
 	for (;;) {
-		ssize_t got = ::read(fd, chunk, sizeof(chunk));
+		ssize_t got = ::read(fd, chunk.data(), chunk.size());
 		if (got < 0 && errno == EINTR)
 			continue;
 		if (got < 0) {
@@ -166,9 +170,13 @@ bool ReadPlaylistFile(const std::string& path, std::string* text, std::string* e
 			::close(fd);
 			return false;
 		}
-		if (got == 0 || text->size() + size_t(got) > kMaxPlaylistFileBytes)
+		// A file that grew past the limit since it was looked at is read
+		// up to it.
+		if (got == 0 || total + size_t(got) > kMaxPlaylistFileBytes)
 			break;
-		text->append(chunk, size_t(got));
+		total += size_t(got);
+		if (!take(std::string_view(chunk.data(), size_t(got))))
+			break;
 	}
 	::close(fd);
 	return true;
@@ -470,32 +478,47 @@ void Collector::AddPlaylist(const fs::path& playlist, int depth)
 		                   "nested more than " + std::to_string(kMaxDepth) + " levels deep"));
 		return;
 	}
-	std::string text, error;
-	if (!ReadPlaylistFile(playlist.string(), &text, &error)) {
-		Report(Problem(playlist.string(), "cannot be read: " + error));
-		return;
-	}
-	if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0) {
-		Report(Problem(playlist.string(), "written in UTF-16; only UTF-8 playlists are read"));
-		return;
-	}
-	if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
-		text.erase(0, 3);
-
-	fOpen.insert(canonical);
 	// Lines end with LF, CRLF or a lone CR; the empty piece between a CR
-	// and its LF is no line of its own.
-	size_t start = 0, number = 0;
-	while (start < text.size() && !Ended()) {
-		size_t end = text.find_first_of("\r\n", start);
-		if (end == std::string::npos)
-			end = text.size();
-		if (!(start == end && start > 0 && text[start - 1] == '\r' && text[start] == '\n'))
-			number++;
-		AddLine(TrimLine(text.substr(start, end - start)), number, playlist, depth);
-		start = end + 1;
-	}
+	// and its LF is no line of its own. A line may span pieces of the file.
+	fOpen.insert(canonical);
+	std::string line, error;
+	bool first = true, afterCR = false, refused = false;
+	size_t number = 0;
+	auto take = [&](std::string_view piece) {
+		if (first) {
+			first = false;
+			if (piece.substr(0, 2) == "\xFF\xFE" || piece.substr(0, 2) == "\xFE\xFF") {
+				refused = true;
+				return false;
+			}
+			if (piece.substr(0, 3) == "\xEF\xBB\xBF")
+				piece.remove_prefix(3);
+		}
+		size_t start = 0;
+		while (!Ended()) {
+			const size_t end = piece.find_first_of("\r\n", start);
+			if (end == std::string_view::npos) {
+				line.append(piece.substr(start));
+				break;
+			}
+			if (!(line.empty() && end == start && afterCR && piece[end] == '\n'))
+				number++;
+			line.append(piece.substr(start, end - start));
+			AddLine(TrimLine(line), number, playlist, depth);
+			line.clear();
+			afterCR = piece[end] == '\r';
+			start = end + 1;
+		}
+		return !Ended();
+	};
+	const bool read = ReadPlaylistFile(playlist.string(), take, &error);
+	if (!line.empty() && !Ended() && read && !refused)
+		AddLine(TrimLine(line), ++number, playlist, depth);
 	fOpen.erase(canonical);
+	if (refused)
+		Report(Problem(playlist.string(), "written in UTF-16; only UTF-8 playlists are read"));
+	else if (!read)
+		Report(Problem(playlist.string(), "cannot be read: " + error));
 }
 
 void Collector::AddLine(const std::string& line, size_t number, const fs::path& playlist, int depth)

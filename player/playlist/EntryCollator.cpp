@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <thread>
 
 #if QM_PLAYER_HAVE_ICU
@@ -165,7 +166,7 @@ namespace {
 // A path's key: the key of each of its components followed by a zero byte,
 // which sorts below every byte of a key, so that paths compare component by
 // component ("a/z" before "a b/c").
-void AppendPathKey(KeyMaker& engine, const std::string& path, std::string* key)
+void AppendPathKey(KeyMaker& engine, std::string_view path, std::string* key)
 {
 	size_t start = 0;
 	while (true) {
@@ -178,24 +179,31 @@ void AppendPathKey(KeyMaker& engine, const std::string& path, std::string* key)
 	}
 }
 
-void AppendKeyOf(KeyMaker& engine, EntryCollator::KeyKind kind, const std::string& text,
+void AppendKeyOf(KeyMaker& engine, EntryCollator::KeyKind kind, const EntryCollator::KeyText& text,
                  std::string* key)
 {
+	std::string_view whole = text.head;
+	if (!text.tail.empty()) {
+		// The parts joined, in a buffer each thread keeps.
+		thread_local std::string joined;
+		joined.assign(text.head.data(), text.head.size());
+		joined.append(text.tail.data(), text.tail.size());
+		whole = joined;
+	}
 	if (kind == EntryCollator::kNameKey)
-		engine.AppendKey(text.data(), text.size(), key);
+		engine.AppendKey(whole.data(), whole.size(), key);
 	else
-		AppendPathKey(engine, text, key);
+		AppendPathKey(engine, whole, key);
 }
 
-void MakeKey(KeyMaker& engine, EntryCollator::KeyKind kind, const std::string& text,
-             std::string* key)
+// The key of text, in a scratch string each thread keeps.
+std::string_view MakeKey(KeyMaker& engine, EntryCollator::KeyKind kind,
+                         const EntryCollator::KeyText& text)
 {
-	// Made in a scratch string with room to spare, then copied to its
-	// exact size: a playlist keeps hundreds of thousands of keys.
 	thread_local std::string scratch;
 	scratch.clear();
 	AppendKeyOf(engine, kind, text, &scratch);
-	key->assign(scratch.data(), scratch.size());
+	return scratch;
 }
 
 // What the sort moves: 32 bytes of a key, from the depth the sort has
@@ -312,36 +320,51 @@ void SortRuns(Record* first, Record* last)
 
 // Makes the records of keys [first, end) and sorts them by their first 32
 // bytes. The keys lie wherever their entries put them: each is asked for a
-// few records ahead of its turn, its string first, then its bytes.
-void MakeSortedRecords(const std::vector<const std::string*>& keys, size_t first, size_t end,
-                       Record* records)
+// few records ahead of its turn.
+template <typename Keys>
+void MakeSortedRecords(const Keys& keys, size_t first, size_t end, Record* records)
 {
 	const size_t kAhead = 8;
 	for (size_t i = first; i < end; i++) {
-		if (i + 2 * kAhead < end)
-			__builtin_prefetch(keys[i + 2 * kAhead]);
 		if (i + kAhead < end)
-			__builtin_prefetch(keys[i + kAhead]->data());
+			__builtin_prefetch(keys.Address(i + kAhead));
 		Record& record = records[i];
-		record.key = keys[i]->data();
-		record.size = uint32(keys[i]->size());
+		const std::string_view key = keys[i];
+		record.key = key.data();
+		record.size = uint32(key.size());
 		record.index = uint32(i);
 		Load(record, 0);
 	}
 	SortHeads(records + first, records + end, 0);
 }
 
+// Keys given as views, and as sized blocks (EntryCollator::NewSizedKey),
+// whose size is read with their bytes.
+struct ViewKeys
+{
+	const std::vector<std::string_view>& keys;
+	std::string_view operator[](size_t i) const { return keys[i]; }
+	const void* Address(size_t i) const { return keys[i].data(); }
+};
+
+struct SizedKeys
+{
+	const std::vector<const char*>& keys;
+	std::string_view operator[](size_t i) const { return EntryCollator::SizedKeyView(keys[i]); }
+	const void* Address(size_t i) const { return keys[i]; }
+};
+
 // Makes the records of the keys and sorts them by their first 32 bytes:
 // each thread makes and sorts one slice (between two of the bounds); the
 // sorted slices are then merged, two at a time, the merges of one round on
 // threads of their own. The order by head and index is total, so merging
 // sorted slices gives the order one sort would.
-void SortInSlices(const std::vector<const std::string*>& keys, std::vector<size_t> bounds,
-                  std::vector<Record>& records)
+template <typename Keys>
+void SortInSlices(const Keys& keys, std::vector<size_t> bounds, std::vector<Record>& records)
 {
 	std::vector<std::thread> workers;
 	for (size_t t = 1; t + 1 < bounds.size(); t++)
-		workers.emplace_back(MakeSortedRecords, std::cref(keys), bounds[t], bounds[t + 1],
+		workers.emplace_back(MakeSortedRecords<Keys>, std::cref(keys), bounds[t], bounds[t + 1],
 		                     records.data());
 	MakeSortedRecords(keys, bounds[0], bounds[1], records.data());
 	for (std::thread& worker : workers)
@@ -381,36 +404,32 @@ void SortInSlices(const std::vector<const std::string*>& keys, std::vector<size_
 std::string EntryCollator::NameKey(const std::string& name) const
 {
 	KeyMaker engine(static_cast<const Collator*>(fCollator));
-	std::string key;
-	MakeKey(engine, kNameKey, name, &key);
-	return key;
+	return std::string(MakeKey(engine, kNameKey, {name, {}}));
 }
 
 std::string EntryCollator::PathKey(const std::string& path) const
 {
 	KeyMaker engine(static_cast<const Collator*>(fCollator));
-	std::string key;
-	MakeKey(engine, kPathKey, path, &key);
-	return key;
+	return std::string(MakeKey(engine, kPathKey, {path, {}}));
 }
 
-void EntryCollator::MakeKeys(
-    KeyKind kind, const std::vector<std::pair<const std::string*, std::string*>>& jobs) const
+void EntryCollator::MakeKeys(KeyKind kind, const std::vector<KeyText>& texts,
+                             const KeySink& store) const
 {
 	const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
 	const unsigned threads =
-	    unsigned(std::min<size_t>({jobs.size() / kKeysPerThread, kMostThreads, hardware}));
+	    unsigned(std::min<size_t>({texts.size() / kKeysPerThread, kMostThreads, hardware}));
 	if (threads <= 1) {
 		KeyMaker engine(static_cast<const Collator*>(fCollator));
-		for (const auto& [text, key] : jobs)
-			MakeKey(engine, kind, *text, key);
+		for (size_t i = 0; i < texts.size(); i++)
+			store(i, MakeKey(engine, kind, texts[i]));
 		return;
 	}
 
-	// Each thread makes the keys of one slice of the jobs, with an engine
-	// of its own, into one buffer; this thread then copies them into their
-	// strings, so that one thread makes all the allocations (threads that
-	// allocate at once contend for the allocator).
+	// Each thread makes the keys of one slice of the texts, with an engine
+	// of its own, into one buffer; this thread then hands them over, so
+	// that one thread makes all the allocations (threads that allocate at
+	// once contend for the allocator).
 	struct Slice
 	{
 		size_t first = 0;
@@ -419,19 +438,19 @@ void EntryCollator::MakeKeys(
 		std::vector<size_t> ends;
 	};
 	std::vector<Slice> slices(threads);
-	const size_t share = (jobs.size() + threads - 1) / threads;
-	auto run = [this, kind, &jobs](Slice* slice) {
+	const size_t share = (texts.size() + threads - 1) / threads;
+	auto run = [this, kind, &texts](Slice* slice) {
 		KeyMaker engine(static_cast<const Collator*>(fCollator));
 		slice->ends.reserve(slice->end - slice->first);
 		for (size_t i = slice->first; i < slice->end; i++) {
-			AppendKeyOf(engine, kind, *jobs[i].first, &slice->bytes);
+			AppendKeyOf(engine, kind, texts[i], &slice->bytes);
 			slice->ends.push_back(slice->bytes.size());
 		}
 	};
 	std::vector<std::thread> workers;
 	for (unsigned t = 0; t < threads; t++) {
-		slices[t].first = std::min(jobs.size(), t * share);
-		slices[t].end = std::min(jobs.size(), slices[t].first + share);
+		slices[t].first = std::min(texts.size(), t * share);
+		slices[t].end = std::min(texts.size(), slices[t].first + share);
 		if (t > 0)
 			workers.emplace_back(run, &slices[t]);
 	}
@@ -443,15 +462,16 @@ void EntryCollator::MakeKeys(
 		size_t start = 0;
 		for (size_t i = slice.first; i < slice.end; i++) {
 			const size_t end = slice.ends[i - slice.first];
-			jobs[i].second->assign(slice.bytes.data() + start, end - start);
+			store(i, std::string_view(slice.bytes.data() + start, end - start));
 			start = end;
 		}
 	}
 }
 
-std::vector<uint32> EntryCollator::Order(const std::vector<const std::string*>& keys)
+namespace {
+
+template <typename Keys> std::vector<uint32> OrderOf(const Keys& keys, size_t count)
 {
-	const size_t count = keys.size();
 	std::vector<Record> records(count);
 	const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
 	const unsigned threads =
@@ -469,4 +489,32 @@ std::vector<uint32> EntryCollator::Order(const std::vector<const std::string*>& 
 	for (size_t i = 0; i < count; i++)
 		order[i] = records[i].index;
 	return order;
+}
+
+} // namespace
+
+std::vector<uint32> EntryCollator::Order(const std::vector<std::string_view>& keys)
+{
+	return OrderOf(ViewKeys{keys}, keys.size());
+}
+
+std::vector<uint32> EntryCollator::Order(const std::vector<const char*>& sizedKeys)
+{
+	return OrderOf(SizedKeys{sizedKeys}, sizedKeys.size());
+}
+
+size_t EntryCollator::PutSizedKey(char* at, std::string_view key)
+{
+	const uint32 size = uint32(key.size());
+	std::memcpy(at, &size, sizeof(size));
+	if (!key.empty())
+		std::memcpy(at + sizeof(size), key.data(), key.size());
+	return SizedKeyBytes(key);
+}
+
+std::string_view EntryCollator::SizedKeyView(const char* sizedKey)
+{
+	uint32 size;
+	std::memcpy(&size, sizedKey, sizeof(size));
+	return std::string_view(sizedKey + sizeof(size), size);
 }

@@ -3,8 +3,9 @@
 
 #include <SupportDefs.h>
 
+#include <functional>
 #include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 // Sort keys for the names and paths of playlist entries: byte strings whose
@@ -53,15 +54,35 @@ public:
 	std::string NameKey(const std::string& name) const;
 	std::string PathKey(const std::string& path) const;
 
-	// Computes the key of every (text, key) pair into its key; large
-	// batches are shared among a few threads.
-	void MakeKeys(KeyKind kind,
-	              const std::vector<std::pair<const std::string*, std::string*>>& jobs) const;
+	// A text to make a key of: head followed by tail (a path's folder and
+	// its file, which lie apart).
+	struct KeyText
+	{
+		std::string_view head;
+		std::string_view tail;
+	};
+	// Takes the key of texts[index], on the thread that called MakeKeys; the
+	// key's bytes last only for the call.
+	typedef std::function<void(size_t index, std::string_view key)> KeySink;
+
+	// Computes the key of every text and hands each to store, in order;
+	// large batches are shared among a few threads.
+	void MakeKeys(KeyKind kind, const std::vector<KeyText>& texts, const KeySink& store) const;
 
 	// The stable order of the keys: the indexes of keys, the smallest key's
 	// first, equal keys in the order given. It moves small records that
 	// hold the beginning of each key, not what the keys belong to.
-	static std::vector<uint32> Order(const std::vector<const std::string*>& keys);
+	static std::vector<uint32> Order(const std::vector<std::string_view>& keys);
+
+	// A sized key, as a playlist keeps a million of them: its size, four
+	// bytes, then its bytes. PutSizedKey writes one and returns how many
+	// bytes it took (SizedKeyBytes).
+	static size_t PutSizedKey(char* at, std::string_view key);
+	static size_t SizedKeyBytes(std::string_view key) { return sizeof(uint32) + key.size(); }
+	static std::string_view SizedKeyView(const char* sizedKey);
+	// The order of sized keys, as Order gives it for their views; each
+	// block is read once, its size with its bytes.
+	static std::vector<uint32> Order(const std::vector<const char*>& sizedKeys);
 
 private:
 	// The configured ICU collator (a UCollator), which is only ever copied.

@@ -19,10 +19,27 @@ namespace {
 const size_t kReadAhead = 16;
 const size_t kNameSpan = 32;
 
-void CopyText(char* destination, size_t size, const std::string& text)
+void CopyText(char* destination, size_t size, std::string_view text)
 {
-	std::snprintf(destination, size, "%s", text.c_str());
+	if (size == 0)
+		return;
+	const size_t count = std::min(text.size(), size - 1);
+	std::memcpy(destination, text.data(), count);
+	destination[count] = '\0';
 }
+
+// The transport's hold of an entry's file: its path, or none for a
+// virtual entry.
+struct TransportFile
+{
+	explicit TransportFile(const PlaylistEntry& entry)
+	    : path(entry.IsFile() ? entry.Path() : std::string())
+	{
+		file = entry.IsFile() ? &path : nullptr;
+	}
+	std::string path;
+	const std::string* file;
+};
 
 } // namespace
 
@@ -113,8 +130,9 @@ int32 Playlist::IDForItemAt(int32 index)
 	// straddle two cache lines; both are fetched.
 	const size_t ahead = size_t(index) + kReadAhead;
 	if (ahead < fEntries.size()) {
-		__builtin_prefetch(fEntries[ahead].name);
-		__builtin_prefetch(fEntries[ahead].name + kNameSpan);
+		const char* name = fEntries[ahead].entry->NameText();
+		__builtin_prefetch(name);
+		__builtin_prefetch(name + kNameSpan);
 	}
 	fLastIndex = index;
 	return fEntries[index].id;
@@ -123,7 +141,7 @@ int32 Playlist::IDForItemAt(int32 index)
 const char* Playlist::NameForItem(int32 id)
 {
 	const int32 index = IndexOf(id);
-	return index >= 0 ? fEntries[index].name : "";
+	return index >= 0 ? fEntries[index].entry->NameText() : "";
 }
 
 int32 Playlist::CurrentIndex()
@@ -265,12 +283,12 @@ status_t Playlist::GetInfo(int32 id, file_info* info)
 		return B_BAD_VALUE;
 	// From memory: what the file gave when it was read. A caller holds the
 	// lock every other thread waits for, and the file system stays out of it.
-	CopyText(info->name, sizeof(info->name), entry->name);
-	CopyText(info->path, sizeof(info->path), entry->path);
-	info->size = entry->size;
-	info->rate = entry->rate;
-	info->frame_count = entry->frameCount;
-	info->channels = entry->channels;
+	CopyText(info->name, sizeof(info->name), entry->Name());
+	entry->CopyPath(info->path, sizeof(info->path));
+	info->size = entry->Size();
+	info->rate = entry->Rate();
+	info->frame_count = entry->FrameCount();
+	info->channels = entry->Channels();
 	info->sample_bits = 16;
 	return B_OK;
 }
@@ -295,30 +313,20 @@ std::vector<int32> Playlist::AddEntries(const std::vector<PlaylistEntrySpec>& sp
 	if (index < 0 || index > CountItems())
 		index = CountItems();
 
-	// The names are made before the entries, one after another, so that
-	// their text lies together in memory in the list's order: a listener
-	// reading the names in order then reads one run of memory instead of a
-	// piece beside each entry and its path.
-	std::vector<std::string> names;
-	names.reserve(specs.size());
-	for (const PlaylistEntrySpec& wanted : specs)
-		names.push_back(EscapedText(wanted.name));
-
+	// Each entry shares its folder's text with the one before it when they
+	// lie in the same folder (a playlist's files mostly come folder by
+	// folder).
 	std::vector<Listed> added;
 	added.reserve(specs.size());
-	for (size_t i = 0; i < specs.size(); i++) {
-		const PlaylistEntrySpec& wanted = specs[i];
-		auto entry = std::make_unique<PlaylistEntry>();
-		entry->id = fNextEntryID++;
-		entry->path = wanted.path;
-		entry->name = std::move(names[i]);
-		entry->rate = wanted.rate;
-		entry->frameCount = wanted.frameCount;
-		entry->channels = wanted.channels;
-		entry->size = wanted.size;
-		entry->isFile = wanted.isFile;
-		ids.push_back(entry->id);
-		added.push_back(ListedFor(std::move(entry)));
+	ids.reserve(specs.size());
+	const PlaylistEntry* neighbour = nullptr;
+	for (const PlaylistEntrySpec& wanted : specs) {
+		const int32 id = fNextEntryID++;
+		PlaylistEntry::Ptr entry =
+		    PlaylistEntry::Make(id, wanted, EscapedText(wanted.name), neighbour);
+		neighbour = entry.get();
+		ids.push_back(id);
+		added.push_back(Listed{std::move(entry), id});
 		fIndexByID.push_back(-1);
 	}
 	fEntries.insert(fEntries.begin() + index, std::make_move_iterator(added.begin()),
@@ -418,23 +426,18 @@ int32 Playlist::RenameEntries(const std::vector<std::pair<int32, std::string>>& 
 		const int32 index = IndexOf(id);
 		if (index < 0)
 			continue;
-		PlaylistEntry& entry = *fEntries[index].entry;
-		entry.name = EscapedText(name);
-		entry.nameKey.clear();
-		fEntries[index].name = entry.name.c_str();
+		// The old entry is freed once the lock is released: a name read
+		// from it under this hold stays as it was read.
+		PlaylistEntry::Ptr& entry = fEntries[index].entry;
+		PlaylistEntry::Ptr copy = PlaylistEntry::Renamed(*entry, EscapedText(name));
+		fRemoved.push_back(std::move(entry));
+		entry = std::move(copy);
 		message.AddInt32("ID", id);
 		renamed++;
 	}
 	if (renamed > 0)
 		_Notify(&message);
 	return renamed;
-}
-
-Playlist::Listed Playlist::ListedFor(std::unique_ptr<PlaylistEntry> entry)
-{
-	const int32 id = entry->id;
-	const char* name = entry->name.c_str();
-	return Listed{std::move(entry), id, name};
 }
 
 const PlaylistEntry* Playlist::EntryAt(int32 index) const
@@ -480,7 +483,7 @@ void Playlist::_Release()
 	}
 	std::vector<std::unique_ptr<BMessage>> pending;
 	pending.swap(fPending);
-	std::vector<std::unique_ptr<PlaylistEntry>> removed;
+	std::vector<PlaylistEntry::Ptr> removed;
 	removed.swap(fRemoved);
 	// Taken before the playlist lock is released: whoever takes that next
 	// and announces something sends it after these.
@@ -505,7 +508,8 @@ void Playlist::_SetCurrent(int32 id, bool announce)
 	if (entry == nullptr)
 		return;
 	fCurrentID = id;
-	fTransport->Load(id, entry->Length(), entry->isFile ? &entry->path : nullptr);
+	const TransportFile file(*entry);
+	fTransport->Load(id, entry->Length(), file.file);
 	_QueueNext();
 	if (announce)
 		_NotifyCurrentChanged();
@@ -522,7 +526,8 @@ void Playlist::_QueueNext()
 		return;
 	}
 	const PlaylistEntry& next = *fEntries[index + 1].entry;
-	fTransport->Queue(next.id, next.Length(), next.isFile ? &next.path : nullptr);
+	const TransportFile file(next);
+	fTransport->Queue(next.ID(), next.Length(), file.file);
 }
 
 void Playlist::_ReorderBy(EntryCollator::KeyKind kind)
@@ -534,24 +539,31 @@ void Playlist::_ReorderBy(EntryCollator::KeyKind kind)
 	// Every entry's key, and the keys that entries do not have yet, made in
 	// one batch. One pass visits each entry once: after a shuffle the
 	// entries lie in no order in memory, and each visit is a cache miss, so
-	// the entries ahead are fetched meanwhile.
-	const bool byName = kind == EntryCollator::kNameKey;
+	// the entries ahead are fetched meanwhile. The keys themselves are read
+	// once, by the sort.
 	const size_t count = fEntries.size();
-	const size_t kAhead = 8;
-	std::vector<std::pair<const std::string*, std::string*>> missing;
-	std::vector<const std::string*> keys(count);
+	const size_t kAhead = 16;
+	std::vector<uint32> missing;
+	std::vector<EntryCollator::KeyText> texts;
+	std::vector<const char*> keys(count);
 	for (size_t i = 0; i < count; i++) {
-		if (i + kAhead < count) {
-			const PlaylistEntry* ahead = fEntries[i + kAhead].entry.get();
-			__builtin_prefetch(byName ? &ahead->nameKey : &ahead->pathKey);
+		if (i + kAhead < count)
+			__builtin_prefetch(fEntries[i + kAhead].entry.get());
+		const PlaylistEntry& entry = *fEntries[i].entry;
+		keys[i] = entry.SizedKey(kind);
+		if (keys[i] == nullptr) {
+			missing.push_back(uint32(i));
+			if (kind == EntryCollator::kNameKey)
+				texts.push_back({entry.Name(), {}});
+			else
+				texts.push_back({entry.Folder(), entry.File()});
 		}
-		PlaylistEntry* entry = fEntries[i].entry.get();
-		std::string& key = byName ? entry->nameKey : entry->pathKey;
-		if (key.empty())
-			missing.emplace_back(byName ? &entry->name : &entry->path, &key);
-		keys[i] = &key;
 	}
-	EntryCollator::ForUser().MakeKeys(kind, missing);
+	EntryCollator::ForUser().MakeKeys(kind, texts, [&](size_t job, std::string_view key) {
+		PlaylistEntry& entry = *fEntries[missing[job]].entry;
+		entry.SetKey(kind, key);
+		keys[missing[job]] = entry.SizedKey(kind);
+	});
 	const std::vector<uint32> order = EntryCollator::Order(keys);
 
 	std::vector<Listed> sorted(fEntries.size());
@@ -608,11 +620,7 @@ void Playlist::_FileOpened(int32 id, const PlaybackFile& file)
 	const int32 index = IndexOf(id);
 	if (index < 0)
 		return;
-	PlaylistEntry& entry = *fEntries[index].entry;
-	entry.rate = file.rate;
-	entry.frameCount = file.frames;
-	entry.channels = file.channels;
-	entry.size = file.size;
+	fEntries[index].entry->SetFormat(file.rate, file.frames, file.channels, file.size);
 }
 
 void Playlist::_Notify(BMessage* message)

@@ -131,23 +131,22 @@ private:
 	// What those holds announced and removed, sent and freed when the
 	// outermost one ends.
 	std::vector<std::unique_ptr<BMessage>> fPending;
-	std::vector<std::unique_ptr<PlaylistEntry>> fRemoved;
+	// Removed entries, and the old entries of renamed ones.
+	std::vector<PlaylistEntry::Ptr> fRemoved;
 	// Orders the sends of notifications and guards fListeners.
 	std::mutex fSendLock;
 	std::atomic<bool> fDeleted{false};
 	std::atomic<int32> fReferences{0};
 
-	// An entry in the list's order, with its ID and its name's text beside
-	// it: a listener reads the list by index, an ID and then that ID's name
-	// for each, and finds both here without visiting the entry. `name` is
-	// the entry's name.c_str(), set again whenever the name changes.
+	// An entry in the list's order, with its ID beside it: finding an
+	// entry's index by its ID, or renumbering the entries after a change,
+	// reads the list alone, not every entry. A listener reading names
+	// reads each where its entry's fields end, without the fields.
 	struct Listed
 	{
-		std::unique_ptr<PlaylistEntry> entry;
+		PlaylistEntry::Ptr entry;
 		int32 id;
-		const char* name;
 	};
-	static Listed ListedFor(std::unique_ptr<PlaylistEntry> entry);
 
 	std::vector<Listed> fEntries;
 	// Each entry's index by ID, a slot per ID from fFirstTableID on (IDs

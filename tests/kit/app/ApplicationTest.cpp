@@ -4,6 +4,7 @@
 #include <Application.h>
 #include <Looper.h>
 #include <Message.h>
+#include <MessageRunner.h>
 #include <Messenger.h>
 
 #include "WindowList.h"
@@ -185,6 +186,40 @@ TEST(BApplication, RepliesWithoutATargetGoToTheApplication)
 	QM_WAIT_UNTIL(app->replies == 1);
 	ASSERT_TRUE(answerer->Lock());
 	answerer->Quit();
+	ASSERT_TRUE(app->Lock());
+	app->Quit();
+	runner.join();
+	delete app;
+}
+
+TEST(BApplication, ARunnerMadeBeforeRunTicksOnTheApplicationsThread)
+{
+	// The pulse runner exists before the application runs: the pulses that
+	// fell due meanwhile wait in its port, and later ones come on time, all
+	// handled on the thread that called Run().
+	class Pulsing : public BApplication
+	{
+	public:
+		Pulsing() : BApplication("application/x-vnd.quillmere-pulse") {}
+		std::atomic<int> pulses{0};
+		std::atomic<thread_id> pulseThread{-1};
+		void Pulse() override
+		{
+			pulseThread = find_thread(NULL);
+			pulses++;
+		}
+	};
+	Pulsing* app = new Pulsing;
+	app->SetPulseRate(2000);
+	snooze(7000);
+	std::atomic<thread_id> runThread{-1};
+	std::thread runner([&] {
+		runThread = find_thread(NULL);
+		app->Run();
+	});
+	QM_WAIT_UNTIL(app->pulses >= 3);
+	QM_WAIT_UNTIL(app->pulses >= 6);
+	EXPECT_EQ(app->pulseThread, runThread);
 	ASSERT_TRUE(app->Lock());
 	app->Quit();
 	runner.join();

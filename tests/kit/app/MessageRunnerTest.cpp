@@ -14,8 +14,17 @@
 #include <OS.h>
 
 #include <atomic>
+#include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <dirent.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +60,70 @@ private:
 	std::mutex fMutex;
 	std::map<uint32, bigtime_t> fFirst;
 };
+
+// Records every message's code and arrival time, and the kernel's id of
+// the thread that handles them.
+class TimedLooper : public BLooper
+{
+public:
+	TimedLooper() : BLooper("timed") { Run(); }
+
+	void MessageReceived(BMessage* message) override
+	{
+		fKernelThread = static_cast<pid_t>(syscall(SYS_gettid));
+		std::lock_guard<std::mutex> guard(fMutex);
+		fArrivals.emplace_back(message->what, system_time());
+		fCount++;
+	}
+
+	// How many messages have arrived, read without the mutex the looper's
+	// thread takes for each.
+	size_t Count() const { return fCount; }
+
+	std::vector<std::pair<uint32, bigtime_t>> Arrivals()
+	{
+		std::lock_guard<std::mutex> guard(fMutex);
+		return fArrivals;
+	}
+
+	size_t CountOf(uint32 what)
+	{
+		size_t count = 0;
+		for (const auto& arrival : Arrivals())
+			count += arrival.first == what;
+		return count;
+	}
+
+	pid_t KernelThread() const { return fKernelThread; }
+
+private:
+	std::atomic<pid_t> fKernelThread{-1};
+	std::atomic<size_t> fCount{0};
+	std::mutex fMutex;
+	std::vector<std::pair<uint32, bigtime_t>> fArrivals;
+};
+
+// How many times each thread of the process has waited and been woken
+// (its voluntary context switches), by the kernel's thread id.
+std::map<pid_t, long> WakeUps()
+{
+	std::map<pid_t, long> wakeUps;
+	DIR* tasks = opendir("/proc/self/task");
+	if (tasks == NULL)
+		return wakeUps;
+	while (dirent* task = readdir(tasks)) {
+		if (task->d_name[0] == '.')
+			continue;
+		std::ifstream status(std::string("/proc/self/task/") + task->d_name + "/status");
+		std::string line;
+		while (std::getline(status, line)) {
+			if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+				wakeUps[std::stoi(task->d_name)] = std::stol(line.substr(line.find(':') + 1));
+		}
+	}
+	closedir(tasks);
+	return wakeUps;
+}
 
 TEST(BMessageRunner, InitCheckRejectsBadArguments)
 {
@@ -118,6 +191,18 @@ TEST(BMessageRunner, StopsWhenDeleted)
 	ASSERT_FALSE(codes.empty());
 	EXPECT_EQ(codes.back(), uint32('mark'));
 	QuitLooper(looper);
+}
+
+TEST(BMessageRunner, ACountedRunnerToAGoneTargetStillFinishes)
+{
+	// Ticks to a target that is gone are dropped, and count.
+	LogLooper* looper = new LogLooper;
+	BMessenger target(looper);
+	QuitLooper(looper);
+	BMessage tick('runr');
+	BMessageRunner runner(target, &tick, 1000, 3);
+	ASSERT_EQ(runner.InitCheck(), B_OK);
+	QM_WAIT_UNTIL(runner.GetInfo(NULL, NULL) == B_BAD_VALUE);
 }
 
 TEST(BMessageRunner, KeepsRunningHarmlesslyWhenTheTargetQuits)
@@ -216,6 +301,144 @@ TEST(BMessageRunner, ANewRunnerTakesUpTheScheduleOfOneWithTheSameInterval)
 	// whole interval after the new runner started is the second.
 	EXPECT_GE(looper->FirstArrival('scnd'), start + 2 * kInterval);
 	QuitLooper(looper);
+}
+
+TEST(BMessageRunner, ATickWakesTheTargetsThreadOnceAndNoOtherThread)
+{
+	// The looper's thread waits for its runner's next tick itself: each
+	// tick is one wake-up of that thread, and no other thread of the kit
+	// wakes for it.
+	const int32 kTicks = 40;
+	TimedLooper* looper = new TimedLooper;
+	BMessage tick('runr');
+	BMessageRunner runner(BMessenger(looper), &tick, 5000, kTicks);
+	QM_WAIT_UNTIL(looper->Count() >= 1);
+	const std::map<pid_t, long> before = WakeUps();
+	const size_t ticksBefore = looper->Count();
+	QM_WAIT_UNTIL(looper->Count() == size_t(kTicks));
+	const std::map<pid_t, long> after = WakeUps();
+	const long ticks = kTicks - long(ticksBefore);
+
+	const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
+	long others = 0;
+	for (const auto& [thread, wakeUps] : after) {
+		auto then = before.find(thread);
+		const long woken = wakeUps - (then != before.end() ? then->second : 0);
+		if (thread == looper->KernelThread())
+			EXPECT_LE(woken, ticks + 1) << "the looper's thread";
+		else if (thread != self)
+			others += woken;
+	}
+	// A thread that woke for each tick would show `ticks`; a sanitizer's
+	// own thread may wake now and then.
+	EXPECT_LT(others, ticks / 2);
+	QuitLooper(looper);
+}
+
+TEST(BMessageRunner, AChangeWhileTheLooperWaitsTakesEffectAtOnce)
+{
+	// The looper's thread waits for the first tick a minute away when the
+	// runner is changed from this thread: the new schedule holds from now,
+	// with exactly its count.
+	TimedLooper* looper = new TimedLooper;
+	BMessage tick('runr');
+	BMessageRunner runner(BMessenger(looper), &tick, 60000000);
+	snooze(5000);
+	const bigtime_t changed = system_time();
+	ASSERT_EQ(runner.SetCount(3), B_OK);
+	ASSERT_EQ(runner.SetInterval(3000), B_OK);
+	QM_WAIT_UNTIL(looper->CountOf('runr') == 3);
+	snooze(20000);
+	looper->PostMessage('mark');
+	QM_WAIT_UNTIL(looper->CountOf('mark') == 1);
+	const auto arrivals = looper->Arrivals();
+	ASSERT_EQ(arrivals.size(), 4u);
+	for (size_t i = 0; i < 3; i++) {
+		EXPECT_EQ(arrivals[i].first, uint32('runr'));
+		EXPECT_GE(arrivals[i].second, changed + bigtime_t(i + 1) * 3000) << "tick " << i;
+	}
+	EXPECT_EQ(runner.GetInfo(NULL, NULL), B_BAD_VALUE);
+	QuitLooper(looper);
+}
+
+TEST(BMessageRunner, SeveralRunnersOnOneLooperTickInTheOrderOfTheirTimes)
+{
+	struct Plan
+	{
+		uint32 what;
+		bigtime_t interval;
+		int32 count;
+	};
+	const Plan plans[] = {{'thre', 30000, 8}, {'five', 50000, 5}, {'seve', 70000, 4}};
+	TimedLooper* looper = new TimedLooper;
+	std::map<uint32, std::pair<bigtime_t, bigtime_t>> started; // before and after
+	std::vector<std::unique_ptr<BMessageRunner>> runners;
+	for (const Plan& plan : plans) {
+		BMessage tick(plan.what);
+		const bigtime_t before = system_time();
+		runners.push_back(
+		    std::make_unique<BMessageRunner>(BMessenger(looper), &tick, plan.interval, plan.count));
+		started[plan.what] = {before, system_time()};
+	}
+	for (const Plan& plan : plans)
+		QM_WAIT_UNTIL(looper->CountOf(plan.what) == size_t(plan.count));
+	snooze(20000);
+
+	// The earliest and the latest time each tick may have been due.
+	struct Due
+	{
+		bigtime_t earliest;
+		bigtime_t latest;
+	};
+	std::map<uint32, int32> seen;
+	std::vector<Due> dues;
+	// A looper whose wake-up the machine held up past a whole interval takes
+	// one of the ticks due and skips the rest, so the ticks after it are not
+	// the ones counted here: the order is judged up to the first such tick.
+	size_t judged = 0;
+	bool heldUp = false;
+	for (const auto& [what, time] : looper->Arrivals()) {
+		const Plan* plan = NULL;
+		for (const Plan& candidate : plans) {
+			if (candidate.what == what)
+				plan = &candidate;
+		}
+		ASSERT_NE(plan, nullptr);
+		const int32 n = ++seen[what];
+		const Due due = {started[what].first + n * plan->interval,
+		                 started[what].second + n * plan->interval};
+		EXPECT_GE(time, due.earliest) << "tick " << n << " of " << plan->interval;
+		heldUp = heldUp || time >= due.latest + plan->interval;
+		dues.push_back(due);
+		if (!heldUp)
+			judged = dues.size();
+	}
+	for (const Plan& plan : plans)
+		EXPECT_EQ(seen[plan.what], plan.count) << plan.interval;
+	// No tick comes after one that was surely due later than it.
+	for (size_t i = 1; i < judged; i++) {
+		for (size_t j = 0; j < i; j++)
+			EXPECT_LE(dues[j].earliest, dues[i].latest) << "arrivals " << j << " and " << i;
+	}
+	QuitLooper(looper);
+}
+
+TEST(BMessageRunner, RepliesToTheTicksGoToTheReplyTarget)
+{
+	class Answerer : public BLooper
+	{
+	public:
+		Answerer() : BLooper("answerer") { Run(); }
+		void MessageReceived(BMessage* message) override { message->SendReply('answ'); }
+	};
+	Answerer* answerer = new Answerer;
+	LogLooper* replies = new LogLooper;
+	BMessage tick('runr');
+	BMessageRunner runner(BMessenger(answerer), &tick, 2000, 3, BMessenger(replies));
+	ASSERT_TRUE(replies->Log().WaitForCount(3));
+	EXPECT_EQ(replies->Log().Codes(), std::vector<uint32>(3, 'answ'));
+	QuitLooper(answerer);
+	QuitLooper(replies);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -288,6 +289,49 @@ TEST(PortCapacity, ARunnerSkipsTicksToAFullPortWithoutCountingThem)
 	QM_EXPECT_WAIT_UNTIL(CountOf(looper->Log(), 'tick') == 3);
 	snooze(20000);
 	EXPECT_EQ(CountOf(looper->Log(), 'tick'), 3u);
+	Quit(looper);
+}
+
+// Ticks that fall due while the looper is busy take their place in its
+// port at their times, as messages sent then would: each one arrives while
+// there is room, and before a message sent after them.
+TEST(PortCapacity, TicksDueWhileTheLooperIsBusyComeBeforeLaterMessages)
+{
+	GateLooper* looper = new GateLooper;
+	looper->Hold();
+	BMessage tick('tick');
+	BMessageRunner runner(BMessenger(looper), &tick, 2000, 4);
+	snooze(30000);
+	ASSERT_EQ(looper->PostMessage(kLate), B_OK);
+	looper->Release();
+	QM_EXPECT_WAIT_UNTIL(looper->Log().Count() == 5);
+	snooze(10000);
+	const std::vector<uint32> expected = {'tick', 'tick', 'tick', 'tick', kLate};
+	EXPECT_EQ(looper->Log().Codes(), expected);
+	Quit(looper);
+}
+
+// A runner deleted while ticks of it are due and not yet taken sends
+// nothing after its destructor returns, and no tick twice.
+TEST(PortCapacity, ARunnerDeletedWhileItsTicksAreDueSendsNoMore)
+{
+	GateLooper* looper = new GateLooper;
+	looper->Hold();
+	BMessage tick('tick');
+	const bigtime_t start = system_time();
+	auto* runner = new BMessageRunner(BMessenger(looper), &tick, 2000);
+	snooze(10000);
+	delete runner;
+	const bigtime_t deleted = system_time();
+	ASSERT_EQ(looper->PostMessage(kLate), B_OK);
+	looper->Release();
+	QM_EXPECT_WAIT_UNTIL(CountOf(looper->Log(), kLate) == 1);
+	snooze(10000);
+	const std::vector<uint32> codes = looper->Log().Codes();
+	ASSERT_FALSE(codes.empty());
+	EXPECT_EQ(codes.back(), uint32(kLate));
+	EXPECT_GE(codes.size(), 2u);
+	EXPECT_LE(bigtime_t(codes.size() - 1), (deleted - start) / 2000);
 	Quit(looper);
 }
 

@@ -136,18 +136,18 @@ TEST_F(MediaLibraryTest, ALoadAddsTheFilesItCanRead)
 	ASSERT_TRUE(playlist->Lock());
 	ASSERT_EQ(2, playlist->CountItems());
 	const PlaylistEntry* intro = playlist->EntryAt(0);
-	EXPECT_EQ("01 Intro", intro->name);
-	EXPECT_EQ(22050.0f, intro->rate);
-	EXPECT_EQ(44100u, intro->frameCount);
-	EXPECT_EQ(2, intro->channels);
-	EXPECT_TRUE(intro->isFile);
-	EXPECT_EQ(fFolder.File("music/01 Intro.wav"), intro->path);
-	EXPECT_GT(intro->size, 44100 * 4 - 1);
+	EXPECT_EQ("01 Intro", intro->Name());
+	EXPECT_EQ(22050.0f, intro->Rate());
+	EXPECT_EQ(44100u, intro->FrameCount());
+	EXPECT_EQ(2, intro->Channels());
+	EXPECT_TRUE(intro->IsFile());
+	EXPECT_EQ(fFolder.File("music/01 Intro.wav"), intro->Path());
+	EXPECT_GT(intro->Size(), 44100 * 4 - 1);
 	const PlaylistEntry* song = playlist->EntryAt(1);
-	EXPECT_EQ("Band - Song", song->name);
-	EXPECT_EQ(48000.0f, song->rate);
-	EXPECT_EQ(24000u, song->frameCount);
-	EXPECT_EQ(1, song->channels);
+	EXPECT_EQ("Band - Song", song->Name());
+	EXPECT_EQ(48000.0f, song->Rate());
+	EXPECT_EQ(24000u, song->FrameCount());
+	EXPECT_EQ(1, song->Channels());
 	playlist->Unlock();
 
 	for (LoadOutcome* outcome : {&nothing, &empty}) {
@@ -211,7 +211,7 @@ TEST_F(MediaLibraryTest, EntriesArriveInBatchesNamedByFileThenByTags)
 	ASSERT_TRUE(playlist->Lock());
 	std::vector<std::string> names;
 	for (int32 i = 0; i < playlist->CountItems(); i++)
-		names.push_back(playlist->EntryAt(i)->name);
+		names.push_back(std::string(playlist->EntryAt(i)->Name()));
 	playlist->Unlock();
 	EXPECT_THAT(names, ElementsAre("Band - Zero", "Band - One", "Band - Two", "03", "Band - Five",
 	                               "Band - Six", "Band - Seven", "08", "Band - Nine"));
@@ -245,8 +245,8 @@ TEST_F(MediaLibraryTest, APlaylistFileWithRelativeAndMissingEntries)
 
 	ASSERT_TRUE(playlist->Lock());
 	ASSERT_EQ(2, playlist->CountItems());
-	EXPECT_EQ("Band - Song", playlist->EntryAt(0)->name);
-	EXPECT_EQ("01 Intro", playlist->EntryAt(1)->name);
+	EXPECT_EQ("Band - Song", playlist->EntryAt(0)->Name());
+	EXPECT_EQ("01 Intro", playlist->EntryAt(1)->Name());
 	playlist->Unlock();
 	PlaylistRegistry::Default().Delete(playlist->ID());
 }
@@ -537,7 +537,7 @@ TEST_F(MediaLibraryTest, FoldersInNaturalOrderWithWhatTheyPassOver)
 		std::vector<std::string> names;
 		ASSERT_TRUE(playlist->Lock());
 		for (int32 i = 0; i < playlist->CountItems(); i++)
-			names.push_back(playlist->EntryAt(i)->name);
+			names.push_back(std::string(playlist->EntryAt(i)->Name()));
 		playlist->Unlock();
 		EXPECT_EQ(c.order, names);
 		EXPECT_EQ(c.summary, result.skippedSummary);

@@ -77,6 +77,30 @@ TEST(AudioPaths, PlaylistEntries)
 	            ElementsAre(list + ", line 8: missing.wav: No such file or directory"));
 }
 
+// A playlist file is read in pieces of 64 KiB: a CRLF split between two
+// pieces ends one line, and a name split between them is one name.
+TEST(AudioPaths, LinesAcrossTheFilesPieces)
+{
+	TempFolder t;
+	std::string root = t.Path().string();
+	WriteTextFile(t.File("a.wav"), "x");
+	WriteTextFile(t.File("b.wav"), "x");
+	const size_t kPiece = 65536;
+	std::string text = "#" + std::string(kPiece - 2, 'c') + "\r\n"; // CR and LF apart
+	text += "a.wav\r\n";
+	text += "#" + std::string(2 * kPiece - 2 - text.size() - 2, 'c') + "\n";
+	text += "b.wav\n"; // "b." in one piece, "wav" in the next
+	text += "missing.wav\n";
+	ASSERT_EQ('\r', text[kPiece - 1]);
+	ASSERT_EQ("b.wav", text.substr(2 * kPiece - 2, 5));
+	const std::string list = t.File("long.m3u");
+	WriteTextFile(list, text);
+	AudioPaths paths = CollectAudioPaths({list});
+	EXPECT_THAT(paths.files, ElementsAre(root + "/a.wav", root + "/b.wav"));
+	EXPECT_THAT(paths.problems,
+	            ElementsAre(list + ", line 5: missing.wav: No such file or directory"));
+}
+
 // Inputs keep their order; a file given by name is taken whatever its
 // extension (libsndfile decides later); a missing input is a problem; a
 // playlist that names itself, directly or through another, ends.

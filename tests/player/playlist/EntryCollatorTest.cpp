@@ -135,11 +135,15 @@ TEST(EntryCollatorTest, ABatchGivesEachTextItsOwnKey)
 	for (int n = 0; n < 70000; n++)
 		texts.push_back("/music/Artist " + std::to_string(n % 97) + "/Track " + std::to_string(n));
 	for (EntryCollator::KeyKind kind : {EntryCollator::kNameKey, EntryCollator::kPathKey}) {
+		// Each text in two parts (a path's folder and its file lie apart),
+		// split anywhere: the key is that of the whole.
 		std::vector<std::string> keys(texts.size());
-		std::vector<std::pair<const std::string*, std::string*>> jobs;
-		for (size_t i = 0; i < texts.size(); i++)
-			jobs.emplace_back(&texts[i], &keys[i]);
-		collator.MakeKeys(kind, jobs);
+		std::vector<EntryCollator::KeyText> parts;
+		for (const std::string& text : texts) {
+			const std::string_view whole = text;
+			parts.push_back({whole.substr(0, whole.size() / 3), whole.substr(whole.size() / 3)});
+		}
+		collator.MakeKeys(kind, parts, [&keys](size_t i, std::string_view key) { keys[i] = key; });
 		for (size_t i = 0; i < texts.size(); i += 997) {
 			SCOPED_TRACE(texts[i]);
 			EXPECT_EQ(kind == EntryCollator::kNameKey ? collator.NameKey(texts[i])
@@ -161,12 +165,9 @@ std::vector<uint32> StableOrder(const std::vector<std::string>& keys)
 	return expected;
 }
 
-std::vector<const std::string*> Pointers(const std::vector<std::string>& keys)
+std::vector<std::string_view> Views(const std::vector<std::string>& keys)
 {
-	std::vector<const std::string*> pointers;
-	for (const std::string& key : keys)
-		pointers.push_back(&key);
-	return pointers;
+	return std::vector<std::string_view>(keys.begin(), keys.end());
 }
 
 // The sort of keys is stable and orders bytes as std::string does, across
@@ -193,7 +194,7 @@ TEST(EntryCollatorTest, OrderIsStableAndBytewise)
 	    longerKey + "a",
 	    longerKey + "b",
 	};
-	EXPECT_EQ(StableOrder(keys), EntryCollator::Order(Pointers(keys)));
+	EXPECT_EQ(StableOrder(keys), EntryCollator::Order(Views(keys)));
 }
 
 // A list large enough to be sorted in slices on several threads and merged
@@ -221,7 +222,7 @@ TEST(EntryCollatorTest, LargeOrderIsStableAndBytewise)
 			break;
 		}
 	}
-	EXPECT_EQ(StableOrder(keys), EntryCollator::Order(Pointers(keys)));
+	EXPECT_EQ(StableOrder(keys), EntryCollator::Order(Views(keys)));
 }
 
 // Keys that share megabytes before they differ (two names with the same
@@ -242,7 +243,7 @@ TEST(EntryCollatorTest, KeysSharingMegabytesSortOnABoundedStack)
 	};
 	for (const Case& c : kCases) {
 		SCOPED_TRACE(c.what);
-		EXPECT_EQ(StableOrder(c.keys), EntryCollator::Order(Pointers(c.keys)));
+		EXPECT_EQ(StableOrder(c.keys), EntryCollator::Order(Views(c.keys)));
 	}
 }
 
@@ -258,5 +259,5 @@ TEST(EntryCollatorTest, NamesSharingMegabytesSort)
 	std::vector<std::string> keys;
 	for (const std::string& name : names)
 		keys.push_back(collator.NameKey(name));
-	EXPECT_EQ((std::vector<uint32>{2, 0, 1}), EntryCollator::Order(Pointers(keys)));
+	EXPECT_EQ((std::vector<uint32>{2, 0, 1}), EntryCollator::Order(Views(keys)));
 }

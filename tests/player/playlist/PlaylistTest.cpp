@@ -474,6 +474,88 @@ TEST_F(PlaylistTest, GetInfoFillsRateAndFrameCount)
 	fPlaylist->Unlock();
 }
 
+// An entry keeps its path and name exactly, whatever their length, and
+// whether its folder is shared with the entry before it, is another one,
+// or there is none; file_info gets them cut to its arrays, ending in zero.
+TEST_F(PlaylistTest, PathsAndNamesRoundTripExactly)
+{
+	const std::string longFolder = "/" + std::string(5000, 'f') + "/";
+	const std::string longName(1 << 20, 'n');
+	struct Case
+	{
+		std::string path;
+		std::string name;
+	};
+	const Case kCases[] = {
+	    {longFolder + "a.wav", longName},
+	    {longFolder + "b.wav", "b"}, // the same folder as the one before
+	    {"/music/c.wav", ""},
+	    {"/music/", "a folder alone"},
+	    {"no-folder.wav", "no folder"},
+	    {"", "virtual"},
+	    {"/", "root"},
+	};
+	std::vector<PlaylistEntrySpec> specs;
+	for (const Case& c : kCases) {
+		PlaylistEntrySpec spec = PlaylistEntrySpec::Virtual(c.name, 1);
+		spec.path = c.path;
+		specs.push_back(spec);
+	}
+	fPlaylist->AddEntries(specs);
+	fPlaylist->RenameEntries({{fPlaylist->IDForItemAt(1), longName + "b"}});
+
+	ASSERT_TRUE(fPlaylist->Lock());
+	for (size_t i = 0; i < std::size(kCases); i++) {
+		const Case& c = kCases[i];
+		SCOPED_TRACE(c.path.substr(0, 40));
+		const PlaylistEntry* entry = fPlaylist->EntryAt(int32(i));
+		const std::string name = i == 1 ? longName + "b" : c.name;
+		EXPECT_EQ(c.path, entry->Path());
+		EXPECT_EQ(name, entry->Name());
+		EXPECT_EQ(name, fPlaylist->NameForItem(entry->ID()));
+		file_info info;
+		ASSERT_EQ(B_OK, fPlaylist->GetInfo(entry->ID(), &info));
+		EXPECT_EQ(c.path.substr(0, sizeof(info.path) - 1), info.path);
+		EXPECT_EQ(name.substr(0, sizeof(info.name) - 1), info.name);
+	}
+	fPlaylist->Unlock();
+}
+
+// The collation keys are made by the first sort that needs each, and a
+// rename drops the name's key, keeping the path's: the next sort by name
+// orders by the new name.
+TEST_F(PlaylistTest, KeysAreMadeWhenNeededAndARenameDropsTheNamesKey)
+{
+	std::vector<int32> ids = Fill({"b", "a", "c"});
+	auto entry = [this](int32 id) { return fPlaylist->EntryFor(id); };
+	ASSERT_TRUE(fPlaylist->Lock());
+	EXPECT_FALSE(entry(ids[0])->HasKey(EntryCollator::kNameKey));
+	EXPECT_FALSE(entry(ids[0])->HasKey(EntryCollator::kPathKey));
+	fPlaylist->Sort();
+	EXPECT_TRUE(entry(ids[0])->HasKey(EntryCollator::kNameKey));
+	EXPECT_FALSE(entry(ids[0])->HasKey(EntryCollator::kPathKey));
+	fPlaylist->SortByPath();
+	fPlaylist->Unlock();
+	EXPECT_EQ((std::vector<std::string>{"a", "b", "c"}), Names());
+
+	// One new name's key fits where the old one's was, the other's does not.
+	fPlaylist->RenameEntries({{ids[1], "d"}, {ids[0], "e, a longer name"}});
+	ASSERT_TRUE(fPlaylist->Lock());
+	EXPECT_FALSE(entry(ids[1])->HasKey(EntryCollator::kNameKey));
+	EXPECT_EQ(EntryCollator::ForUser().PathKey("p/a"), entry(ids[1])->Key(EntryCollator::kPathKey));
+	fPlaylist->Sort();
+	EXPECT_EQ(EntryCollator::ForUser().NameKey("d"), entry(ids[1])->Key(EntryCollator::kNameKey));
+	EXPECT_EQ(EntryCollator::ForUser().NameKey("e, a longer name"),
+	          entry(ids[0])->Key(EntryCollator::kNameKey));
+	EXPECT_EQ(EntryCollator::ForUser().PathKey("p/b"), entry(ids[0])->Key(EntryCollator::kPathKey));
+	fPlaylist->Unlock();
+	EXPECT_EQ((std::vector<std::string>{"c", "d", "e, a longer name"}), Names());
+	ASSERT_TRUE(fPlaylist->Lock());
+	fPlaylist->SortByPath();
+	fPlaylist->Unlock();
+	EXPECT_EQ((std::vector<std::string>{"d", "e, a longer name", "c"}), Names());
+}
+
 // A listener whose looper quit is dropped at the next notification, and the
 // others still get it.
 TEST_F(PlaylistTest, AGoneListenerIsDropped)
@@ -490,7 +572,7 @@ TEST_F(PlaylistTest, AGoneListenerIsDropped)
 	ASSERT_TRUE(fPlaylist->Lock());
 	EXPECT_EQ(1, fPlaylist->CountListeners());
 	fPlaylist->Unlock();
-	fPlaylist->RenameEntries({{fPlaylist->EntryAt(0)->id, "b"}});
+	fPlaylist->RenameEntries({{fPlaylist->EntryAt(0)->ID(), "b"}});
 	EXPECT_EQ(1u, fRecorder->WaitFor(1).size());
 }
 
