@@ -78,8 +78,10 @@ RowAllocator::Block* RowAllocator::_NewBlock(void** memory)
 	*memory = malloc(kCacheLine + sizeof(Block) + size_t(kSlotsPerBlock) * fSlotSize);
 	if (*memory == NULL)
 		return NULL;
-	const size_t address = reinterpret_cast<size_t>(*memory);
-	Block* block = reinterpret_cast<Block*>((address + kCacheLine - 1) / kCacheLine * kCacheLine);
+	// The block starts on the first cache line boundary in the memory.
+	char* start = static_cast<char*>(*memory);
+	const size_t past = reinterpret_cast<size_t>(start) % kCacheLine;
+	Block* block = reinterpret_cast<Block*>(start + (past == 0 ? 0 : kCacheLine - past));
 	memset(block->freeBits, 0xff, sizeof(block->freeBits));
 	Poison(block->Slots(), size_t(kSlotsPerBlock) * fSlotSize);
 	return block;
