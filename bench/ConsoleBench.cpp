@@ -4,6 +4,7 @@
 // until the window has followed the change and presented the frame that
 // shows it.
 
+#include "ConsoleBenchSession.h"
 #include "EditorSession.h"
 
 #include "Console.h"
@@ -36,35 +37,6 @@ enum ConsoleCase
 	kSort,
 	kRemoveTenth,
 	kRename
-};
-
-class ConsoleBenchSession
-{
-public:
-	explicit ConsoleBenchSession(int32 entries)
-	    : fEditor(entries), fConsole(&fController, BMessenger(be_app)),
-	      fP(std::to_string(fEditor.Host()->ID()))
-	{
-		fEditor.Open();
-	}
-
-	// Runs the line; false when the console answers with an error.
-	bool Run(const std::string& line)
-	{
-		std::string reply;
-		fConsole.Execute(line, &reply);
-		return reply.size() >= 3 && reply.compare(reply.size() - 3, 3, "ok\n") == 0;
-	}
-
-	EditorSession& Editor() { return fEditor; }
-	::Console& Console() { return fConsole; }
-	const std::string& P() const { return fP; }
-
-private:
-	EditorSession fEditor;
-	PlayerController fController;
-	::Console fConsole;
-	std::string fP;
 };
 
 double Milliseconds(bigtime_t from, bigtime_t to)

@@ -9,6 +9,7 @@
 // start until `wait-files` and `sync` have returned; peak_mb: the player's
 // peak resident memory.
 
+#include "ConsoleBenchSession.h"
 #include "EditorSession.h"
 #include "PlayerProcess.h"
 
@@ -131,20 +132,13 @@ static void BM_LoadPlaylistFile(benchmark::State& state)
 		state.SkipWithError("cannot write the playlist file");
 		return;
 	}
-	EditorSession session(0);
-	session.Open();
+	ConsoleBenchSession console(0);
+	EditorSession& session = console.Editor();
 	PlaylistLoader loader(nullptr);
-	PlayerController controller;
-	Console console(&controller, BMessenger(be_app));
-	console.SetFileLoader(
+	console.Console().SetFileLoader(
 	    [&loader](const PlaylistPtr& playlist, const std::string& path,
 	              Console::FileLoadDone done) { loader.Load(playlist, path, std::move(done)); });
-	const std::string p = std::to_string(session.Host()->ID());
-	auto run = [&console](const std::string& line) {
-		std::string reply;
-		console.Execute(line, &reply);
-		return reply.size() >= 3 && reply.compare(reply.size() - 3, 3, "ok\n") == 0;
-	};
+	const std::string& p = console.P();
 
 	double firstRows = 0;
 	double growth = 0;
@@ -170,7 +164,7 @@ static void BM_LoadPlaylistFile(benchmark::State& state)
 				snooze(1000);
 			}
 		});
-		if (!run("add " + p + " " + folder.PlaylistPath()) || !run("sync"))
+		if (!console.Run("add " + p + " " + folder.PlaylistPath()) || !console.Run("sync"))
 			state.SkipWithError("the load or the window did not answer");
 		done = true;
 		watcher.join();
@@ -178,7 +172,7 @@ static void BM_LoadPlaylistFile(benchmark::State& state)
 		state.PauseTiming();
 		firstRows += shown > start ? (shown - start) / 1000.0 : 0;
 		growth += ProcessStatusMegabytes(getpid(), "VmHWM") - before;
-		if (!run("clear " + p) || !run("sync"))
+		if (!console.Run("clear " + p) || !console.Run("sync"))
 			state.SkipWithError("the window did not answer");
 		state.ResumeTiming();
 	}
@@ -209,7 +203,7 @@ static void BM_PlayerLoadPlaylistFile(benchmark::State& state)
 			state.SkipWithError(error.c_str());
 			break;
 		}
-		if (!player.Send("wait-files\nsync\n") || !player.WaitForReplies(2))
+		if (!player.Run("wait-files\nsync\n"))
 			state.SkipWithError("the player did not answer");
 		state.PauseTiming();
 		peak += player.StatusMegabytes("VmHWM");

@@ -2,6 +2,7 @@
 
 #include <OS.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fstream>
@@ -85,7 +86,7 @@ bool PlayerProcess::Start(const std::vector<std::string>& arguments, std::string
 	fInput = input[1];
 	fOutput = output[0];
 	// A player that could not start ends at once; one that runs answers.
-	if (fPID < 0 || !Send("sync\n") || !WaitForReplies(1)) {
+	if (fPID < 0 || !Run("sync\n")) {
 		*error = "the player did not start: " + player;
 		Quit();
 		return false;
@@ -98,6 +99,11 @@ bool PlayerProcess::Send(const std::string& lines)
 	// A player that has gone closed the pipe: the write fails with EPIPE
 	// (this program ignores SIGPIPE, BenchMain.cpp).
 	return fInput >= 0 && write(fInput, lines.data(), lines.size()) == ssize_t(lines.size());
+}
+
+bool PlayerProcess::Run(const std::string& lines)
+{
+	return Send(lines) && WaitForReplies(int(std::count(lines.begin(), lines.end(), '\n')));
 }
 
 bool PlayerProcess::WaitForReplies(int count)

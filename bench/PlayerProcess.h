@@ -31,9 +31,10 @@ public:
 	bool Start(const std::vector<std::string>& arguments, std::string* error);
 	// Writes console lines; false when the player has gone.
 	bool Send(const std::string& lines);
-	// Reads the console's replies until `count` more commands have been
-	// answered (lines "ok" or "error: ..."); false when the player has gone.
-	bool WaitForReplies(int count);
+	// Writes console lines, each a command, and reads the console's replies
+	// until every one of them has been answered; false when the player has
+	// gone.
+	bool Run(const std::string& lines);
 	// A field of the player's /proc/PID/status in megabytes ("VmHWM").
 	double StatusMegabytes(const char* field) const;
 	pid_t ID() const { return fPID; }
@@ -41,6 +42,10 @@ public:
 	void Quit();
 
 private:
+	// Reads the console's replies until `count` more commands have been
+	// answered (lines "ok" or "error: ..."); false when the player has gone.
+	bool WaitForReplies(int count);
+
 	pid_t fPID = -1;
 	int fInput = -1;  // the player's standard input
 	int fOutput = -1; // its standard output

@@ -234,7 +234,7 @@ static void BM_PlayerIdleWindows(benchmark::State& state)
 	script += "sync\n";
 	PlayerProcess player;
 	std::string error;
-	if (!player.Start({}, &error) || !player.Send(script) || !player.WaitForReplies(9 * 5 + 1)) {
+	if (!player.Start({}, &error) || !player.Run(script)) {
 		state.SkipWithError(error.empty() ? "the player did not answer" : error.c_str());
 		return;
 	}

@@ -187,6 +187,12 @@ int32 RowAllocator::_BlockIndexOf(const void* slot) const
 	return low;
 }
 
+bool RowAllocator::_Holds(int32 index, const void* slot) const
+{
+	const char* first = fBlocks[index].block->Slots();
+	return !IsBelow(slot, first) && IsBelow(slot, first + size_t(kSlotsPerBlock) * fSlotSize);
+}
+
 bool RowAllocator::Free(void* slot)
 {
 	BAutolock guard(fLock);
@@ -213,15 +219,14 @@ bool RowAllocator::_FreeLocked(void* slot, int32* hint)
 	if (slot == NULL || fCount == 0)
 		return false;
 	int32 index = *hint;
-	if (index < 0 || index >= fCount || IsBelow(slot, fBlocks[index].block->Slots()) ||
-	    !IsBelow(slot, fBlocks[index].block->Slots() + size_t(kSlotsPerBlock) * fSlotSize))
+	if (index < 0 || index >= fCount || !_Holds(index, slot)) {
 		index = _BlockIndexOf(slot);
+		if (!_Holds(index, slot))
+			return false;
+	}
+	*hint = index;
 	BlockEntry& entry = fBlocks[index];
 	const char* first = entry.block->Slots();
-	const char* end = first + size_t(kSlotsPerBlock) * fSlotSize;
-	if (IsBelow(slot, first) || !IsBelow(slot, end))
-		return false;
-	*hint = index;
 	const size_t number = size_t(static_cast<char*>(slot) - first) / fSlotSize;
 	entry.block->freeBits[number / kBitsPerWord] |= uint64(1) << (number % kBitsPerWord);
 	Poison(slot, fSlotSize);

@@ -72,6 +72,8 @@ private:
 	bool _InsertBlock(Block* block, void* memory, int32* index);
 	void _RemoveBlock(int32 index);
 	int32 _BlockIndexOf(const void* slot) const;
+	// Whether the slot lies among the slots of block index.
+	bool _Holds(int32 index, const void* slot) const;
 	// Free with the lock held; *hint is a block index to try first, and
 	// becomes that of the slot's block (negative when none stands).
 	bool _FreeLocked(void* slot, int32* hint);

@@ -310,6 +310,21 @@ int32 RowIndex::FirstRowOf(int32 id) const
 	return first;
 }
 
+void RowIndex::FetchAhead(const std::vector<int32>& named, size_t n) const
+{
+	// Two steps ahead of the lookup of named[n]: the slot of an ID further
+	// on, and the ID of the row in the fetched slot of a nearer one, which
+	// its lookup reads next.
+	const size_t count = named.size();
+	if (n + kLookAhead < count)
+		PrefetchForRead(&slots[HomeOf(Hash(named[n + kLookAhead]))]);
+	if (n + kLookAhead / 2 < count) {
+		const int32 slot = slots[HomeOf(Hash(named[n + kLookAhead / 2]))];
+		if (slot >= 0)
+			PrefetchForRead(&ids[PositionIn(slot)]);
+	}
+}
+
 void RowIndex::FindRowsOf(const std::vector<int32>& wantedIDs, std::vector<RowOfID>* found) const
 {
 	found->clear();
@@ -318,15 +333,7 @@ void RowIndex::FindRowsOf(const std::vector<int32>& wantedIDs, std::vector<RowOf
 	found->reserve(wantedIDs.size());
 	const size_t named = wantedIDs.size();
 	for (size_t n = 0; n < named; n++) {
-		// Two steps ahead: the slot of an ID further on, and the ID of the
-		// row in the fetched slot of a nearer one, which a lookup reads next.
-		if (n + kLookAhead < named)
-			PrefetchForRead(&slots[HomeOf(Hash(wantedIDs[n + kLookAhead]))]);
-		if (n + kLookAhead / 2 < named) {
-			const int32 slot = slots[HomeOf(Hash(wantedIDs[n + kLookAhead / 2]))];
-			if (slot >= 0)
-				PrefetchForRead(&ids[PositionIn(slot)]);
-		}
+		FetchAhead(wantedIDs, n);
 		ForEachRow(wantedIDs[n], RowCollector(found, wantedIDs[n]));
 	}
 }
@@ -345,16 +352,7 @@ const std::vector<int32>& RowIndex::RemoveFirstRowsOf(const std::vector<int32>& 
 	// lowest position.
 	const size_t named = removedIDs.size();
 	for (size_t n = 0; n < named; n++) {
-		// As in FindRowsOf, the slots of IDs a few ahead, and the IDs of the
-		// rows in the slots of nearer ones, are fetched while this one is
-		// looked up.
-		if (n + kLookAhead < named)
-			PrefetchForRead(&slots[HomeOf(Hash(removedIDs[n + kLookAhead]))]);
-		if (n + kLookAhead / 2 < named) {
-			const int32 slot = slots[HomeOf(Hash(removedIDs[n + kLookAhead / 2]))];
-			if (slot >= 0)
-				PrefetchForRead(&ids[PositionIn(slot)]);
-		}
+		FetchAhead(removedIDs, n);
 		const int32 id = removedIDs[n];
 		const uint32 hash = Hash(id);
 		const uint32 wanted = static_cast<uint32>(SlotValue(hash, 0));

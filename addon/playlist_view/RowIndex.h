@@ -99,6 +99,9 @@ private:
 	{
 		return static_cast<int32>(static_cast<uint32>(slot) & mask);
 	}
+	// Fetches what the lookups of the IDs a few places after named[n] will
+	// read, so that a pass over many IDs runs at the memory's pace.
+	void FetchAhead(const std::vector<int32>& named, size_t n) const;
 	// The number of positions taken out before position: of the rows that
 	// were above its row.
 	int32 RemovedBelow(int32 position) const

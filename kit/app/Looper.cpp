@@ -156,10 +156,8 @@ status_t BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler* re
 		replyMessenger = BMessenger(replyTo);
 	int32 target = handler != NULL ? handler->fToken : int32(kit::kPreferredToken);
 	// Posting never waits: a full port refuses the message.
-	kit::Delivery delivery;
-	delivery.timeout = 0;
 	return registry.Deliver(looperToken, target, *message, replyTo ? &replyMessenger : NULL,
-	                        nullptr, false, B_MISMATCHED_VALUES, delivery);
+	                        nullptr, false, B_MISMATCHED_VALUES, kit::Delivery(0));
 }
 
 void BLooper::DispatchMessage(BMessage* message, BHandler* handler)

@@ -504,7 +504,7 @@ status_t LooperRegistry::_WaitForRoom(int32 looperToken, LooperState& state,
 		}
 	}
 	if (roomCanCome)
-		roomCanCome = state.thread != find_thread(NULL) && !state.lock.IsLockedByCaller();
+		roomCanCome = !state.HeldUpByCaller();
 	if (roomCanCome)
 		return state.Push(message, timeout);
 	// The platform would wait for ever here. A sender prepared to wait for
@@ -518,11 +518,8 @@ status_t LooperRegistry::_WaitForRoom(int32 looperToken, LooperState& state,
 
 status_t LooperRegistry::DeliverFromServer(const BMessenger& target, const BMessage& message)
 {
-	Delivery delivery;
-	delivery.timeout = 0;
-	delivery.fromServer = true;
 	return Deliver(target.fLooperToken, target.fHandlerToken, message, NULL, nullptr, false,
-	               B_BAD_HANDLER, delivery);
+	               B_BAD_HANDLER, Delivery(0, true));
 }
 
 } // namespace kit

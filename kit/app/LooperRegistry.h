@@ -112,6 +112,11 @@ struct LooperState
 	// Set before the looper is registered, never changed afterwards.
 	int32 capacity = 1;
 
+	// Whether the calling thread keeps the looper from taking its port
+	// (it is the looper's thread, or holds its lock): a message or room
+	// it waited for could then never come.
+	bool HeldUpByCaller() const { return thread == find_thread(NULL) || lock.IsLockedByCaller(); }
+
 	// Takes the message over and appends it when the port has room (B_OK).
 	// A full port makes the caller wait up to `timeout` for room
 	// (B_TIMED_OUT), or, with a timeout of 0, answers B_WOULD_BLOCK at once.
@@ -182,10 +187,15 @@ private:
 // How a message enters a looper's port (LooperRegistry::Deliver).
 struct Delivery
 {
+	explicit Delivery(bigtime_t timeout, bool fromServer = false)
+	    : timeout(timeout), fromServer(fromServer)
+	{
+	}
+
 	// How long a sender waits for room in a full port.
-	bigtime_t timeout = B_INFINITE_TIMEOUT;
+	bigtime_t timeout;
 	// A message the window server's side sends: held beside a full port.
-	bool fromServer = false;
+	bool fromServer;
 };
 
 class LooperRegistry
@@ -227,7 +237,7 @@ public:
 	// port as the server's do, with another it gets B_WOULD_BLOCK at once.
 	status_t Deliver(int32 looperToken, int32 handlerToken, const BMessage& message,
 	                 const BMessenger* replyTo, std::shared_ptr<ReplySlot> replySlot, bool isReply,
-	                 status_t badHandler, const Delivery& delivery = Delivery());
+	                 status_t badHandler, const Delivery& delivery);
 	// Sends on behalf of the window server: never waits, never refused for
 	// a full port (see LooperState).
 	status_t DeliverFromServer(const BMessenger& target, const BMessage& message);

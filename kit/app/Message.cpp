@@ -407,10 +407,9 @@ status_t BMessage::_SendReplyTo(BMessage* reply, const BMessenger& replyTo, bigt
 	BMessenger target = fReplyTo != NULL ? *fReplyTo : be_app_messenger;
 	if (!target.IsValid())
 		return B_BAD_PORT_ID;
-	kit::Delivery delivery;
-	delivery.timeout = timeout;
 	return kit::LooperRegistry::Default().Deliver(target.fLooperToken, target.fHandlerToken, *reply,
-	                                              &replyTo, nullptr, true, B_BAD_HANDLER, delivery);
+	                                              &replyTo, nullptr, true, B_BAD_HANDLER,
+	                                              kit::Delivery(timeout));
 }
 
 status_t BMessage::SendReply(uint32 command, BHandler* replyTo)

@@ -77,60 +77,28 @@ public:
 
 	status_t SetInterval(int32 token, bigtime_t interval)
 	{
-		std::lock_guard<std::mutex> guard(fMutex);
-		Entry* entry = _Find(token);
-		if (entry == NULL)
-			return B_BAD_VALUE;
-		status_t status = B_OK;
-		entry->port->ChangeRunners([&] {
-			RunnerSchedule& schedule = *entry->schedule;
-			if (schedule.count == 0) {
-				status = B_BAD_VALUE;
-				return;
-			}
+		return _ChangeLive(token, [&](Entry& entry, RunnerSchedule& schedule) {
 			schedule.interval = interval;
-			schedule.next = _FirstTime(interval, entry);
-			entry->interval = interval;
-			entry->phase = schedule.next % interval;
+			schedule.next = _FirstTime(interval, &entry);
+			entry.interval = interval;
+			entry.phase = schedule.next % interval;
 		});
-		return status;
 	}
 
 	status_t SetCount(int32 token, int32 count)
 	{
-		std::lock_guard<std::mutex> guard(fMutex);
-		Entry* entry = _Find(token);
-		if (entry == NULL)
-			return B_BAD_VALUE;
-		status_t status = B_OK;
-		entry->port->ChangeRunners([&] {
-			if (entry->schedule->count == 0)
-				status = B_BAD_VALUE;
-			else
-				entry->schedule->count = count;
-		});
-		return status;
+		return _ChangeLive(token,
+		                   [&](Entry&, RunnerSchedule& schedule) { schedule.count = count; });
 	}
 
 	status_t GetInfo(int32 token, bigtime_t* interval, int32* count)
 	{
-		std::lock_guard<std::mutex> guard(fMutex);
-		Entry* entry = _Find(token);
-		if (entry == NULL)
-			return B_BAD_VALUE;
-		status_t status = B_OK;
-		entry->port->ChangeRunners([&] {
-			const RunnerSchedule& schedule = *entry->schedule;
-			if (schedule.count == 0) {
-				status = B_BAD_VALUE;
-				return;
-			}
+		return _ChangeLive(token, [&](Entry&, RunnerSchedule& schedule) {
 			if (interval != NULL)
 				*interval = schedule.interval;
 			if (count != NULL)
 				*count = schedule.count;
 		});
-		return status;
 	}
 
 private:
@@ -149,6 +117,25 @@ private:
 	{
 		auto found = fRunners.find(token);
 		return found != fRunners.end() ? &found->second : NULL;
+	}
+
+	// Runs change(entry, schedule) on the runner's schedule, brought up to
+	// now, while the runner still has messages to send; B_BAD_VALUE for a
+	// runner that is gone, or that sent its last message.
+	template <typename Change> status_t _ChangeLive(int32 token, Change change)
+	{
+		std::lock_guard<std::mutex> guard(fMutex);
+		Entry* entry = _Find(token);
+		if (entry == NULL)
+			return B_BAD_VALUE;
+		status_t status = B_OK;
+		entry->port->ChangeRunners([&] {
+			if (entry->schedule->count == 0)
+				status = B_BAD_VALUE;
+			else
+				change(*entry, *entry->schedule);
+		});
+		return status;
 	}
 
 	// The longest a first message waits past its interval to share the

@@ -136,10 +136,8 @@ status_t BMessenger::SendMessage(BMessage* message, BMessenger replyTo, bigtime_
 {
 	if (message == NULL)
 		return B_BAD_VALUE;
-	kit::Delivery delivery;
-	delivery.timeout = timeout;
 	return LooperRegistry::Default().Deliver(fLooperToken, fHandlerToken, *message, &replyTo,
-	                                         nullptr, false, B_BAD_HANDLER, delivery);
+	                                         nullptr, false, B_BAD_HANDLER, kit::Delivery(timeout));
 }
 
 status_t BMessenger::SendMessage(uint32 command, BMessage* reply) const
@@ -158,14 +156,12 @@ status_t BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t d
 	if (!state)
 		return B_BAD_PORT_ID;
 	// The target could never answer while this thread waits.
-	if (state->thread == find_thread(NULL) || state->lock.IsLockedByCaller())
+	if (state->HeldUpByCaller())
 		return B_WOULD_BLOCK;
 
 	auto slot = std::make_shared<kit::ReplySlot>();
-	kit::Delivery delivery;
-	delivery.timeout = deliveryTimeout;
 	status_t status = registry.Deliver(fLooperToken, fHandlerToken, *message, NULL, slot, false,
-	                                   B_BAD_HANDLER, delivery);
+	                                   B_BAD_HANDLER, kit::Delivery(deliveryTimeout));
 	if (status != B_OK)
 		return status;
 

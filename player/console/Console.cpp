@@ -33,6 +33,14 @@ bool FindPlaylist(int32 id, PlaylistPtr* handle, std::string* error)
 	return false;
 }
 
+// The reply of a command that succeeded: what it wrote, then "ok". Every
+// field that came from outside is escaped where it was added to the output;
+// what is left raw is escaped here, except the line ends.
+std::string OkReply(const std::string& output)
+{
+	return EscapedLines(output) + "ok\n";
+}
+
 // A playlist named by the next argument, locked for the command's length.
 class LockedPlaylist
 {
@@ -174,8 +182,9 @@ size_t Console::_AppendEntryRun(const std::vector<std::string>& lines, size_t fi
 			return 0;
 		ids = PlaylistRegistry::Cast(handle)->AddEntries(specs);
 	}
+	// Each line answers as `entry` run on its own would.
 	for (int32 id : ids)
-		*reply += std::to_string(id) + "\nok\n";
+		*reply += OkReply(std::to_string(id) + "\n");
 	return ids.size();
 }
 
@@ -196,10 +205,8 @@ Console::Outcome Console::Execute(const std::string& text, std::string* reply)
 		return kContinue;
 	}
 	std::string output;
-	// Every field that came from outside is escaped where it was added to
-	// the output; what is left raw is escaped here, except the line ends.
 	if (found->second.command(line, &output)) {
-		*reply = EscapedLines(output) + "ok\n";
+		*reply = OkReply(output);
 	} else {
 		std::string message = line.Error().empty() ? "failed" : line.Error();
 		// A malformed command line is answered with the command's usage.

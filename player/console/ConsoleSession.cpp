@@ -53,7 +53,7 @@ void ConsoleSession::_Run()
 	std::string reply;
 	End end = kEndOfInput;
 	while (true) {
-		if (!haveLine && !_ReadLine(&line)) {
+		if (!haveLine && !_ReadLine(&line, true)) {
 			end = !fInputError.empty() ? kInputError : fEndOfInput ? kEndOfInput : kStopped;
 			break;
 		}
@@ -69,7 +69,7 @@ void ConsoleSession::_Run()
 		}
 		batch.clear();
 		batch.push_back(std::exchange(line, std::string()));
-		while (batch.size() < kMaxBatchLines && _ReadyLine(&line)) {
+		while (batch.size() < kMaxBatchLines && _ReadLine(&line, false)) {
 			if (!fConsole.TakesInBatch(line)) {
 				haveLine = true;
 				break;
@@ -118,19 +118,20 @@ bool ConsoleSession::_RefuseLongLine()
 
 // Each byte is looked at once for a newline, however long the line. The
 // limit is on the line itself, wherever its newline falls in what one read
-// brought.
-bool ConsoleSession::_ReadLine(std::string* line)
+// brought. A call that does not wait leaves what it cannot settle at once
+// (a line too long, an error, a stop) to the next call that waits.
+bool ConsoleSession::_ReadLine(std::string* line, bool wait)
 {
 	while (true) {
 		size_t newline = fBuffer.find('\n', fScanned);
 		if (newline != std::string::npos) {
 			if (newline - fStart > kMaxLineBytes)
-				return _RefuseLongLine();
+				return wait && _RefuseLongLine();
 			return _TakeLine(newline, 1, line);
 		}
 		fScanned = fBuffer.size();
 		if (fBuffer.size() - fStart > kMaxLineBytes)
-			return _RefuseLongLine();
+			return wait && _RefuseLongLine();
 		if (fEndOfInput) {
 			if (fStart == fBuffer.size())
 				return false;
@@ -138,55 +139,28 @@ bool ConsoleSession::_ReadLine(std::string* line)
 			return _TakeLine(fBuffer.size(), 0, line);
 		}
 		pollfd fds[2] = {{fInput, POLLIN, 0}, {fStopPipe[0], POLLIN, 0}};
-		int count = poll(fds, fStopPipe[0] >= 0 ? 2 : 1, -1);
+		const nfds_t watched = wait && fStopPipe[0] >= 0 ? 2 : 1;
+		int count = poll(fds, watched, wait ? -1 : 0);
+		if (!wait && (count <= 0 || (fds[0].revents & (POLLIN | POLLHUP)) == 0))
+			return false;
 		if (count < 0) {
 			if (errno == EINTR)
 				continue;
 			fEndOfInput = true;
 			continue;
 		}
-		if (fStopPipe[0] >= 0 && (fds[1].revents & POLLIN) != 0)
+		if (watched == 2 && (fds[1].revents & POLLIN) != 0)
 			return false;
 		char chunk[65536];
 		ssize_t got = read(fInput, chunk, sizeof(chunk));
-		if (got < 0 && (errno == EINTR || errno == EAGAIN))
-			continue;
 		if (got < 0) {
+			if (!wait)
+				return false;
+			if (errno == EINTR || errno == EAGAIN)
+				continue;
 			fInputError = std::strerror(errno);
 			return false;
 		}
-		if (got == 0)
-			fEndOfInput = true;
-		else
-			fBuffer.append(chunk, size_t(got));
-	}
-}
-
-bool ConsoleSession::_ReadyLine(std::string* line)
-{
-	while (true) {
-		size_t newline = fBuffer.find('\n', fScanned);
-		if (newline != std::string::npos) {
-			// A line too long is refused by _ReadLine.
-			if (newline - fStart > kMaxLineBytes)
-				return false;
-			return _TakeLine(newline, 1, line);
-		}
-		fScanned = fBuffer.size();
-		if (fEndOfInput) {
-			if (fStart == fBuffer.size())
-				return false;
-			return _TakeLine(fBuffer.size(), 0, line);
-		}
-		if (fBuffer.size() - fStart > kMaxLineBytes)
-			return false;
-		pollfd input = {fInput, POLLIN, 0};
-		if (poll(&input, 1, 0) <= 0 || (input.revents & (POLLIN | POLLHUP)) == 0)
-			return false;
-		char chunk[65536];
-		ssize_t got = read(fInput, chunk, sizeof(chunk));
-		if (got < 0)
-			return false;
 		if (got == 0)
 			fEndOfInput = true;
 		else

@@ -61,12 +61,11 @@ private:
 	void _Run();
 	// Writes a reply and flushes it.
 	void _Reply(const std::string& reply);
-	// False at the end of the input, on an error, or when stopped.
-	bool _ReadLine(std::string* line);
-	// The next line when it can be had without waiting for input: false
-	// when none is there yet (the end, an error or a stop is then left to
-	// _ReadLine).
-	bool _ReadyLine(std::string* line);
+	// The next line: false at the end of the input, on an error, or when
+	// stopped. Without wait, only a line that can be had without waiting
+	// for input: false when none is there yet (a line too long, the end, an
+	// error or a stop is then left to the next call that waits).
+	bool _ReadLine(std::string* line, bool wait);
 	// The line from fStart to end, then skip bytes (its newline) passed over.
 	bool _TakeLine(size_t end, size_t skip, std::string* line);
 	// Answers a line longer than kMaxLineBytes and ends the input: false.

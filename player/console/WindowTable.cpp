@@ -16,10 +16,10 @@ std::vector<WindowTable::Row> WindowTable::Refresh()
 			continue;
 		BLooper* looper = NULL;
 		target.Target(&looper);
+		// The target is the looper just locked.
 		BWindow* window = dynamic_cast<BWindow*>(looper);
 		if (window == NULL) {
-			if (looper != NULL)
-				looper->Unlock();
+			looper->Unlock();
 			continue;
 		}
 		Row row;

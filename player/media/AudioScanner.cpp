@@ -4,6 +4,21 @@
 #include <atomic>
 #include <utility>
 
+namespace {
+
+// Reads one file's header: its details and the name it shows, or what kept
+// it from being read. A file counts as read once it has either.
+void ReadScannedFile(ScannedFile& file)
+{
+	std::string error;
+	file.info = ReadAudioFileInfo(file.path, &error);
+	file.displayName = AudioDisplayName(file.path, file.info);
+	if (!file.info.valid)
+		file.problem = file.path + ": " + error;
+}
+
+} // namespace
+
 // Helper threads that read files alongside the worker: Read hands them a
 // round of files and reads with them until every file is taken, then waits
 // for the files they are reading. Each file is read by one thread. Idle
@@ -59,12 +74,7 @@ private:
 		for (size_t i; (i = fNext.fetch_add(1)) < files.size();) {
 			if (fScanner._Abandoned(job))
 				return;
-			ScannedFile& file = files[i];
-			std::string error;
-			file.info = ReadAudioFileInfo(file.path, &error);
-			file.displayName = AudioDisplayName(file.path, file.info);
-			if (!file.info.valid)
-				file.problem = file.path + ": " + error;
+			ReadScannedFile(files[i]);
 		}
 	}
 
@@ -103,7 +113,7 @@ private:
 AudioScanner::AudioScanner(BatchCallback callback, size_t batchSize,
                            std::chrono::milliseconds flushInterval)
     : fCallback(std::move(callback)), fBatchSize(batchSize == 0 ? 1 : batchSize),
-      fFlushInterval(flushInterval), fReaders(std::make_unique<Readers>(*this))
+      fFlushInterval(flushInterval)
 {
 	fWorker = std::thread(&AudioScanner::_Run, this);
 }
@@ -114,12 +124,7 @@ size_t AudioScanner::_ReadRound(uint64_t job, std::vector<ScannedFile>& files)
 		// One file needs no helper.
 		if (_Abandoned(job))
 			return 0;
-		ScannedFile& file = files[0];
-		std::string error;
-		file.info = ReadAudioFileInfo(file.path, &error);
-		file.displayName = AudioDisplayName(file.path, file.info);
-		if (!file.info.valid)
-			file.problem = file.path + ": " + error;
+		ReadScannedFile(files[0]);
 		return 1;
 	}
 	fReaders->Read(job, files);
@@ -361,6 +366,9 @@ void AudioScanner::_RunJob(Job& job)
 		// rounds go quickly (each round wakes the helpers, which costs), and
 		// halves when they are slow, so that a job of slow files still shows
 		// progress at its interval.
+		// The helpers start with the first job, not with the scanner.
+		if (!fReaders)
+			fReaders = std::make_unique<Readers>(*this);
 		size_t roundSize = fReaders->Count();
 		while (!_Abandoned(job.id)) {
 			Feed::Result next = feed.Next(&path, lastFlush + fFlushInterval);

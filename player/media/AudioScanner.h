@@ -141,7 +141,7 @@ private:
 	std::set<uint64_t> fCancelled; // queued or running jobs that Cancel ended
 	bool fStop = false;
 	uint64_t fNextJob = 1;
-	std::unique_ptr<Readers> fReaders;
+	std::unique_ptr<Readers> fReaders; // made by the worker for its first job
 	std::thread fWorker;
 };
 

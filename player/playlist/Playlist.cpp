@@ -19,15 +19,6 @@ namespace {
 const size_t kReadAhead = 16;
 const size_t kNameSpan = 32;
 
-void CopyText(char* destination, size_t size, std::string_view text)
-{
-	if (size == 0)
-		return;
-	const size_t count = std::min(text.size(), size - 1);
-	std::memcpy(destination, text.data(), count);
-	destination[count] = '\0';
-}
-
 // The transport's hold of an entry's file: its path, or none for a
 // virtual entry.
 struct TransportFile
@@ -283,7 +274,7 @@ status_t Playlist::GetInfo(int32 id, file_info* info)
 		return B_BAD_VALUE;
 	// From memory: what the file gave when it was read. A caller holds the
 	// lock every other thread waits for, and the file system stays out of it.
-	CopyText(info->name, sizeof(info->name), entry->Name());
+	entry->CopyName(info->name, sizeof(info->name));
 	entry->CopyPath(info->path, sizeof(info->path));
 	info->size = entry->Size();
 	info->rate = entry->Rate();

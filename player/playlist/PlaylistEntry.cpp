@@ -120,10 +120,10 @@ PlaylistEntry::Ptr PlaylistEntry::_Allocate(std::string_view name, std::string_v
 	return entry;
 }
 
-PlaylistEntry::Ptr PlaylistEntry::Make(int32 id, const PlaylistEntrySpec& spec,
+PlaylistEntry::Ptr PlaylistEntry::Make(int32 id, const PlaylistEntrySpec& added,
                                        std::string_view name, const PlaylistEntry* neighbour)
 {
-	const std::string_view path = spec.path;
+	const std::string_view path = added.path;
 	const std::string_view folder = FolderOf(path);
 	Ptr entry = _Allocate(name, path.substr(folder.size()));
 	if (!folder.empty()) {
@@ -135,8 +135,8 @@ PlaylistEntry::Ptr PlaylistEntry::Make(int32 id, const PlaylistEntrySpec& spec,
 		}
 	}
 	entry->fID = id;
-	entry->fIsFile = spec.isFile;
-	entry->SetFormat(spec.rate, spec.frameCount, spec.channels, spec.size);
+	entry->fIsFile = added.isFile;
+	entry->SetFormat(added.rate, added.frameCount, added.channels, added.size);
 	return entry;
 }
 
@@ -170,6 +170,13 @@ std::string PlaylistEntry::Path() const
 	path.append(Folder());
 	path.append(File());
 	return path;
+}
+
+void PlaylistEntry::CopyName(char* destination, size_t size) const
+{
+	if (size == 0)
+		return;
+	destination[AppendCut(destination, 0, size, Name())] = '\0';
 }
 
 void PlaylistEntry::CopyPath(char* destination, size_t size) const

@@ -54,10 +54,10 @@ public:
 	};
 	typedef std::unique_ptr<PlaylistEntry, Free> Ptr;
 
-	// An entry made from spec, with the ID and the (escaped) name given; it
-	// shares the folder text of neighbour when its path lies in the same
-	// folder.
-	static Ptr Make(int32 id, const PlaylistEntrySpec& spec, std::string_view name,
+	// An entry made from what was added, with the ID and the (escaped)
+	// name given; it shares the folder text of neighbour when its path lies
+	// in the same folder.
+	static Ptr Make(int32 id, const PlaylistEntrySpec& added, std::string_view name,
 	                const PlaylistEntry* neighbour);
 	// A copy of entry under another name: the same ID, path and fields, the
 	// path's key taken over from entry, the name's key not made yet.
@@ -77,8 +77,9 @@ public:
 	{
 		return std::string_view(_Text() + fNameLength + 1, fFileLength);
 	}
-	// Copies the path into size bytes, ending in a zero byte, cut short
-	// when it does not fit.
+	// Copy the name or the path into size bytes, ending in a zero byte,
+	// cut short when it does not fit.
+	void CopyName(char* destination, size_t size) const;
 	void CopyPath(char* destination, size_t size) const;
 
 	float Rate() const { return fRate; }              // frames per second

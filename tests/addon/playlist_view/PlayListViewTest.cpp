@@ -45,10 +45,24 @@ protected:
 	// carries the entry ID ids[i].
 	void Open(const std::vector<const char*>& labels, BRect listFrame = BRect(0, 0, 199, 299))
 	{
+		OpenNames(std::vector<std::string>(labels.begin(), labels.end()), listFrame);
+	}
+
+	// A list of count rows named "row 0", "row 1" and so on.
+	void OpenRows(int32 count, BRect listFrame)
+	{
+		std::vector<std::string> names;
+		for (int32 i = 0; i < count; i++)
+			names.push_back("row " + std::to_string(i));
+		OpenNames(names, listFrame);
+	}
+
+	void OpenNames(const std::vector<std::string>& names, BRect listFrame)
+	{
 		window = new RecordingWindow();
 		list = new PlayListView(listFrame);
 		window->AddChild(list);
-		playlist = Fill(list, std::vector<std::string>(labels.begin(), labels.end()));
+		playlist = Fill(list, names);
 		ids = playlist->IDs();
 		window->Show();
 		ASSERT_TRUE(window->Sync());
@@ -262,13 +276,7 @@ TEST_F(PlayListViewTest, ClearingTheSelectionPostsNothing)
 
 TEST_F(PlayListViewTest, SelectionScrollsTheRowIntoView)
 {
-	std::vector<std::string> names;
-	for (int32 i = 0; i < 200; i++)
-		names.push_back("row " + std::to_string(i));
-	std::vector<const char*> labels;
-	for (const std::string& name : names)
-		labels.push_back(name.c_str());
-	Open(labels, BRect(0, 0, 199, 99));
+	OpenRows(200, BRect(0, 0, 199, 99));
 	window->Locked([&]() {
 		list->Select(150, false);
 		const BRect visible = list->Bounds();
@@ -299,13 +307,7 @@ TEST_F(PlayListViewTest, RemovingRowsKeepsTheSelectionAndTheRowsInView)
 		SCOPED_TRACE(c.what);
 		TearDown();
 		window = nullptr;
-		std::vector<std::string> names;
-		for (int32 i = 0; i < 200; i++)
-			names.push_back("row " + std::to_string(i));
-		std::vector<const char*> labels;
-		for (const std::string& name : names)
-			labels.push_back(name.c_str());
-		Open(labels, BRect(0, 0, 199, 99));
+		OpenRows(200, BRect(0, 0, 199, 99));
 
 		std::vector<int32> removed;
 		for (int32 row : c.removed)

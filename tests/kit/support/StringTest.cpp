@@ -10,6 +10,25 @@
 
 namespace {
 
+// A string made from start, edited, and the text it must then hold.
+struct EditCase
+{
+	const char* name;
+	const char* start;
+	std::function<void(BString&)> edit;
+	const char* expected;
+};
+
+template <size_t N> void ExpectEdits(const EditCase (&cases)[N])
+{
+	for (const EditCase& c : cases) {
+		BString string(c.start);
+		c.edit(string);
+		EXPECT_STREQ(string.String(), c.expected) << c.name;
+		EXPECT_EQ(string.Length(), int32(strlen(c.expected))) << c.name;
+	}
+}
+
 TEST(BString, StringIsNeverNull)
 {
 	BString empty;
@@ -38,14 +57,7 @@ TEST(BString, OwnsACopyOfItsText)
 
 TEST(BString, EditingOperations)
 {
-	struct Case
-	{
-		const char* name;
-		const char* start;
-		std::function<void(BString&)> edit;
-		const char* expected;
-	};
-	const Case cases[] = {
+	const EditCase cases[] = {
 	    {"assign text", "x", [](BString& s) { s = "Time: "; }, "Time: "},
 	    {"stream text and integers", "Vol: ",
 	     [](BString& s) { s << 75 << "% " << int64(-3) << ' ' << uint32(7); }, "Vol: 75% -3 7"},
@@ -74,12 +86,7 @@ TEST(BString, EditingOperations)
 	     },
 	     "list"},
 	};
-	for (const Case& c : cases) {
-		BString string(c.start);
-		c.edit(string);
-		EXPECT_STREQ(string.String(), c.expected) << c.name;
-		EXPECT_EQ(string.Length(), int32(strlen(c.expected))) << c.name;
-	}
+	ExpectEdits(cases);
 }
 
 TEST(BString, ComparisonsAreByteWise)
@@ -124,14 +131,7 @@ TEST(BString, Searching)
 // string class answers them.
 TEST(BString, OutOfRangePositionsAsThePlatform)
 {
-	struct Case
-	{
-		const char* name;
-		const char* start;
-		std::function<void(BString&)> edit;
-		const char* expected;
-	};
-	const Case cases[] = {
+	const EditCase cases[] = {
 	    {"Insert text at a negative position drops its first bytes", "",
 	     [](BString& s) { s.Insert("INSERTED", -1); }, "NSERTED"},
 	    {"Insert a BString at a negative position", "",
@@ -146,12 +146,7 @@ TEST(BString, OutOfRangePositionsAsThePlatform)
 	    {"Remove from a negative start", "a String", [](BString& s) { s.Remove(-3, 5); }, "ing"},
 	    {"Truncate to a negative length", "abc", [](BString& s) { s.Truncate(-3); }, ""},
 	};
-	for (const Case& c : cases) {
-		BString string(c.start);
-		c.edit(string);
-		EXPECT_STREQ(string.String(), c.expected) << c.name;
-		EXPECT_EQ(string.Length(), int32(strlen(c.expected))) << c.name;
-	}
+	ExpectEdits(cases);
 }
 
 TEST(BString, SearchOffsetsAsThePlatform)

@@ -497,9 +497,9 @@ TEST_F(PlaylistTest, PathsAndNamesRoundTripExactly)
 	};
 	std::vector<PlaylistEntrySpec> specs;
 	for (const Case& c : kCases) {
-		PlaylistEntrySpec spec = PlaylistEntrySpec::Virtual(c.name, 1);
-		spec.path = c.path;
-		specs.push_back(spec);
+		PlaylistEntrySpec entry = PlaylistEntrySpec::Virtual(c.name, 1);
+		entry.path = c.path;
+		specs.push_back(entry);
 	}
 	fPlaylist->AddEntries(specs);
 	fPlaylist->RenameEntries({{fPlaylist->IDForItemAt(1), longName + "b"}});
