@@ -122,7 +122,7 @@ bool kit::CallerDispatch::DispatchQueued(int32 maxRounds)
 			// while it is being run here.
 			if (state->lock.Lock() != B_OK)
 				continue;
-			if (!state->TakeQueued(looper->fData->batch)) {
+			if (!state->TakeQueued(looper->fData->batch, looper->fData->spentTicks)) {
 				state->lock.Unlock();
 				continue;
 			}

@@ -328,7 +328,7 @@ bool BLooper::_RunLoop(bool deleteOnQuit)
 {
 	// Everything used after the looper may be gone is held locally.
 	std::shared_ptr<LooperState> state = fData->state;
-	while (state->WaitAndSwap(fData->batch)) {
+	while (state->WaitAndSwap(fData->batch, fData->spentTicks)) {
 		bool deleted = false;
 		if (!_DispatchBatch(deleteOnQuit, &deleted))
 			return deleted;
@@ -342,11 +342,14 @@ bool BLooper::_DispatchBatch(bool deleteOnQuit, bool* deleted)
 	kit::MessageQueue& batch = fData->batch;
 	*deleted = false;
 	bool quitting = false;
+	// Whether the lock is still held from the batch's last message, which
+	// shares one hold of it with DispatchBatchDone().
+	bool held = false;
 	while (!batch.empty() && !quitting) {
 		// A sender found the port full: what waits there joins the batch
 		// now, as the platform's looper empties its port between messages.
 		if (state->RoomWanted())
-			state->TakeQueued(batch);
+			state->TakeQueued(batch, fData->spentTicks);
 		std::unique_ptr<BMessage> message = std::move(batch.front());
 		batch.pop_front();
 		// A failed lock means another thread is quitting the looper.
@@ -358,11 +361,12 @@ bool BLooper::_DispatchBatch(bool deleteOnQuit, bool* deleted)
 		}
 		_DispatchOne(message.release());
 		quitting = fData->terminating;
-		if (!quitting)
+		held = !quitting && batch.empty();
+		if (!quitting && !held)
 			state->lock.Unlock();
 	}
 	if (!quitting) {
-		if (state->lock.Lock(B_INFINITE_TIMEOUT, true) != B_OK)
+		if (!held && state->lock.Lock(B_INFINITE_TIMEOUT, true) != B_OK)
 			return false;
 		if (!fData->terminating)
 			DispatchBatchDone();
@@ -401,8 +405,12 @@ void BLooper::_DispatchOne(BMessage* message)
 	BMessage* previous = fCurrentMessage;
 	fCurrentMessage = owned.release();
 	DispatchMessage(fCurrentMessage, handler);
-	// NULL when the handler detached it.
-	delete fCurrentMessage;
+	// NULL when the handler detached it. A runner's tick goes back to its
+	// runner, which sends it again rather than a new copy.
+	if (fCurrentMessage != NULL && LooperRegistry::RunnerOf(*fCurrentMessage) != 0)
+		fData->spentTicks.emplace_back(fCurrentMessage);
+	else
+		delete fCurrentMessage;
 	fCurrentMessage = previous;
 }
 

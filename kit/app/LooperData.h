@@ -20,6 +20,9 @@ struct BLooper::Data
 	// The messages taken out of the port and not yet dispatched: the
 	// platform's message queue.
 	kit::MessageQueue batch;
+	// Runners' ticks dispatched since the port was last taken, which go
+	// back to their runners then.
+	kit::SpentTicks spentTicks;
 };
 
 #endif

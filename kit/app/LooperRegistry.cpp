@@ -97,9 +97,25 @@ void LooperState::_RoomMade(bool sendersWait)
 		fRoom.notify_all();
 }
 
-bool LooperState::WaitAndSwap(MessageQueue& batch)
+void LooperState::_ReturnLocked(SpentTicks& spent)
+{
+	for (std::unique_ptr<BMessage>& tick : spent) {
+		const int32 token = LooperRegistry::RunnerOf(*tick);
+		for (RunnerSchedule* runner : fRunners) {
+			if (runner->token == token) {
+				if (!runner->spare)
+					runner->spare = std::move(tick);
+				break;
+			}
+		}
+	}
+}
+
+bool LooperState::WaitAndSwap(MessageQueue& batch, SpentTicks& spent)
 {
 	std::unique_lock<std::mutex> guard(fMutex);
+	if (!spent.empty())
+		_ReturnLocked(spent);
 	for (bool first = true;; first = false) {
 		if (fClosed)
 			return false;
@@ -121,19 +137,27 @@ bool LooperState::WaitAndSwap(MessageQueue& batch)
 	fWoken = false;
 	const bool sendersWait = _TakeLocked(batch);
 	guard.unlock();
+	// Those not taken back, deleted without the mutex.
+	spent.clear();
 	_RoomMade(sendersWait);
 	return true;
 }
 
-bool LooperState::TakeQueued(MessageQueue& batch)
+bool LooperState::TakeQueued(MessageQueue& batch, SpentTicks& spent)
 {
 	std::unique_lock<std::mutex> guard(fMutex);
+	if (!spent.empty())
+		_ReturnLocked(spent);
 	if (!fClosed)
 		_SettleLocked();
-	if (fClosed || (fQueue.empty() && fHeld.empty()))
+	if (fClosed || (fQueue.empty() && fHeld.empty())) {
+		guard.unlock();
+		spent.clear();
 		return false;
+	}
 	const bool sendersWait = _TakeLocked(batch);
 	guard.unlock();
+	spent.clear();
 	_RoomMade(sendersWait);
 	return true;
 }
@@ -254,8 +278,7 @@ bool LooperState::_SettleLocked(bigtime_t now)
 			}
 			break;
 		}
-		fQueue.push_back(LooperRegistry::Addressed(runner->message, runner->handlerToken,
-		                                           runner->replyTo.get()));
+		fQueue.push_back(LooperRegistry::Tick(*runner));
 		entered = true;
 		if (runner->count > 0)
 			runner->count--;
@@ -461,12 +484,47 @@ std::unique_ptr<BMessage> LooperRegistry::Addressed(const BMessage& message, int
                                                     const BMessenger* replyTo)
 {
 	auto copy = std::make_unique<BMessage>(message);
-	copy->fTargetToken = handlerToken;
-	copy->fTargetPreferred = handlerToken == kPreferredToken;
-	if (replyTo != NULL)
-		copy->fReplyTo = new BMessenger(*replyTo);
-	copy->fWasDelivered = true;
+	_Address(*copy, handlerToken, replyTo);
 	return copy;
+}
+
+void LooperRegistry::_Address(BMessage& message, int32 handlerToken, const BMessenger* replyTo)
+{
+	message.fTargetToken = handlerToken;
+	message.fTargetPreferred = handlerToken == kPreferredToken;
+	if (replyTo == NULL) {
+		delete message.fReplyTo;
+		message.fReplyTo = NULL;
+	} else if (message.fReplyTo == NULL)
+		message.fReplyTo = new BMessenger(*replyTo);
+	else
+		*message.fReplyTo = *replyTo;
+	message.fIsReply = false;
+	message.fReplySent = false;
+	message.fWasDelivered = true;
+}
+
+std::unique_ptr<BMessage> LooperRegistry::Tick(RunnerSchedule& runner)
+{
+	std::unique_ptr<BMessage> tick = std::move(runner.spare);
+	if (!tick) {
+		tick = Addressed(runner.message, runner.handlerToken, runner.replyTo.get());
+		tick->fData->runnerToken = runner.token;
+		return tick;
+	}
+	// The handler may have changed what it was given, or used it for a
+	// reply: the tick becomes the runner's message again, delivered as
+	// the runner delivers it. A tick never has a sender waiting for it.
+	tick->what = runner.message.what;
+	static_cast<MessageFields&>(*tick->fData) = *runner.message.fData;
+	tick->fData->replySlot.reset();
+	_Address(*tick, runner.handlerToken, runner.replyTo.get());
+	return tick;
+}
+
+int32 LooperRegistry::RunnerOf(const BMessage& message)
+{
+	return message.fData->runnerToken;
 }
 
 std::shared_ptr<LooperState> LooperRegistry::PortOf(const BMessenger& target, int32* handlerToken)

@@ -60,6 +60,11 @@ struct ReplySlot
 // them out.
 typedef std::deque<std::unique_ptr<BMessage>> MessageQueue;
 
+// Runners' ticks that a looper has dispatched and nobody detached, on their
+// way back to their runners, which send them again instead of a new copy
+// (LooperState::WaitAndSwap).
+typedef std::vector<std::unique_ptr<BMessage>> SpentTicks;
+
 // A message runner's schedule, kept by the port of the looper it aims at
 // (LooperState), whose mutex guards the fields that change.
 struct RunnerSchedule
@@ -69,6 +74,11 @@ struct RunnerSchedule
 	int32 handlerToken = kPreferredToken;
 	// Where replies go; NULL for none.
 	std::unique_ptr<BMessenger> replyTo;
+	// The runner's own token, which its ticks carry.
+	int32 token = 0;
+	// A tick of this runner that has been dispatched and has come back, to
+	// be sent again as the next one; NULL when there is none.
+	std::unique_ptr<BMessage> spare;
 
 	bigtime_t interval = 0;
 	// The messages still to send; -1 for ever, 0 once the last has gone.
@@ -128,10 +138,13 @@ struct LooperState
 	bool PushHeld(std::unique_ptr<BMessage>& message);
 	// Waits for messages, then moves every pending one into `batch`.
 	// Returns with an empty batch when woken by Wake(); false once closed.
-	bool WaitAndSwap(MessageQueue& batch);
+	// The ticks in `spent` go back to their runners first (those whose
+	// runner is gone, or has one back already, are deleted), and `spent`
+	// is left empty.
+	bool WaitAndSwap(MessageQueue& batch, SpentTicks& spent);
 	// Appends every pending message to `batch` without waiting; false when
-	// there is none or the port is closed.
-	bool TakeQueued(MessageQueue& batch);
+	// there is none or the port is closed. `spent` as in WaitAndSwap().
+	bool TakeQueued(MessageQueue& batch, SpentTicks& spent);
 	// Whether a sender has found the port full since the looper last took
 	// its messages. Read by the looper's thread between messages.
 	bool RoomWanted() const { return fRoomWanted.load(std::memory_order_relaxed); }
@@ -161,6 +174,9 @@ private:
 	// Moves the port's messages, then the held ones, to the end of `batch`;
 	// whether senders wait for the room this makes.
 	bool _TakeLocked(MessageQueue& batch);
+	// Hands each tick in `spent` to its runner, when it is still served
+	// here and has none back; the rest stay in `spent`.
+	void _ReturnLocked(SpentTicks& spent);
 	void _RoomMade(bool sendersWait);
 
 	std::mutex fMutex;
@@ -248,8 +264,17 @@ public:
 	// A copy of the message as it enters a port, aimed at the handler.
 	static std::unique_ptr<BMessage> Addressed(const BMessage& message, int32 handlerToken,
 	                                           const BMessenger* replyTo);
+	// The runner's next tick as it enters its target's port: the tick that
+	// came back (its spare), made again as the runner's message, or a new
+	// copy. Either carries the runner's token.
+	static std::unique_ptr<BMessage> Tick(RunnerSchedule& runner);
+	// The token of the runner whose tick the message is, or 0.
+	static int32 RunnerOf(const BMessage& message);
 
 private:
+	// Aims the message at the handler, with its reply target, as a message
+	// just delivered.
+	static void _Address(BMessage& message, int32 handlerToken, const BMessenger* replyTo);
 	status_t _WaitForRoom(int32 looperToken, LooperState& state, std::unique_ptr<BMessage>& message,
 	                      bigtime_t timeout);
 

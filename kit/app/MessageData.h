@@ -57,11 +57,14 @@ struct MessageFields
 
 } // namespace kit
 
-// The fields are copied with a message; the reply slot belongs to the copy
-// that was delivered and is not.
+// The fields are copied with a message; the reply slot and the runner belong
+// to the copy that was delivered and are not.
 struct BMessage::Data : kit::MessageFields
 {
 	std::shared_ptr<kit::ReplySlot> replySlot;
+	// The token of the runner whose tick this is (0: none), to which the
+	// looper gives it back once dispatched.
+	int32 runnerToken = 0;
 };
 
 #endif

@@ -56,6 +56,7 @@ public:
 		std::lock_guard<std::mutex> guard(fMutex);
 		schedule->next = _FirstTime(interval);
 		const int32 token = fNextToken++;
+		schedule->token = token;
 		Entry& entry = fRunners[token];
 		entry.interval = interval;
 		entry.phase = schedule->next % interval;

@@ -332,6 +332,11 @@ void WindowPrivate::Update(BWindow* window)
 	BWindow::Data& data = *window->fData;
 	if (data.updatesDisabled > 0 || data.inUpdate)
 		return;
+	// After most messages nothing was invalidated or drawn.
+	if (!data.hasInvalid && !data.hasDrawnOutside) {
+		data.canvasView = nullptr;
+		return;
+	}
 	Display* display = Display::Current();
 	if (data.hasInvalid && data.showLevel <= 0) {
 		BRect update = data.invalid & window->Bounds();

@@ -47,7 +47,9 @@ bool LockState::UnlockFor(thread_id thread)
 		return false;
 	if (--fCount == 0) {
 		fOwner = -1;
-		fReleased.notify_one();
+		// Waiters count themselves under the mutex before they wait.
+		if (fWaiting > 0)
+			fReleased.notify_one();
 	}
 	return true;
 }
@@ -60,7 +62,8 @@ int32 LockState::UnlockAll()
 	int32 count = fCount;
 	fCount = 0;
 	fOwner = -1;
-	fReleased.notify_one();
+	if (fWaiting > 0)
+		fReleased.notify_one();
 	return count;
 }
 

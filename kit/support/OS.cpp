@@ -27,15 +27,26 @@ status_t snooze_until(bigtime_t time, int timeBase)
 	return snooze(time - system_time());
 }
 
+namespace {
+
+// Ids come from a counter rather than the kernel so that they are never
+// reused within the process, as the platform's are.
+std::atomic<thread_id> sNextID{1};
+// The calling thread's id, 0 until it first asks. Set without a constructor
+// and kept where the program's own thread storage is, so that reading it
+// (the lock checks of every message) takes no call into the loader: this
+// library is loaded with the program.
+__attribute__((tls_model("initial-exec"))) thread_local thread_id sThreadID = 0;
+
+} // namespace
+
 thread_id find_thread(const char* name)
 {
 	if (name != NULL)
 		return B_NAME_NOT_FOUND;
-	// Ids come from a counter rather than the kernel so that they are never
-	// reused within the process, as the platform's are.
-	static std::atomic<thread_id> sNextID{1};
-	thread_local thread_id sID = sNextID.fetch_add(1);
-	return sID;
+	if (sThreadID == 0)
+		sThreadID = sNextID.fetch_add(1);
+	return sThreadID;
 }
 
 team_id current_team(void)

@@ -26,7 +26,10 @@ void WakeSignal::Wait(std::unique_lock<std::mutex>& guard, bigtime_t deadline)
 	// An absolute time on the monotonic clock, the steady clock's.
 	syscall(SYS_futex, &fSequence, FUTEX_WAIT_BITSET_PRIVATE, sequence, timeout, NULL,
 	        FUTEX_BITSET_MATCH_ANY);
-	fWaiting.store(false);
+	// Without a fence: a Notify() that still finds it set makes one call
+	// that wakes nobody, or ends the next wait early, which the caller
+	// takes as it takes any early return.
+	fWaiting.store(false, std::memory_order_relaxed);
 	guard.lock();
 }
 
