@@ -441,4 +441,94 @@ TEST(BMessageRunner, RepliesToTheTicksGoToTheReplyTarget)
 	QuitLooper(replies);
 }
 
+TEST(BMessageRunner, EveryTickIsTheRunnersMessageWhateverTheHandlerDidWithTheLastOne)
+{
+	// The first tick is changed in place, the second taken by the handler,
+	// the third used to receive a reply; every tick still arrives as the
+	// runner's message, and the one taken stays as the handler left it.
+	class Answerer : public BLooper
+	{
+	public:
+		Answerer() : BLooper("answerer") { Run(); }
+		void MessageReceived(BMessage* message) override { message->SendReply('answ'); }
+	};
+	struct Seen
+	{
+		uint32 what;
+		int32 n;
+		bool extra;
+	};
+	class Changer : public BLooper
+	{
+	public:
+		explicit Changer(BLooper* answerer) : BLooper("changer"), fAnswerer(answerer) { Run(); }
+
+		void MessageReceived(BMessage* message) override
+		{
+			std::lock_guard<std::mutex> guard(fMutex);
+			fSeen.push_back(
+			    Seen{message->what, message->GetInt32("n", -1), message->HasInt32("extra")});
+			switch (fSeen.size()) {
+			case 1:
+				message->what = 'chgd';
+				message->ReplaceInt32("n", 1);
+				message->AddInt32("extra", 2);
+				break;
+			case 2:
+				fKept.reset(DetachCurrentMessage());
+				fKept->AddInt32("extra", 3);
+				break;
+			case 3: {
+				BMessage ping('ping');
+				fReplied = BMessenger(fAnswerer).SendMessage(&ping, message) == B_OK &&
+				           message->what == 'answ';
+				break;
+			}
+			}
+		}
+
+		std::vector<Seen> AllSeen()
+		{
+			std::lock_guard<std::mutex> guard(fMutex);
+			return fSeen;
+		}
+
+		bool Replied()
+		{
+			std::lock_guard<std::mutex> guard(fMutex);
+			return fReplied;
+		}
+
+		int32 KeptExtra()
+		{
+			std::lock_guard<std::mutex> guard(fMutex);
+			return fKept ? fKept->GetInt32("extra", -1) : -1;
+		}
+
+	private:
+		BLooper* fAnswerer;
+		std::mutex fMutex;
+		std::vector<Seen> fSeen;
+		std::unique_ptr<BMessage> fKept;
+		bool fReplied = false;
+	};
+	Answerer* answerer = new Answerer;
+	Changer* changer = new Changer(answerer);
+	BMessage tick('runr');
+	tick.AddInt32("n", 9);
+	BMessageRunner runner(BMessenger(changer), &tick, 2000, 6);
+	QM_WAIT_UNTIL(changer->AllSeen().size() >= 6);
+	std::vector<Seen> seen = changer->AllSeen();
+	ASSERT_EQ(seen.size(), 6u);
+	for (size_t i = 0; i < seen.size(); i++) {
+		EXPECT_EQ(seen[i].what, uint32('runr')) << "tick " << i;
+		EXPECT_EQ(seen[i].n, 9) << "tick " << i;
+		EXPECT_FALSE(seen[i].extra) << "tick " << i;
+	}
+	EXPECT_TRUE(changer->Replied());
+	EXPECT_EQ(changer->KeptExtra(), 3);
+	QuitLooper(changer);
+	QuitLooper(answerer);
+}
+
 } // namespace
