@@ -484,24 +484,12 @@ std::unique_ptr<BMessage> LooperRegistry::Addressed(const BMessage& message, int
                                                     const BMessenger* replyTo)
 {
 	auto copy = std::make_unique<BMessage>(message);
-	_Address(*copy, handlerToken, replyTo);
+	copy->fTargetToken = handlerToken;
+	copy->fTargetPreferred = handlerToken == kPreferredToken;
+	if (replyTo != NULL)
+		copy->fReplyTo = new BMessenger(*replyTo);
+	copy->fWasDelivered = true;
 	return copy;
-}
-
-void LooperRegistry::_Address(BMessage& message, int32 handlerToken, const BMessenger* replyTo)
-{
-	message.fTargetToken = handlerToken;
-	message.fTargetPreferred = handlerToken == kPreferredToken;
-	if (replyTo == NULL) {
-		delete message.fReplyTo;
-		message.fReplyTo = NULL;
-	} else if (message.fReplyTo == NULL)
-		message.fReplyTo = new BMessenger(*replyTo);
-	else
-		*message.fReplyTo = *replyTo;
-	message.fIsReply = false;
-	message.fReplySent = false;
-	message.fWasDelivered = true;
 }
 
 std::unique_ptr<BMessage> LooperRegistry::Tick(RunnerSchedule& runner)
@@ -512,13 +500,14 @@ std::unique_ptr<BMessage> LooperRegistry::Tick(RunnerSchedule& runner)
 		tick->fData->runnerToken = runner.token;
 		return tick;
 	}
-	// The handler may have changed what it was given, or used it for a
-	// reply: the tick becomes the runner's message again, delivered as
-	// the runner delivers it. A tick never has a sender waiting for it.
+	// The handler may have changed what it was given, and replied to it:
+	// the tick becomes the runner's message again. Its target and reply
+	// target are as the runner delivered it, as a message used to receive
+	// a reply stops being a tick (BMessage::_ClearDelivery).
 	tick->what = runner.message.what;
-	static_cast<MessageFields&>(*tick->fData) = *runner.message.fData;
-	tick->fData->replySlot.reset();
-	_Address(*tick, runner.handlerToken, runner.replyTo.get());
+	if (!tick->fData->fields.empty() || !runner.message.fData->fields.empty())
+		static_cast<MessageFields&>(*tick->fData) = *runner.message.fData;
+	tick->fReplySent = false;
 	return tick;
 }
 

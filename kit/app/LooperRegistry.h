@@ -179,17 +179,15 @@ private:
 	void _ReturnLocked(SpentTicks& spent);
 	void _RoomMade(bool sendersWait);
 
+	// In the order a tick uses them, so that a wake-up after a long sleep
+	// reads as few cache lines as it can; what only a full port needs
+	// comes last.
 	std::mutex fMutex;
 	WakeSignal fArrived;
-	std::condition_variable fRoom;
-	MessageQueue fQueue;
-	MessageQueue fHeld;
-	int32 fWaitingSenders = 0;
 	std::atomic<bool> fRoomWanted{false};
 	bool fClosed = false;
 	bool fWoken = false;
-
-	std::vector<RunnerSchedule*> fRunners;
+	int32 fWaitingSenders = 0;
 	// The earliest tick due of any runner, and when the looper's thread
 	// wakes to take it: later when other ticks fall due a little after it,
 	// so that one wake-up serves them all.
@@ -198,6 +196,10 @@ private:
 	// Since when the looper's thread has waited for messages without a
 	// break; B_INFINITE_TIMEOUT while it does not wait.
 	bigtime_t fWaitingSince = B_INFINITE_TIMEOUT;
+	std::vector<RunnerSchedule*> fRunners;
+	MessageQueue fQueue;
+	MessageQueue fHeld;
+	std::condition_variable fRoom;
 };
 
 // How a message enters a looper's port (LooperRegistry::Deliver).
@@ -272,9 +274,6 @@ public:
 	static int32 RunnerOf(const BMessage& message);
 
 private:
-	// Aims the message at the handler, with its reply target, as a message
-	// just delivered.
-	static void _Address(BMessage& message, int32 handlerToken, const BMessenger* replyTo);
 	status_t _WaitForRoom(int32 looperToken, LooperState& state, std::unique_ptr<BMessage>& message,
 	                      bigtime_t timeout);
 

@@ -202,6 +202,8 @@ void BMessage::_ClearDelivery()
 	if (fData->replySlot && fWasDelivered && !fReplySent)
 		fData->replySlot->Deliver(BMessage(B_NO_REPLY));
 	fData->replySlot.reset();
+	// Readdressed: no longer a tick its runner can send again as it is.
+	fData->runnerToken = 0;
 	delete fReplyTo;
 	fReplyTo = NULL;
 	fTargetToken = kit::kNullToken;
