@@ -3,6 +3,7 @@
 #include <Application.h>
 #include <Messenger.h>
 
+#include "HotPath.h"
 #include "LockCheck.h"
 #include "LooperData.h"
 #include "LooperHooks.h"
@@ -160,7 +161,7 @@ status_t BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler* re
 	                        nullptr, false, B_MISMATCHED_VALUES, kit::Delivery(0));
 }
 
-void BLooper::DispatchMessage(BMessage* message, BHandler* handler)
+KIT_HOT_PATH void BLooper::DispatchMessage(BMessage* message, BHandler* handler)
 {
 	if (message->what == B_QUIT_REQUESTED && handler == this) {
 		bool quit = QuitRequested();
@@ -262,7 +263,7 @@ void BLooper::SetPreferredHandler(BHandler* handler)
 	fPreferred = handler != NULL && handler->fLooper == this ? handler : NULL;
 }
 
-BHandler* BLooper::_ResolveTarget(const BMessage* message)
+KIT_HOT_PATH BHandler* BLooper::_ResolveTarget(const BMessage* message)
 {
 	if (message->fTargetPreferred)
 		return fPreferred != NULL ? fPreferred : this;
@@ -324,7 +325,7 @@ void BLooper::_StopLoop()
 	fData->state->Wake();
 }
 
-bool BLooper::_RunLoop(bool deleteOnQuit)
+KIT_HOT_PATH bool BLooper::_RunLoop(bool deleteOnQuit)
 {
 	// Everything used after the looper may be gone is held locally.
 	std::shared_ptr<LooperState> state = fData->state;
@@ -336,7 +337,7 @@ bool BLooper::_RunLoop(bool deleteOnQuit)
 	return false;
 }
 
-bool BLooper::_DispatchBatch(bool deleteOnQuit, bool* deleted)
+KIT_HOT_PATH bool BLooper::_DispatchBatch(bool deleteOnQuit, bool* deleted)
 {
 	std::shared_ptr<LooperState> state = fData->state;
 	kit::MessageQueue& batch = fData->batch;
@@ -389,7 +390,7 @@ bool BLooper::_DispatchBatch(bool deleteOnQuit, bool* deleted)
 	return false;
 }
 
-void BLooper::_DispatchOne(BMessage* message)
+KIT_HOT_PATH void BLooper::_DispatchOne(BMessage* message)
 {
 	std::unique_ptr<BMessage> owned(message);
 	if (message->what == _QUIT_) {

@@ -1,5 +1,6 @@
 #include "LooperRegistry.h"
 
+#include "HotPath.h"
 #include "LooperData.h"
 #include "LooperHooks.h"
 #include "MessageData.h"
@@ -75,7 +76,7 @@ bool LooperState::PushHeld(std::unique_ptr<BMessage>& message)
 	return true;
 }
 
-bool LooperState::_TakeLocked(MessageQueue& batch)
+KIT_HOT_PATH bool LooperState::_TakeLocked(MessageQueue& batch)
 {
 	fRoomWanted.store(false, std::memory_order_relaxed);
 	if (batch.empty())
@@ -97,7 +98,7 @@ void LooperState::_RoomMade(bool sendersWait)
 		fRoom.notify_all();
 }
 
-void LooperState::_ReturnLocked(SpentTicks& spent)
+KIT_HOT_PATH void LooperState::_ReturnLocked(SpentTicks& spent)
 {
 	for (std::unique_ptr<BMessage>& tick : spent) {
 		const int32 token = LooperRegistry::RunnerOf(*tick);
@@ -111,7 +112,7 @@ void LooperState::_ReturnLocked(SpentTicks& spent)
 	}
 }
 
-bool LooperState::WaitAndSwap(MessageQueue& batch, SpentTicks& spent)
+KIT_HOT_PATH bool LooperState::WaitAndSwap(MessageQueue& batch, SpentTicks& spent)
 {
 	std::unique_lock<std::mutex> guard(fMutex);
 	if (!spent.empty())
@@ -238,7 +239,7 @@ bool LooperState::_SettleLocked()
 	return _SettleLocked(system_time());
 }
 
-bool LooperState::_SettleLocked(bigtime_t now)
+KIT_HOT_PATH bool LooperState::_SettleLocked(bigtime_t now)
 {
 	if (now < fFirstDue)
 		return false;
@@ -304,7 +305,7 @@ bigtime_t Slack(const RunnerSchedule& runner)
 
 } // namespace
 
-void LooperState::_RescheduleLocked()
+KIT_HOT_PATH void LooperState::_RescheduleLocked()
 {
 	const RunnerSchedule* first = NULL;
 	for (const RunnerSchedule* runner : fRunners) {
@@ -492,7 +493,7 @@ std::unique_ptr<BMessage> LooperRegistry::Addressed(const BMessage& message, int
 	return copy;
 }
 
-std::unique_ptr<BMessage> LooperRegistry::Tick(RunnerSchedule& runner)
+KIT_HOT_PATH std::unique_ptr<BMessage> LooperRegistry::Tick(RunnerSchedule& runner)
 {
 	std::unique_ptr<BMessage> tick = std::move(runner.spare);
 	if (!tick) {
@@ -511,7 +512,7 @@ std::unique_ptr<BMessage> LooperRegistry::Tick(RunnerSchedule& runner)
 	return tick;
 }
 
-int32 LooperRegistry::RunnerOf(const BMessage& message)
+KIT_HOT_PATH int32 LooperRegistry::RunnerOf(const BMessage& message)
 {
 	return message.fData->runnerToken;
 }

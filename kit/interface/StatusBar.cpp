@@ -3,6 +3,8 @@
 #include <AppDefs.h>
 #include <Message.h>
 
+#include "HotPath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -285,12 +287,12 @@ void BStatusBar::Reset(const char* label, const char* trailingLabel)
 	Invalidate();
 }
 
-float BStatusBar::CurrentValue() const
+KIT_HOT_PATH float BStatusBar::CurrentValue() const
 {
 	return fCurrent;
 }
 
-float BStatusBar::MaxValue() const
+KIT_HOT_PATH float BStatusBar::MaxValue() const
 {
 	return fMax;
 }

@@ -7,6 +7,7 @@
 #include <ScrollBar.h>
 #include <View.h>
 
+#include "HotPath.h"
 #include "InputState.h"
 #include "WindowData.h"
 #include "WindowList.h"
@@ -158,7 +159,7 @@ bool BWindow::QuitRequested()
 	return true;
 }
 
-void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
+KIT_HOT_PATH void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 {
 	Data& data = *fData;
 	data.dispatching++;
@@ -227,7 +228,7 @@ void BWindow::MessageReceived(BMessage* message)
 	BLooper::MessageReceived(message);
 }
 
-void BWindow::DispatchBatchDone()
+KIT_HOT_PATH void BWindow::DispatchBatchDone()
 {
 	if (_IsTerminating())
 		return;

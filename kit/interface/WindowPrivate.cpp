@@ -8,6 +8,7 @@
 #include <View.h>
 #include <Window.h>
 
+#include "HotPath.h"
 #include "InputState.h"
 #include "LockCheck.h"
 #include "LooperRegistry.h"
@@ -327,7 +328,7 @@ void WindowPrivate::Render(BWindow* window, Canvas& canvas, BRect update)
 	data.canvasView = nullptr;
 }
 
-void WindowPrivate::Update(BWindow* window)
+KIT_HOT_PATH void WindowPrivate::Update(BWindow* window)
 {
 	BWindow::Data& data = *window->fData;
 	if (data.updatesDisabled > 0 || data.inUpdate)

@@ -1,10 +1,12 @@
 #include "LockState.h"
 
+#include "HotPath.h"
+
 #include <chrono>
 
 namespace kit {
 
-status_t LockState::Lock(bigtime_t timeout, bool abortable)
+KIT_HOT_PATH status_t LockState::Lock(bigtime_t timeout, bool abortable)
 {
 	thread_id self = find_thread(NULL);
 	std::unique_lock<std::mutex> guard(fMutex);
@@ -35,12 +37,12 @@ status_t LockState::Lock(bigtime_t timeout, bool abortable)
 	return B_OK;
 }
 
-bool LockState::Unlock()
+KIT_HOT_PATH bool LockState::Unlock()
 {
 	return UnlockFor(find_thread(NULL));
 }
 
-bool LockState::UnlockFor(thread_id thread)
+KIT_HOT_PATH bool LockState::UnlockFor(thread_id thread)
 {
 	std::lock_guard<std::mutex> guard(fMutex);
 	if (fOwner != thread || fCount <= 0)

@@ -1,5 +1,7 @@
 #include <OS.h>
 
+#include "HotPath.h"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -7,7 +9,7 @@
 
 #include <unistd.h>
 
-bigtime_t system_time(void)
+KIT_HOT_PATH bigtime_t system_time(void)
 {
 	using namespace std::chrono;
 	return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
@@ -40,7 +42,7 @@ __attribute__((tls_model("initial-exec"))) thread_local thread_id sThreadID = 0;
 
 } // namespace
 
-thread_id find_thread(const char* name)
+KIT_HOT_PATH thread_id find_thread(const char* name)
 {
 	if (name != NULL)
 		return B_NAME_NOT_FOUND;
