@@ -176,15 +176,9 @@ bool PlayListView::InsertRun(int32 at, const std::vector<int32>& ids, PrivatePla
 	// no host sends) gets one row, as two messages would give it.
 	std::vector<int32> placed;
 	placed.reserve(ids.size());
-	if (row == count) {
-		index.Reserve(count + static_cast<int32>(ids.size()));
-		for (size_t i = 0; i < ids.size(); i++) {
-			if (index.Contains(ids[i]))
-				continue;
-			index.Append(ids[i]);
-			placed.push_back(ids[i]);
-		}
-	} else {
+	if (row == count)
+		index.AppendMissing(ids, &placed);
+	else {
 		// The run's own IDs are told apart by an index of their own, which
 		// looks each up in constant time as the list's index does.
 		RowIndex seen;
@@ -250,6 +244,13 @@ void PlayListView::RenameIDs(const std::vector<int32>& ids, PrivatePlaylist* pla
 			if (ahead < listedCount)
 				PrefetchForWrite(listed[ahead]);
 			PrefetchForRead(names[i + kRowLookAhead]);
+		}
+		// A label too long for its row lies beside it on the heap: that of a
+		// nearer row, whose row has come in by now, is fetched too.
+		if (i + kRowLookAhead / 2 < count) {
+			const int32 nearer = rows[i + kRowLookAhead / 2].row;
+			if (nearer < listedCount)
+				PrefetchForWrite(static_cast<const PlayListItem*>(listed[nearer])->LabelText());
 		}
 		const int32 row = rows[i].row;
 		if (row >= listedCount)

@@ -45,6 +45,9 @@ public:
 
 	// Adds a last row carrying `id`.
 	void Append(int32 id);
+	// Adds a last row for each ID that no row carries yet (nor one earlier
+	// in newIDs), in their order, and those IDs to *added.
+	void AppendMissing(const std::vector<int32>& newIDs, std::vector<int32>* added);
 	// Adds `count` last rows carrying `newIDs`, in one step.
 	void Append(const int32* newIDs, int32 count);
 	// Inserts `count` rows carrying `newIDs` before row `at` (at most
@@ -119,7 +122,9 @@ private:
 	// Fills a table of `size` slots from the rows, dropping the positions
 	// taken out.
 	void Rehash(uint32 size);
-	void _FillInTableOrder();
+	void _FillInRowOrder();
+	// False, filling nothing, when it has no memory for its sorting.
+	bool _FillInTableOrder();
 	void InsertSlot(int32 position);
 	void MarkRemoved();
 
