@@ -245,13 +245,6 @@ void PlayListView::RenameIDs(const std::vector<int32>& ids, PrivatePlaylist* pla
 				PrefetchForWrite(listed[ahead]);
 			PrefetchForRead(names[i + kRowLookAhead]);
 		}
-		// A label too long for its row lies beside it on the heap: that of a
-		// nearer row, whose row has come in by now, is fetched too.
-		if (i + kRowLookAhead / 2 < count) {
-			const int32 nearer = rows[i + kRowLookAhead / 2].row;
-			if (nearer < listedCount)
-				PrefetchForWrite(static_cast<const PlayListItem*>(listed[nearer])->LabelText());
-		}
 		const int32 row = rows[i].row;
 		if (row >= listedCount)
 			continue;
