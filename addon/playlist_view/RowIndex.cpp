@@ -13,8 +13,11 @@ const uint32 kMinimumSlots = 16;
 // A table filled with this many rows or more is filled in the order of its
 // slots (about a megabyte of slots: what a core's cache holds).
 const int32 kSortedFill = 1 << 18;
-// The stretches of slots such a fill sorts the rows by: 2 KB of slots each.
-const uint32 kStretchBits = 9;
+// The stretches of slots such a fill sorts the rows by: 16 KB of slots
+// each, which a core's first-level cache holds while the stretch is filled;
+// a table of a million rows has 512 of them, few enough for the sorting's
+// writes, one run per stretch, to stay in that cache too.
+const uint32 kStretchBits = 12;
 const uint32 kStretch = 1u << kStretchBits;
 // How many rows or IDs ahead a pass over the table fetches their slots.
 const int32 kLookAhead = 16;
