@@ -165,14 +165,25 @@ int32 RowIndex::PositionOf(int32 row) const
 
 void RowIndex::Rehash(uint32 size)
 {
-	// The rows taken out leave the array of IDs; the others close up.
+	// The rows taken out leave the array of IDs; the others close up, 64
+	// positions at a time where none of them was taken out.
 	if (removedCount > 0) {
 		const int32 positions = static_cast<int32>(ids.size());
 		int32 kept = 0;
-		for (int32 position = 0; position < positions; position++) {
-			const size_t word = static_cast<size_t>(position) / 64;
-			if (word >= removedBits.size() || (removedBits[word] >> (position % 64) & 1) == 0)
-				ids[kept++] = ids[position];
+		for (int32 start = 0; start < positions; start += 64) {
+			const size_t word = static_cast<size_t>(start) / 64;
+			const uint64 taken = word < removedBits.size() ? removedBits[word] : 0;
+			const int32 end = std::min(start + 64, positions);
+			if (taken == 0) {
+				if (kept < start)
+					std::copy(ids.begin() + start, ids.begin() + end, ids.begin() + kept);
+				kept += end - start;
+				continue;
+			}
+			for (int32 position = start; position < end; position++) {
+				if ((taken >> (position - start) & 1) == 0)
+					ids[kept++] = ids[position];
+			}
 		}
 		ids.resize(kept);
 		removedCount = 0;
