@@ -238,6 +238,14 @@ void PlayListView::RenameIDs(const std::vector<int32>& ids, PrivatePlaylist* pla
 	const BListItem** listed = Items();
 	const int32 listedCount = CountItems();
 	const bool keepFirstBytes = static_cast<int32>(firstBytes.size()) == listedCount;
+	// A new label leaves a row as high as it was, so only the rows in sight
+	// have anything to repaint; the others are not asked, which would read
+	// their place in the list for nothing.
+	const BRect shown = Bounds();
+	const int32 firstShown = std::max<int32>(IndexOf(shown.LeftTop()), 0);
+	int32 lastShown = IndexOf(shown.LeftBottom());
+	if (lastShown < 0)
+		lastShown = listedCount - 1;
 	for (size_t i = 0; i < count; i++) {
 		if (i + kRowLookAhead < count) {
 			const int32 ahead = rows[i + kRowLookAhead].row;
@@ -252,7 +260,8 @@ void PlayListView::RenameIDs(const std::vector<int32>& ids, PrivatePlaylist* pla
 		item->SetLabel(names[i]);
 		if (keepFirstBytes)
 			firstBytes[row] = item->FirstByte();
-		InvalidateItem(row);
+		if (row >= firstShown && row <= lastShown)
+			InvalidateItem(row);
 	}
 }
 
