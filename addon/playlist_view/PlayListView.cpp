@@ -224,12 +224,12 @@ void PlayListView::RemoveIDs(const std::vector<int32>& ids)
 void PlayListView::RenameIDs(const std::vector<int32>& ids, PrivatePlaylist* playlist)
 {
 	// Three passes, each of which fetches ahead what it reaches next: the
-	// index finds every row of every ID; the playlist gives each its name;
-	// the rows take their names. A long list's rows, its index and the
+	// index finds every row that may carry each ID; the playlist gives each
+	// its name; the rows that do carry it take their names. A long list's rows, its index and the
 	// playlist's names lie far apart in memory, so that one row renamed
 	// after the other would wait for each of them in turn.
 	std::vector<RowIndex::RowOfID> rows;
-	index.FindRowsOf(ids, &rows);
+	index.FindCandidateRowsOf(ids, &rows);
 	const size_t count = rows.size();
 	std::vector<const char*> names(count);
 	for (size_t i = 0; i < count; i++)
@@ -257,6 +257,9 @@ void PlayListView::RenameIDs(const std::vector<int32>& ids, PrivatePlaylist* pla
 		if (row >= listedCount)
 			continue;
 		PlayListItem* item = static_cast<PlayListItem*>(ItemAt(row));
+		// A row found for an ID it does not carry.
+		if (item->ID() != rows[i].id)
+			continue;
 		item->SetLabel(names[i]);
 		if (keepFirstBytes)
 			firstBytes[row] = item->FirstByte();

@@ -376,7 +376,8 @@ void RowIndex::FetchAhead(const std::vector<int32>& named, size_t n) const
 	}
 }
 
-void RowIndex::FindRowsOf(const std::vector<int32>& wantedIDs, std::vector<RowOfID>* found) const
+void RowIndex::FindCandidateRowsOf(const std::vector<int32>& wantedIDs,
+                                   std::vector<RowOfID>* found) const
 {
 	found->clear();
 	if (slots.empty())
@@ -384,8 +385,9 @@ void RowIndex::FindRowsOf(const std::vector<int32>& wantedIDs, std::vector<RowOf
 	found->reserve(wantedIDs.size());
 	const size_t named = wantedIDs.size();
 	for (size_t n = 0; n < named; n++) {
-		FetchAhead(wantedIDs, n);
-		ForEachRow(wantedIDs[n], RowCollector(found, wantedIDs[n]));
+		if (n + kLookAhead < named)
+			PrefetchForRead(&slots[HomeOf(Hash(wantedIDs[n + kLookAhead]))]);
+		_VisitRows(wantedIDs[n], false, RowCollector(found, wantedIDs[n]));
 	}
 }
 

@@ -77,12 +77,15 @@ TEST(RowIndexTest, FindsTheRowsOfAnAssignedList)
 		}
 		wanted.push_back(42);
 		wanted.push_back(2);
+		// Candidates whose rows carry another ID are told apart by the row's
+		// ID, as the view does; no row carrying a wanted ID is left out.
 		std::vector<RowIndex::RowOfID> found;
-		index.FindRowsOf(wanted, &found);
+		index.FindCandidateRowsOf(wanted, &found);
 		std::vector<int32> foundRows;
 		for (const RowIndex::RowOfID& entry : found) {
-			EXPECT_EQ(given[entry.row], entry.id);
-			foundRows.push_back(entry.row);
+			ASSERT_LT(entry.row, rows);
+			if (given[entry.row] == entry.id)
+				foundRows.push_back(entry.row);
 		}
 		std::vector<int32> expected = sample;
 		expected.insert(expected.end(), rowsOf42.begin(), rowsOf42.end());
