@@ -99,6 +99,7 @@ static void BM_EntriesAdded(benchmark::State& state)
 		state.PauseTiming();
 		session.HoldWindow();
 		const std::vector<int32> ids = session.Host()->AddEntries(added);
+		EditorSession::SettleHost();
 		state.ResumeTiming();
 
 		session.ReleaseWindow();
@@ -124,6 +125,7 @@ static void BM_EntriesRemoved(benchmark::State& state)
 		const std::vector<int32> doomed = EveryTenth(session.IDs());
 		session.HoldWindow();
 		session.Host()->RemoveEntries(doomed);
+		EditorSession::SettleHost();
 		state.ResumeTiming();
 
 		session.ReleaseWindow();
@@ -157,6 +159,7 @@ static void BM_NamesChanged(benchmark::State& state)
 		session.HoldWindow();
 		session.Host()->RenameEntries(names[round]);
 		round = 1 - round;
+		EditorSession::SettleHost();
 		state.ResumeTiming();
 
 		session.ReleaseWindow();

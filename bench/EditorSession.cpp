@@ -1,5 +1,6 @@
 #include "EditorSession.h"
 
+#include "Disposer.h"
 #include "Editor.h"
 #include "PlayListView.h"
 #include "Playlist.h"
@@ -101,6 +102,11 @@ bool EditorSession::HoldWindow()
 void EditorSession::ReleaseWindow()
 {
 	fWindow->Unlock();
+}
+
+void EditorSession::SettleHost()
+{
+	Disposer::Default().Flush();
 }
 
 PlayListView* EditorSession::List() const

@@ -50,6 +50,11 @@ public:
 	// a notification the player sends meanwhile waits in its queue.
 	bool HoldWindow();
 	void ReleaseWindow();
+	// Waits until the player has freed what its changes so far removed or
+	// replaced, which it does on a thread of its own once each change is
+	// made: the window's part is then timed without that cleanup running
+	// beside it, as the player's own benchmarks time its sort.
+	static void SettleHost();
 
 	Playlist* Host() const { return fHost; }
 	Editor* Window() const { return fWindow; }

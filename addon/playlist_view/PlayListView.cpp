@@ -176,15 +176,9 @@ bool PlayListView::InsertRun(int32 at, const std::vector<int32>& ids, PrivatePla
 	// no host sends) gets one row, as two messages would give it.
 	std::vector<int32> placed;
 	placed.reserve(ids.size());
-	if (row == count) {
-		index.Reserve(count + static_cast<int32>(ids.size()));
-		for (size_t i = 0; i < ids.size(); i++) {
-			if (index.Contains(ids[i]))
-				continue;
-			index.Append(ids[i]);
-			placed.push_back(ids[i]);
-		}
-	} else {
+	if (row == count)
+		index.AppendMissing(ids, &placed);
+	else {
 		// The run's own IDs are told apart by an index of their own, which
 		// looks each up in constant time as the list's index does.
 		RowIndex seen;
@@ -230,12 +224,12 @@ void PlayListView::RemoveIDs(const std::vector<int32>& ids)
 void PlayListView::RenameIDs(const std::vector<int32>& ids, PrivatePlaylist* playlist)
 {
 	// Three passes, each of which fetches ahead what it reaches next: the
-	// index finds every row of every ID; the playlist gives each its name;
-	// the rows take their names. A long list's rows, its index and the
+	// index finds every row that may carry each ID; the playlist gives each
+	// its name; the rows that do carry it take their names. A long list's rows, its index and the
 	// playlist's names lie far apart in memory, so that one row renamed
 	// after the other would wait for each of them in turn.
 	std::vector<RowIndex::RowOfID> rows;
-	index.FindRowsOf(ids, &rows);
+	index.FindCandidateRowsOf(ids, &rows);
 	const size_t count = rows.size();
 	std::vector<const char*> names(count);
 	for (size_t i = 0; i < count; i++)
@@ -244,6 +238,14 @@ void PlayListView::RenameIDs(const std::vector<int32>& ids, PrivatePlaylist* pla
 	const BListItem** listed = Items();
 	const int32 listedCount = CountItems();
 	const bool keepFirstBytes = static_cast<int32>(firstBytes.size()) == listedCount;
+	// A new label leaves a row as high as it was, so only the rows in sight
+	// have anything to repaint; the others are not asked, which would read
+	// their place in the list for nothing.
+	const BRect shown = Bounds();
+	const int32 firstShown = std::max<int32>(IndexOf(shown.LeftTop()), 0);
+	int32 lastShown = IndexOf(shown.LeftBottom());
+	if (lastShown < 0)
+		lastShown = listedCount - 1;
 	for (size_t i = 0; i < count; i++) {
 		if (i + kRowLookAhead < count) {
 			const int32 ahead = rows[i + kRowLookAhead].row;
@@ -255,10 +257,14 @@ void PlayListView::RenameIDs(const std::vector<int32>& ids, PrivatePlaylist* pla
 		if (row >= listedCount)
 			continue;
 		PlayListItem* item = static_cast<PlayListItem*>(ItemAt(row));
+		// A row found for an ID it does not carry.
+		if (item->ID() != rows[i].id)
+			continue;
 		item->SetLabel(names[i]);
 		if (keepFirstBytes)
 			firstBytes[row] = item->FirstByte();
-		InvalidateItem(row);
+		if (row >= firstShown && row <= lastShown)
+			InvalidateItem(row);
 	}
 }
 

@@ -5,17 +5,22 @@
 #include <algorithm>
 #include <functional>
 
+#include <stdlib.h>
+
 namespace {
 
 const uint32 kMinimumSlots = 16;
 // A table filled with this many rows or more is filled in the order of its
 // slots (about a megabyte of slots: what a core's cache holds).
 const int32 kSortedFill = 1 << 18;
-// The stretches of slots such a fill sorts the rows by: 2 KB of slots each.
-const uint32 kStretchBits = 9;
+// The stretches of slots such a fill sorts the rows by: 16 KB of slots
+// each, which a core's first-level cache holds while the stretch is filled;
+// a table of a million rows has 512 of them, few enough for the sorting's
+// writes, one run per stretch, to stay in that cache too.
+const uint32 kStretchBits = 12;
 const uint32 kStretch = 1u << kStretchBits;
 // How many rows or IDs ahead a pass over the table fetches their slots.
-const int32 kLookAhead = 8;
+const int32 kLookAhead = 16;
 
 // The smallest table that holds `rows` rows at most four fifths full. The
 // IDs a host hands out are spread evenly by the hash below, so probe runs
@@ -160,14 +165,25 @@ int32 RowIndex::PositionOf(int32 row) const
 
 void RowIndex::Rehash(uint32 size)
 {
-	// The rows taken out leave the array of IDs; the others close up.
+	// The rows taken out leave the array of IDs; the others close up, 64
+	// positions at a time where none of them was taken out.
 	if (removedCount > 0) {
 		const int32 positions = static_cast<int32>(ids.size());
 		int32 kept = 0;
-		for (int32 position = 0; position < positions; position++) {
-			const size_t word = static_cast<size_t>(position) / 64;
-			if (word >= removedBits.size() || (removedBits[word] >> (position % 64) & 1) == 0)
-				ids[kept++] = ids[position];
+		for (int32 start = 0; start < positions; start += 64) {
+			const size_t word = static_cast<size_t>(start) / 64;
+			const uint64 taken = word < removedBits.size() ? removedBits[word] : 0;
+			const int32 end = std::min(start + 64, positions);
+			if (taken == 0) {
+				if (kept < start)
+					std::copy(ids.begin() + start, ids.begin() + end, ids.begin() + kept);
+				kept += end - start;
+				continue;
+			}
+			for (int32 position = start; position < end; position++) {
+				if ((taken >> (position - start) & 1) == 0)
+					ids[kept++] = ids[position];
+			}
 		}
 		ids.resize(kept);
 		removedCount = 0;
@@ -183,29 +199,36 @@ void RowIndex::Rehash(uint32 size)
 	while ((1u << shift) < size)
 		shift++;
 	const int32 count = static_cast<int32>(ids.size());
-	if (count < kSortedFill) {
-		// The slots land all over the table: each is fetched a few rows
-		// ahead, so that the fetches overlap instead of following one
-		// another.
-		for (int32 position = 0; position < count; position++) {
-			if (position + kLookAhead < count)
-				PrefetchForWrite(&slots[HomeOf(Hash(ids[position + kLookAhead]))]);
-			InsertSlot(position);
-		}
-		return;
-	}
-	_FillInTableOrder();
+	if (count < kSortedFill || !_FillInTableOrder())
+		_FillInRowOrder();
 }
 
-void RowIndex::_FillInTableOrder()
+void RowIndex::_FillInRowOrder()
+{
+	// The slots land all over the table: each is fetched a few rows ahead,
+	// so that the fetches overlap instead of following one another.
+	const int32 count = static_cast<int32>(ids.size());
+	for (int32 position = 0; position < count; position++) {
+		if (position + kLookAhead < count)
+			PrefetchForWrite(&slots[HomeOf(Hash(ids[position + kLookAhead]))]);
+		InsertSlot(position);
+	}
+}
+
+bool RowIndex::_FillInTableOrder()
 {
 	// A table larger than the caches is filled in the order of its slots
 	// rather than of the rows: the rows are first sorted by the stretch of
 	// kStretch slots their home lies in (one pass to count, one to place),
 	// then placed stretch by stretch, each stretch's slots then in the
 	// cache together, where placing rows in their own order would miss the
-	// cache at nearly every row.
+	// cache at nearly every row. The sorted rows carry their home slot and
+	// their slot's value, so that placing them reads nothing but the sorted
+	// array, in order, and the stretch being filled.
 	const int32 count = static_cast<int32>(ids.size());
+	uint64* sorted = static_cast<uint64*>(malloc(static_cast<size_t>(count) * sizeof(uint64)));
+	if (sorted == NULL)
+		return false;
 	const uint32 stretches = std::max<uint32>(1, static_cast<uint32>(slots.size()) / kStretch);
 	const uint32 stretchShift = shift > kStretchBits ? kStretchBits : shift;
 	std::vector<int32> starts(stretches + 1, 0);
@@ -213,16 +236,20 @@ void RowIndex::_FillInTableOrder()
 		starts[(HomeOf(Hash(ids[position])) >> stretchShift) + 1]++;
 	for (uint32 i = 0; i < stretches; i++)
 		starts[i + 1] += starts[i];
-	std::vector<int32> order(count);
-	for (int32 position = 0; position < count; position++)
-		order[starts[HomeOf(Hash(ids[position])) >> stretchShift]++] = position;
-	// Each row's ID is read again at random, but from an array a third the
-	// table's size, fetched a few rows ahead.
-	for (int32 i = 0; i < count; i++) {
-		if (i + kLookAhead < count)
-			PrefetchForRead(&ids[order[i + kLookAhead]]);
-		InsertSlot(order[i]);
+	for (int32 position = 0; position < count; position++) {
+		const uint32 hash = Hash(ids[position]);
+		const uint32 home = HomeOf(hash);
+		sorted[starts[home >> stretchShift]++] =
+		    static_cast<uint64>(home) << 32 | static_cast<uint32>(SlotValue(hash, position));
 	}
+	for (int32 n = 0; n < count; n++) {
+		uint32 i = static_cast<uint32>(sorted[n] >> 32);
+		while (slots[i] >= 0)
+			i = (i + 1) & mask;
+		slots[i] = static_cast<int32>(static_cast<uint32>(sorted[n]));
+	}
+	free(sorted);
+	return true;
 }
 
 void RowIndex::InsertSlot(int32 position)
@@ -256,6 +283,27 @@ void RowIndex::Append(int32 id)
 		Rehash(std::max<uint32>(SlotsFor(CountRows() + 1), static_cast<uint32>(slots.size())));
 	ids.push_back(id);
 	InsertSlot(static_cast<int32>(ids.size()) - 1);
+}
+
+void RowIndex::AppendMissing(const std::vector<int32>& newIDs, std::vector<int32>* added)
+{
+	if (newIDs.empty())
+		return;
+	Reserve(CountRows() + static_cast<int32>(newIDs.size()));
+	// The table has room for them all first, so that no append fills it
+	// again.
+	const size_t count = newIDs.size();
+	for (size_t n = 0; n < count; n++) {
+		// IDs that are new, as nearly all are, find their run ended by an
+		// empty slot or by slots whose hash bits differ: their slot is all
+		// that is fetched ahead.
+		if (n + kLookAhead < count)
+			PrefetchForRead(&slots[HomeOf(Hash(newIDs[n + kLookAhead]))]);
+		if (Contains(newIDs[n]))
+			continue;
+		Append(newIDs[n]);
+		added->push_back(newIDs[n]);
+	}
 }
 
 void RowIndex::Append(const int32* newIDs, int32 count)
@@ -314,18 +362,22 @@ void RowIndex::FetchAhead(const std::vector<int32>& named, size_t n) const
 {
 	// Two steps ahead of the lookup of named[n]: the slot of an ID further
 	// on, and the ID of the row in the fetched slot of a nearer one, which
-	// its lookup reads next.
+	// its lookup reads next. That slot is read, not only fetched: it was
+	// fetched three quarters of the distance before, long enough for it to
+	// have come in, where a read of a slot still on its way would hold up
+	// the pass.
 	const size_t count = named.size();
 	if (n + kLookAhead < count)
 		PrefetchForRead(&slots[HomeOf(Hash(named[n + kLookAhead]))]);
-	if (n + kLookAhead / 2 < count) {
-		const int32 slot = slots[HomeOf(Hash(named[n + kLookAhead / 2]))];
+	if (n + kLookAhead / 4 < count) {
+		const int32 slot = slots[HomeOf(Hash(named[n + kLookAhead / 4]))];
 		if (slot >= 0)
 			PrefetchForRead(&ids[PositionIn(slot)]);
 	}
 }
 
-void RowIndex::FindRowsOf(const std::vector<int32>& wantedIDs, std::vector<RowOfID>* found) const
+void RowIndex::FindCandidateRowsOf(const std::vector<int32>& wantedIDs,
+                                   std::vector<RowOfID>* found) const
 {
 	found->clear();
 	if (slots.empty())
@@ -333,8 +385,9 @@ void RowIndex::FindRowsOf(const std::vector<int32>& wantedIDs, std::vector<RowOf
 	found->reserve(wantedIDs.size());
 	const size_t named = wantedIDs.size();
 	for (size_t n = 0; n < named; n++) {
-		FetchAhead(wantedIDs, n);
-		ForEachRow(wantedIDs[n], RowCollector(found, wantedIDs[n]));
+		if (n + kLookAhead < named)
+			PrefetchForRead(&slots[HomeOf(Hash(wantedIDs[n + kLookAhead]))]);
+		_VisitRows(wantedIDs[n], false, RowCollector(found, wantedIDs[n]));
 	}
 }
 

@@ -45,6 +45,9 @@ public:
 
 	// Adds a last row carrying `id`.
 	void Append(int32 id);
+	// Adds a last row for each ID that no row carries yet (nor one earlier
+	// in newIDs), in their order, and those IDs to *added.
+	void AppendMissing(const std::vector<int32>& newIDs, std::vector<int32>* added);
 	// Adds `count` last rows carrying `newIDs`, in one step.
 	void Append(const int32* newIDs, int32 count);
 	// Inserts `count` rows carrying `newIDs` before row `at` (at most
@@ -65,13 +68,24 @@ public:
 		int32 row;
 		int32 id;
 	};
-	// Every row carrying one of the IDs, for each ID in order; an ID named
-	// twice gives its rows twice. Looks the IDs up fetching the slots of
-	// those a few ahead, so that the lookups overlap.
-	void FindRowsOf(const std::vector<int32>& wantedIDs, std::vector<RowOfID>* found) const;
+	// Every row that may carry one of the IDs, for each ID in order; an ID
+	// named twice gives its rows twice. Every row carrying the ID is among
+	// them, and now and then a row whose ID merely shares the bits of its
+	// hash that the table keeps (at a million rows, about one in a thousand
+	// of the slots a lookup passes; far fewer in smaller tables, which keep
+	// more of those bits): the caller, which reads each row anyway, tells them
+	// apart by the ID the row itself carries. The index's own IDs are then
+	// not read, which at a million rows would be a second fetch from far
+	// away for each ID. The IDs' slots are fetched a few IDs ahead, so that
+	// the lookups overlap.
+	void FindCandidateRowsOf(const std::vector<int32>& wantedIDs,
+	                         std::vector<RowOfID>* found) const;
 
 	// Calls visit(row) for every row carrying id, in no particular order.
-	template <typename Visitor> void ForEachRow(int32 id, Visitor visit) const;
+	template <typename Visitor> void ForEachRow(int32 id, Visitor visit) const
+	{
+		_VisitRows(id, true, visit);
+	}
 
 	// For each ID in order, takes out the first row carrying it that is
 	// still there; an ID that no row left carries is skipped. The rows that
@@ -99,6 +113,9 @@ private:
 	{
 		return static_cast<int32>(static_cast<uint32>(slot) & mask);
 	}
+	// Calls visit(row) for every row whose slot has id's hash bits and, when
+	// `verified`, that carries id, which reads the ID of each.
+	template <typename Visitor> void _VisitRows(int32 id, bool verified, Visitor visit) const;
 	// Fetches what the lookups of the IDs a few places after named[n] will
 	// read, so that a pass over many IDs runs at the memory's pace.
 	void FetchAhead(const std::vector<int32>& named, size_t n) const;
@@ -119,7 +136,9 @@ private:
 	// Fills a table of `size` slots from the rows, dropping the positions
 	// taken out.
 	void Rehash(uint32 size);
-	void _FillInTableOrder();
+	void _FillInRowOrder();
+	// False, filling nothing, when it has no memory for its sorting.
+	bool _FillInTableOrder();
 	void InsertSlot(int32 position);
 	void MarkRemoved();
 
@@ -138,7 +157,7 @@ private:
 	std::vector<int32> removedRows;
 };
 
-template <typename Visitor> void RowIndex::ForEachRow(int32 id, Visitor visit) const
+template <typename Visitor> void RowIndex::_VisitRows(int32 id, bool verified, Visitor visit) const
 {
 	if (slots.empty())
 		return;
@@ -149,7 +168,7 @@ template <typename Visitor> void RowIndex::ForEachRow(int32 id, Visitor visit) c
 	const uint32 wanted = static_cast<uint32>(SlotValue(hash, 0));
 	for (uint32 i = HomeOf(hash); slots[i] != kEmptySlot; i = (i + 1) & mask) {
 		const uint32 slot = static_cast<uint32>(slots[i]);
-		if ((slot & ~mask) == wanted && ids[slot & mask] == id) {
+		if ((slot & ~mask) == wanted && (!verified || ids[slot & mask] == id)) {
 			const int32 position = static_cast<int32>(slot & mask);
 			visit(position - RemovedBelow(position));
 		}

@@ -487,6 +487,55 @@ TEST_F(PlayListViewTest, RowsOnTheDisplay)
 	}
 }
 
+// A rename repaints the renamed rows in sight and only them; a renamed row
+// out of sight shows its new label once it is scrolled into view.
+TEST_F(PlayListViewTest, RenamedRowsShowTheirNewLabels)
+{
+	OpenRows(100, BRect(0, 0, 199, 99));
+	const kit::DisplayWindowID display = kit::WindowDisplayID(window);
+	BRect rowFrame;
+	window->Locked([&]() { rowFrame = list->ItemFrame(5); });
+	const auto rowPixels = [&](float top) {
+		const kit::PixelBuffer frame = kit::Display::Current()->Snapshot(display);
+		std::vector<uint32> pixels;
+		for (int32 y = int32(top); y <= int32(top + rowFrame.Height()); y++) {
+			for (int32 x = 0; x < 150; x++)
+				pixels.push_back(frame.PixelAt(x, y));
+		}
+		return pixels;
+	};
+	const std::vector<uint32> fifthBefore = rowPixels(rowFrame.top);
+
+	float shownTop = 0;
+	window->Locked([&]() {
+		list->ScrollTo(0, list->ItemFrame(50).top);
+		shownTop = list->ItemFrame(52).top - list->Bounds().top;
+	});
+	ASSERT_TRUE(window->Sync());
+	const std::vector<uint32> shownBefore = rowPixels(shownTop);
+	const std::vector<uint32> nextBefore = rowPixels(shownTop + rowFrame.Height() + 1);
+
+	Mirrored([&]() {
+		playlist->Rename(ids[52], "Wide wide wide");
+		playlist->Rename(ids[5], "Wide wide wide");
+		list->RenameIDs({ids[52], ids[5]}, playlist);
+	});
+	ASSERT_TRUE(window->Sync());
+	EXPECT_NE(rowPixels(shownTop), shownBefore);
+	EXPECT_EQ(rowPixels(shownTop + rowFrame.Height() + 1), nextBefore);
+
+	window->Locked([&]() { list->ScrollTo(0, 0); });
+	ASSERT_TRUE(window->Sync());
+	const std::vector<uint32> fifthAfter = rowPixels(rowFrame.top);
+	EXPECT_NE(fifthAfter, fifthBefore);
+	// Row 5 now looks as row 52 did on screen.
+	EXPECT_EQ(fifthAfter, [&]() {
+		window->Locked([&]() { list->ScrollTo(0, list->ItemFrame(50).top); });
+		EXPECT_TRUE(window->Sync());
+		return rowPixels(shownTop);
+	}());
+}
+
 // Names that reach as high and as low as text goes: accented capitals,
 // descenders, Greek, Cyrillic, CJK and symbols.
 const char* const kTallNames[] = {

@@ -77,12 +77,15 @@ TEST(RowIndexTest, FindsTheRowsOfAnAssignedList)
 		}
 		wanted.push_back(42);
 		wanted.push_back(2);
+		// Candidates whose rows carry another ID are told apart by the row's
+		// ID, as the view does; no row carrying a wanted ID is left out.
 		std::vector<RowIndex::RowOfID> found;
-		index.FindRowsOf(wanted, &found);
+		index.FindCandidateRowsOf(wanted, &found);
 		std::vector<int32> foundRows;
 		for (const RowIndex::RowOfID& entry : found) {
-			EXPECT_EQ(given[entry.row], entry.id);
-			foundRows.push_back(entry.row);
+			ASSERT_LT(entry.row, rows);
+			if (given[entry.row] == entry.id)
+				foundRows.push_back(entry.row);
 		}
 		std::vector<int32> expected = sample;
 		expected.insert(expected.end(), rowsOf42.begin(), rowsOf42.end());
@@ -138,16 +141,29 @@ TEST(RowIndexTest, MatchesAReferenceThroughRandomChanges)
 			index.Insert(at, inserted.data(), batch);
 			reference.insert(reference.begin() + at, inserted.begin(), inserted.end());
 		} else if (action < 5 || reference.empty()) {
-			// Appended one by one, or in one call.
+			// Appended one by one, in one call, or only those no row carries.
 			const int32 batch = 1 + static_cast<int32>(random() % 20);
 			std::vector<int32> appended;
 			for (int32 i = 0; i < batch; i++)
 				appended.push_back(static_cast<int32>(random() % 300) * (i % 3 == 0 ? 1024 : 1));
-			if (random() % 2 == 0) {
+			const uint32 how = random() % 3;
+			if (how == 0) {
 				for (int32 id : appended)
 					index.Append(id);
-			} else
+			} else if (how == 1)
 				index.Append(appended.data(), batch);
+			else {
+				std::vector<int32> missing;
+				for (int32 id : appended) {
+					if (std::find(reference.begin(), reference.end(), id) == reference.end() &&
+					    std::find(missing.begin(), missing.end(), id) == missing.end())
+						missing.push_back(id);
+				}
+				std::vector<int32> added;
+				index.AppendMissing(appended, &added);
+				ASSERT_EQ(added, missing) << "step " << step;
+				appended = missing;
+			}
 			reference.insert(reference.end(), appended.begin(), appended.end());
 		} else if (action < 7) {
 			std::vector<int32> named;
