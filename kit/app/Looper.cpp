@@ -3,7 +3,6 @@
 #include <Application.h>
 #include <Messenger.h>
 
-#include "HotPath.h"
 #include "LockCheck.h"
 #include "LooperData.h"
 #include "LooperHooks.h"
@@ -161,7 +160,7 @@ status_t BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler* re
 	                        nullptr, false, B_MISMATCHED_VALUES, kit::Delivery(0));
 }
 
-KIT_HOT_PATH void BLooper::DispatchMessage(BMessage* message, BHandler* handler)
+void BLooper::DispatchMessage(BMessage* message, BHandler* handler)
 {
 	if (message->what == B_QUIT_REQUESTED && handler == this) {
 		bool quit = QuitRequested();
@@ -263,7 +262,7 @@ void BLooper::SetPreferredHandler(BHandler* handler)
 	fPreferred = handler != NULL && handler->fLooper == this ? handler : NULL;
 }
 
-KIT_HOT_PATH BHandler* BLooper::_ResolveTarget(const BMessage* message)
+BHandler* BLooper::_ResolveTarget(const BMessage* message)
 {
 	if (message->fTargetPreferred)
 		return fPreferred != NULL ? fPreferred : this;
@@ -325,7 +324,7 @@ void BLooper::_StopLoop()
 	fData->state->Wake();
 }
 
-KIT_HOT_PATH bool BLooper::_RunLoop(bool deleteOnQuit)
+bool BLooper::_RunLoop(bool deleteOnQuit)
 {
 	// Everything used after the looper may be gone is held locally.
 	std::shared_ptr<LooperState> state = fData->state;
@@ -337,7 +336,7 @@ KIT_HOT_PATH bool BLooper::_RunLoop(bool deleteOnQuit)
 	return false;
 }
 
-KIT_HOT_PATH bool BLooper::_DispatchBatch(bool deleteOnQuit, bool* deleted)
+bool BLooper::_DispatchBatch(bool deleteOnQuit, bool* deleted)
 {
 	std::shared_ptr<LooperState> state = fData->state;
 	kit::MessageQueue& batch = fData->batch;
@@ -390,7 +389,7 @@ KIT_HOT_PATH bool BLooper::_DispatchBatch(bool deleteOnQuit, bool* deleted)
 	return false;
 }
 
-KIT_HOT_PATH void BLooper::_DispatchOne(BMessage* message)
+void BLooper::_DispatchOne(BMessage* message)
 {
 	std::unique_ptr<BMessage> owned(message);
 	if (message->what == _QUIT_) {

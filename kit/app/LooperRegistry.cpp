@@ -1,6 +1,5 @@
 #include "LooperRegistry.h"
 
-#include "HotPath.h"
 #include "LooperData.h"
 #include "LooperHooks.h"
 #include "MessageData.h"
@@ -76,7 +75,7 @@ bool LooperState::PushHeld(std::unique_ptr<BMessage>& message)
 	return true;
 }
 
-KIT_HOT_PATH bool LooperState::_TakeLocked(MessageQueue& batch)
+bool LooperState::_TakeLocked(MessageQueue& batch)
 {
 	fRoomWanted.store(false, std::memory_order_relaxed);
 	if (batch.empty())
@@ -98,7 +97,7 @@ void LooperState::_RoomMade(bool sendersWait)
 		fRoom.notify_all();
 }
 
-KIT_HOT_PATH void LooperState::_ReturnLocked(SpentTicks& spent)
+void LooperState::_ReturnLocked(SpentTicks& spent)
 {
 	for (std::unique_ptr<BMessage>& tick : spent) {
 		const int32 token = LooperRegistry::RunnerOf(*tick);
@@ -112,7 +111,7 @@ KIT_HOT_PATH void LooperState::_ReturnLocked(SpentTicks& spent)
 	}
 }
 
-KIT_HOT_PATH bool LooperState::WaitAndSwap(MessageQueue& batch, SpentTicks& spent)
+bool LooperState::WaitAndSwap(MessageQueue& batch, SpentTicks& spent)
 {
 	std::unique_lock<std::mutex> guard(fMutex);
 	if (!spent.empty())
@@ -239,7 +238,7 @@ bool LooperState::_SettleLocked()
 	return _SettleLocked(system_time());
 }
 
-KIT_HOT_PATH bool LooperState::_SettleLocked(bigtime_t now)
+bool LooperState::_SettleLocked(bigtime_t now)
 {
 	if (now < fFirstDue)
 		return false;
@@ -305,7 +304,7 @@ bigtime_t Slack(const RunnerSchedule& runner)
 
 } // namespace
 
-KIT_HOT_PATH void LooperState::_RescheduleLocked()
+void LooperState::_RescheduleLocked()
 {
 	const RunnerSchedule* first = NULL;
 	for (const RunnerSchedule* runner : fRunners) {
@@ -493,7 +492,7 @@ std::unique_ptr<BMessage> LooperRegistry::Addressed(const BMessage& message, int
 	return copy;
 }
 
-KIT_HOT_PATH std::unique_ptr<BMessage> LooperRegistry::Tick(RunnerSchedule& runner)
+std::unique_ptr<BMessage> LooperRegistry::Tick(RunnerSchedule& runner)
 {
 	std::unique_ptr<BMessage> tick = std::move(runner.spare);
 	if (!tick) {
@@ -512,7 +511,7 @@ KIT_HOT_PATH std::unique_ptr<BMessage> LooperRegistry::Tick(RunnerSchedule& runn
 	return tick;
 }
 
-KIT_HOT_PATH int32 LooperRegistry::RunnerOf(const BMessage& message)
+int32 LooperRegistry::RunnerOf(const BMessage& message)
 {
 	return message.fData->runnerToken;
 }

@@ -3,8 +3,6 @@
 #include <AppDefs.h>
 #include <Message.h>
 
-#include "HotPath.h"
-
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -287,12 +285,12 @@ void BStatusBar::Reset(const char* label, const char* trailingLabel)
 	Invalidate();
 }
 
-KIT_HOT_PATH float BStatusBar::CurrentValue() const
+float BStatusBar::CurrentValue() const
 {
 	return fCurrent;
 }
 
-KIT_HOT_PATH float BStatusBar::MaxValue() const
+float BStatusBar::MaxValue() const
 {
 	return fMax;
 }

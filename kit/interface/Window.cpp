@@ -7,7 +7,6 @@
 #include <ScrollBar.h>
 #include <View.h>
 
-#include "HotPath.h"
 #include "InputState.h"
 #include "WindowData.h"
 #include "WindowList.h"
@@ -159,7 +158,7 @@ bool BWindow::QuitRequested()
 	return true;
 }
 
-KIT_HOT_PATH void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
+void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 {
 	Data& data = *fData;
 	data.dispatching++;
@@ -228,7 +227,7 @@ void BWindow::MessageReceived(BMessage* message)
 	BLooper::MessageReceived(message);
 }
 
-KIT_HOT_PATH void BWindow::DispatchBatchDone()
+void BWindow::DispatchBatchDone()
 {
 	if (_IsTerminating())
 		return;

@@ -8,7 +8,6 @@
 #include <View.h>
 #include <Window.h>
 
-#include "HotPath.h"
 #include "InputState.h"
 #include "LockCheck.h"
 #include "LooperRegistry.h"
@@ -328,7 +327,7 @@ void WindowPrivate::Render(BWindow* window, Canvas& canvas, BRect update)
 	data.canvasView = nullptr;
 }
 
-KIT_HOT_PATH void WindowPrivate::Update(BWindow* window)
+void WindowPrivate::Update(BWindow* window)
 {
 	BWindow::Data& data = *window->fData;
 	if (data.updatesDisabled > 0 || data.inUpdate)

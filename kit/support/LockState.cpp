@@ -1,12 +1,10 @@
 #include "LockState.h"
 
-#include "HotPath.h"
-
 #include <chrono>
 
 namespace kit {
 
-KIT_HOT_PATH status_t LockState::Lock(bigtime_t timeout, bool abortable)
+status_t LockState::Lock(bigtime_t timeout, bool abortable)
 {
 	thread_id self = find_thread(NULL);
 	std::unique_lock<std::mutex> guard(fMutex);
@@ -37,12 +35,12 @@ KIT_HOT_PATH status_t LockState::Lock(bigtime_t timeout, bool abortable)
 	return B_OK;
 }
 
-KIT_HOT_PATH bool LockState::Unlock()
+bool LockState::Unlock()
 {
 	return UnlockFor(find_thread(NULL));
 }
 
-KIT_HOT_PATH bool LockState::UnlockFor(thread_id thread)
+bool LockState::UnlockFor(thread_id thread)
 {
 	std::lock_guard<std::mutex> guard(fMutex);
 	if (fOwner != thread || fCount <= 0)

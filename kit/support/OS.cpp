@@ -1,7 +1,5 @@
 #include <OS.h>
 
-#include "HotPath.h"
-
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -9,7 +7,7 @@
 
 #include <unistd.h>
 
-KIT_HOT_PATH bigtime_t system_time(void)
+bigtime_t system_time(void)
 {
 	using namespace std::chrono;
 	return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
@@ -42,7 +40,7 @@ __attribute__((tls_model("initial-exec"))) thread_local thread_id sThreadID = 0;
 
 } // namespace
 
-KIT_HOT_PATH thread_id find_thread(const char* name)
+thread_id find_thread(const char* name)
 {
 	if (name != NULL)
 		return B_NAME_NOT_FOUND;

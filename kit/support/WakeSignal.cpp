@@ -1,7 +1,5 @@
 #include "WakeSignal.h"
 
-#include "HotPath.h"
-
 #include <ctime>
 
 #include <linux/futex.h>
@@ -10,7 +8,7 @@
 
 namespace kit {
 
-KIT_HOT_PATH void WakeSignal::Wait(std::unique_lock<std::mutex>& guard, bigtime_t deadline)
+void WakeSignal::Wait(std::unique_lock<std::mutex>& guard, bigtime_t deadline)
 {
 	// Read with the mutex held: a Notify() for a change made after the
 	// caller last looked comes after this, so the futex call below either
