@@ -179,15 +179,17 @@ private:
 	void _ReturnLocked(SpentTicks& spent);
 	void _RoomMade(bool sendersWait);
 
-	// In the order a tick uses them, so that a wake-up after a long sleep
-	// reads as few cache lines as it can; what only a full port needs
-	// comes last.
 	std::mutex fMutex;
 	WakeSignal fArrived;
+	std::condition_variable fRoom;
+	MessageQueue fQueue;
+	MessageQueue fHeld;
+	int32 fWaitingSenders = 0;
 	std::atomic<bool> fRoomWanted{false};
 	bool fClosed = false;
 	bool fWoken = false;
-	int32 fWaitingSenders = 0;
+
+	std::vector<RunnerSchedule*> fRunners;
 	// The earliest tick due of any runner, and when the looper's thread
 	// wakes to take it: later when other ticks fall due a little after it,
 	// so that one wake-up serves them all.
@@ -196,10 +198,6 @@ private:
 	// Since when the looper's thread has waited for messages without a
 	// break; B_INFINITE_TIMEOUT while it does not wait.
 	bigtime_t fWaitingSince = B_INFINITE_TIMEOUT;
-	std::vector<RunnerSchedule*> fRunners;
-	MessageQueue fQueue;
-	MessageQueue fHeld;
-	std::condition_variable fRoom;
 };
 
 // How a message enters a looper's port (LooperRegistry::Deliver).
