@@ -8,13 +8,20 @@
 
 namespace kit {
 
+namespace {
+
+const uint32 kWaiting = 1;
+const uint32 kOneNotify = 2;
+
+} // namespace
+
 void WakeSignal::Wait(std::unique_lock<std::mutex>& guard, bigtime_t deadline)
 {
-	// Read with the mutex held: a Notify() for a change made after the
-	// caller last looked comes after this, so the futex call below either
-	// sees the sequence moved on or is woken.
-	const uint32 sequence = fSequence.load();
-	fWaiting.store(true);
+	// Marked with the mutex held: a Notify() for a change made after the
+	// caller last looked comes after this, finds the mark, and either
+	// changes the word before the futex call below compares it, or wakes
+	// the thread once it sleeps.
+	const uint32 word = fWord.fetch_or(kWaiting) | kWaiting;
 	guard.unlock();
 	timespec until;
 	timespec* timeout = NULL;
@@ -24,22 +31,24 @@ void WakeSignal::Wait(std::unique_lock<std::mutex>& guard, bigtime_t deadline)
 		timeout = &until;
 	}
 	// An absolute time on the monotonic clock, the steady clock's.
-	syscall(SYS_futex, &fSequence, FUTEX_WAIT_BITSET_PRIVATE, sequence, timeout, NULL,
+	syscall(SYS_futex, &fWord, FUTEX_WAIT_BITSET_PRIVATE, word, timeout, NULL,
 	        FUTEX_BITSET_MATCH_ANY);
-	// Without a fence: a Notify() that still finds it set makes one call
-	// that wakes nobody, or ends the next wait early, which the caller
-	// takes as it takes any early return.
-	fWaiting.store(false, std::memory_order_relaxed);
+	// Awake, by a Notify() or not: the next Notify() has nobody to wake.
+	fWord.fetch_and(~kWaiting);
 	guard.lock();
 }
 
 void WakeSignal::Notify()
 {
-	fSequence.fetch_add(1);
-	// One wake for the wait: the senders of a burst after the first do not
-	// each call the kernel while the thread is on its way.
-	if (fWaiting.exchange(false))
-		syscall(SYS_futex, &fSequence, FUTEX_WAKE_PRIVATE, 1, NULL, NULL, 0);
+	// One wake for the wait: of the senders of a burst, only the one that
+	// takes the mark calls the kernel. A sender that finds the mark of a
+	// wait that has ended since, and takes the mark of the next one, wakes
+	// that one early, or changes its word before it sleeps: the waiter then
+	// looks again, and nobody is left asleep with something to see.
+	if ((fWord.fetch_add(kOneNotify) & kWaiting) == 0)
+		return;
+	if ((fWord.fetch_and(~kWaiting) & kWaiting) != 0)
+		syscall(SYS_futex, &fWord, FUTEX_WAKE_PRIVATE, 1, NULL, NULL, 0);
 }
 
 } // namespace kit

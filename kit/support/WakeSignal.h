@@ -30,9 +30,12 @@ public:
 	void Notify();
 
 private:
-	std::atomic<uint32> fSequence{0};
-	// Whether a thread waits and no Notify() has woken it yet.
-	std::atomic<bool> fWaiting{false};
+	// The futex word: the lowest bit is set while a thread waits and no
+	// Notify() has taken it on to wake it; the bits above count the
+	// Notify() calls. Both live in the one word the kernel compares, so
+	// that whatever a Notify() changes, its count or the bit, a wait about
+	// to sleep sees and does not sleep through.
+	std::atomic<uint32> fWord{0};
 };
 
 } // namespace kit
