@@ -210,7 +210,7 @@ void RowIndex::_FillInRowOrder()
 	const int32 count = static_cast<int32>(ids.size());
 	for (int32 position = 0; position < count; position++) {
 		if (position + kLookAhead < count)
-			PrefetchForWrite(&slots[HomeOf(Hash(ids[position + kLookAhead]))]);
+			PrefetchForWrite(HomeSlotOf(ids[position + kLookAhead]));
 		InsertSlot(position);
 	}
 }
@@ -298,7 +298,7 @@ void RowIndex::AppendMissing(const std::vector<int32>& newIDs, std::vector<int32
 		// empty slot or by slots whose hash bits differ: their slot is all
 		// that is fetched ahead.
 		if (n + kLookAhead < count)
-			PrefetchForRead(&slots[HomeOf(Hash(newIDs[n + kLookAhead]))]);
+			PrefetchForRead(HomeSlotOf(newIDs[n + kLookAhead]));
 		if (Contains(newIDs[n]))
 			continue;
 		Append(newIDs[n]);
@@ -317,7 +317,7 @@ void RowIndex::Append(const int32* newIDs, int32 count)
 	// fetched while one is placed.
 	for (int32 i = 0; i < count; i++) {
 		if (i + kLookAhead < count)
-			PrefetchForWrite(&slots[HomeOf(Hash(newIDs[i + kLookAhead]))]);
+			PrefetchForWrite(HomeSlotOf(newIDs[i + kLookAhead]));
 		InsertSlot(first + i);
 	}
 }
@@ -368,9 +368,9 @@ void RowIndex::FetchAhead(const std::vector<int32>& named, size_t n) const
 	// the pass.
 	const size_t count = named.size();
 	if (n + kLookAhead < count)
-		PrefetchForRead(&slots[HomeOf(Hash(named[n + kLookAhead]))]);
+		PrefetchForRead(HomeSlotOf(named[n + kLookAhead]));
 	if (n + kLookAhead / 4 < count) {
-		const int32 slot = slots[HomeOf(Hash(named[n + kLookAhead / 4]))];
+		const int32 slot = *HomeSlotOf(named[n + kLookAhead / 4]);
 		if (slot >= 0)
 			PrefetchForRead(&ids[PositionIn(slot)]);
 	}
@@ -386,7 +386,7 @@ void RowIndex::FindCandidateRowsOf(const std::vector<int32>& wantedIDs,
 	const size_t named = wantedIDs.size();
 	for (size_t n = 0; n < named; n++) {
 		if (n + kLookAhead < named)
-			PrefetchForRead(&slots[HomeOf(Hash(wantedIDs[n + kLookAhead]))]);
+			PrefetchForRead(HomeSlotOf(wantedIDs[n + kLookAhead]));
 		_VisitRows(wantedIDs[n], false, RowCollector(found, wantedIDs[n]));
 	}
 }

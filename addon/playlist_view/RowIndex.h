@@ -102,6 +102,8 @@ private:
 
 	static uint32 Hash(int32 id) { return static_cast<uint32>(id) * 2654435769u; }
 	uint32 HomeOf(uint32 hash) const { return hash >> (32 - shift); }
+	// The slot where the lookup of id starts: what a pass fetches ahead.
+	const int32* HomeSlotOf(int32 id) const { return &slots[HomeOf(Hash(id))]; }
 	// A live slot: the position in the low `shift` bits, and above them, up to
 	// the sign bit, the hash bits just below those that chose the home slot.
 	int32 SlotValue(uint32 hash, int32 row) const
