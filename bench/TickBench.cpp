@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <csignal>
 #include <ctime>
 #include <fstream>
 #include <memory>
@@ -164,6 +165,23 @@ struct ProcessUse
 	double switches = 0;
 };
 
+// What one thread has used so far (`task`: /proc/PID/task/TID).
+void AddTaskUse(const std::string& task, ProcessUse* use)
+{
+	std::ifstream stat(task + "/schedstat");
+	double nanoseconds = 0;
+	if (stat >> nanoseconds)
+		use->seconds += nanoseconds / 1e9;
+	std::ifstream status(task + "/status");
+	std::string line;
+	while (std::getline(status, line)) {
+		if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+		    line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+			use->switches += std::stod(line.substr(line.find(':') + 1));
+		}
+	}
+}
+
 ProcessUse ProcessUsed(pid_t pid)
 {
 	ProcessUse use;
@@ -172,23 +190,19 @@ ProcessUse ProcessUsed(pid_t pid)
 	if (folder == NULL)
 		return use;
 	while (dirent* task = readdir(folder)) {
-		if (task->d_name[0] == '.')
-			continue;
-		const std::string path = tasks + "/" + task->d_name;
-		std::ifstream stat(path + "/schedstat");
-		double nanoseconds = 0;
-		if (stat >> nanoseconds)
-			use.seconds += nanoseconds / 1e9;
-		std::ifstream status(path + "/status");
-		std::string line;
-		while (std::getline(status, line)) {
-			if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
-			    line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
-				use.switches += std::stod(line.substr(line.find(':') + 1));
-			}
-		}
+		if (task->d_name[0] != '.')
+			AddTaskUse(tasks + "/" + task->d_name, &use);
 	}
 	closedir(folder);
+	return use;
+}
+
+// What these threads of this process have used so far.
+ProcessUse ThreadsUsed(const std::vector<pid_t>& threads)
+{
+	ProcessUse use;
+	for (pid_t thread : threads)
+		AddTaskUse("/proc/self/task/" + std::to_string(thread), &use);
 	return use;
 }
 
@@ -221,7 +235,12 @@ void MeasureIdle(benchmark::State& state, pid_t pid, bigtime_t idle)
 // the CPU time of all the player's threads over the wall time, in percent
 // of one core; switches_per_second: their context switches a second (ten
 // windows that each wake once a tick, for their own tick, make 100).
-static void BM_PlayerIdleWindows(benchmark::State& state)
+namespace {
+
+// Starts the player with ten editor windows, each on a playlist of its own,
+// and lets the bars come in step with it; false, with why in *error, when
+// it does not start or answer.
+bool StartIdlePlayer(PlayerProcess& player, std::string* error)
 {
 	// The player opens an editor on its first playlist; nine more follow.
 	std::string script;
@@ -232,14 +251,25 @@ static void BM_PlayerIdleWindows(benchmark::State& state)
 		script += "edit " + std::to_string(i) + "\n";
 	}
 	script += "sync\n";
+	if (!player.Start({}, error) || !player.Run(script)) {
+		if (error->empty())
+			*error = "the player did not answer";
+		return false;
+	}
+	snooze(2000000);
+	return true;
+}
+
+} // namespace
+
+static void BM_PlayerIdleWindows(benchmark::State& state)
+{
 	PlayerProcess player;
 	std::string error;
-	if (!player.Start({}, &error) || !player.Run(script)) {
-		state.SkipWithError(error.empty() ? "the player did not answer" : error.c_str());
+	if (!StartIdlePlayer(player, &error)) {
+		state.SkipWithError(error.c_str());
 		return;
 	}
-	// The bars come in step with the player.
-	snooze(2000000);
 	MeasureIdle(state, player.ID(), 5000000);
 }
 BENCHMARK(BM_PlayerIdleWindows)
@@ -313,6 +343,83 @@ static void BM_IdleFloor(benchmark::State& state)
 }
 BENCHMARK(BM_IdleFloor)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
 
+namespace {
+
+// Ten threads that each sleep until their own next tick on one 0.1 s grid,
+// so that no other thread wakes them, and do nothing else. Paused, they
+// wait without a timeout and do not wake at all.
+class OwnTimerFloor
+{
+public:
+	OwnTimerFloor()
+	{
+		const bigtime_t first = system_time();
+		for (int i = 0; i < kIdleThreads; i++)
+			fThreads.emplace_back([this, first] { _Run(first); });
+		std::unique_lock<std::mutex> guard(fMutex);
+		fChanged.wait(guard, [this] { return fIDs.size() == fThreads.size(); });
+	}
+	~OwnTimerFloor()
+	{
+		_Set(kStopped);
+		for (std::thread& thread : fThreads)
+			thread.join();
+	}
+	OwnTimerFloor(const OwnTimerFloor&) = delete;
+	OwnTimerFloor& operator=(const OwnTimerFloor&) = delete;
+
+	void SetPaused(bool paused) { _Set(paused ? kPaused : kRunning); }
+	// The threads' own IDs, for ThreadsUsed().
+	const std::vector<pid_t>& ThreadIDs() const { return fIDs; }
+
+private:
+	enum Mode
+	{
+		kRunning,
+		kPaused,
+		kStopped
+	};
+
+	void _Set(Mode mode)
+	{
+		{
+			std::lock_guard<std::mutex> guard(fMutex);
+			fMode = mode;
+		}
+		fChanged.notify_all();
+	}
+
+	void _Run(bigtime_t first)
+	{
+		{
+			std::lock_guard<std::mutex> guard(fMutex);
+			fIDs.push_back(gettid());
+		}
+		fChanged.notify_all();
+		// A tick reads one flag, as a loop that runs until told to stop
+		// would, and nothing else.
+		for (bigtime_t next = first + kIdleTick;; next += kIdleTick) {
+			snooze_until(next, B_SYSTEM_TIMEBASE);
+			if (fMode.load(std::memory_order_relaxed) == kRunning)
+				continue;
+			std::unique_lock<std::mutex> guard(fMutex);
+			fChanged.wait(guard, [this] { return fMode != kPaused; });
+			if (fMode == kStopped)
+				return;
+			// Back on the grid, at its next tick after now.
+			next += (system_time() - next) / kIdleTick * kIdleTick;
+		}
+	}
+
+	std::mutex fMutex;
+	std::condition_variable fChanged;
+	std::atomic<Mode> fMode{kRunning};
+	std::vector<pid_t> fIDs;
+	std::vector<std::thread> fThreads;
+};
+
+} // namespace
+
 // The lowest floor of all for ten threads that each wake ten times a
 // second: each sleeps until its own next tick on the same 0.1 s grid, so
 // no other thread wakes it. The kernel's timer wakes each thread on the
@@ -320,21 +427,75 @@ BENCHMARK(BM_IdleFloor)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(be
 // and nothing else.
 static void BM_IdleFloorOwnTimers(benchmark::State& state)
 {
-	std::atomic<bool> stop{false};
-	std::vector<std::thread> threads;
-	const bigtime_t first = system_time();
-	for (int i = 0; i < kIdleThreads; i++) {
-		threads.emplace_back([first, &stop] {
-			for (bigtime_t next = first + kIdleTick; !stop; next += kIdleTick)
-				snooze_until(next, B_SYSTEM_TIMEBASE);
-		});
-	}
+	OwnTimerFloor floor;
 	MeasureOwnIdle(state);
-	stop = true;
-	for (std::thread& thread : threads)
-		thread.join();
 }
 BENCHMARK(BM_IdleFloorOwnTimers)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+// The idle player and the floor of BM_IdleFloorOwnTimers taken in turns,
+// a second each, twenty turns: the player is stopped (SIGSTOP) while the
+// floor's threads run, and the floor's threads wait while the player runs,
+// so that each is measured alone but both in the same moments of the
+// machine, whose own cost of a wake-up moves by a third from one minute to
+// the next. player_cpu_percent: all the player's threads; floor_cpu_percent:
+// the ten floor threads; ratio: the first over the second.
+static void BM_PlayerIdleAgainstFloor(benchmark::State& state)
+{
+	PlayerProcess player;
+	std::string error;
+	if (!StartIdlePlayer(player, &error)) {
+		state.SkipWithError(error.c_str());
+		return;
+	}
+	OwnTimerFloor floor;
+	const int kTurns = 20;
+	const bigtime_t kTurn = 1000000;
+	// After each switch, long enough for the side stopped to have stopped
+	// and the other to be back on its tick.
+	const bigtime_t kSettle = 200000;
+	ProcessUse playerUse;
+	ProcessUse floorUse;
+	double playerWall = 0;
+	double floorWall = 0;
+	for (auto _ : state) {
+		const double wallStart = WallSeconds();
+		for (int turn = 0; turn < kTurns; turn++) {
+			const bool playerTurn = turn % 2 == 0;
+			floor.SetPaused(playerTurn);
+			kill(player.ID(), playerTurn ? SIGCONT : SIGSTOP);
+			snooze(kSettle);
+			auto used = [&] {
+				return playerTurn ? ProcessUsed(player.ID()) : ThreadsUsed(floor.ThreadIDs());
+			};
+			const ProcessUse start = used();
+			const double turnStart = WallSeconds();
+			snooze(kTurn);
+			const ProcessUse end = used();
+			ProcessUse& use = playerTurn ? playerUse : floorUse;
+			use.seconds += end.seconds - start.seconds;
+			use.switches += end.switches - start.switches;
+			(playerTurn ? playerWall : floorWall) += WallSeconds() - turnStart;
+		}
+		state.SetIterationTime(WallSeconds() - wallStart);
+	}
+	kill(player.ID(), SIGCONT);
+	floor.SetPaused(false);
+	const double playerPercent = playerWall > 0 ? 100 * playerUse.seconds / playerWall : 0;
+	const double floorPercent = floorWall > 0 ? 100 * floorUse.seconds / floorWall : 0;
+	state.counters["player_cpu_percent"] = playerPercent;
+	state.counters["floor_cpu_percent"] = floorPercent;
+	state.counters["player_switches_per_second"] =
+	    playerWall > 0 ? playerUse.switches / playerWall : 0;
+	state.counters["floor_switches_per_second"] = floorWall > 0 ? floorUse.switches / floorWall : 0;
+	state.counters["ratio"] = floorPercent > 0 ? playerPercent / floorPercent : 0;
+	if (playerUse.seconds <= 0 || floorUse.seconds <= 0)
+		state.SkipWithError("the player or the floor did not run");
+}
+BENCHMARK(BM_PlayerIdleAgainstFloor)
     ->Iterations(1)
     ->Repetitions(3)
     ->UseManualTime()

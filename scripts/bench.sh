@@ -69,6 +69,22 @@ awk '
     }
   }' "$out/medians.txt"
 
+# Idle: the player's ten windows against the floor, taken in turns in the
+# same run (BM_PlayerIdleAgainstFloor), from its median's counters.
+awk '
+  /"name":/ { median = $0 ~ /"BM_PlayerIdleAgainstFloor.*_median"/ }
+  median && /"(player|floor)_cpu_percent"|"ratio"/ {
+    key = $0; sub(/^ *"/, "", key); sub(/".*/, "", key)
+    value = $0; sub(/.*: /, "", value); sub(/,.*/, "", value)
+    figure[key] = value
+  }
+  END {
+    if ("ratio" in figure)
+      printf "\nidle, ten windows against the floor (median of %s): player %.3f %%, floor %.3f %% of a core, ratio %.2f (goal: at most 1.25)\n",
+        "BM_PlayerIdleAgainstFloor", figure["player_cpu_percent"], figure["floor_cpu_percent"],
+        figure["ratio"]
+  }' "$out/quillmere.json"
+
 # The same as a chart (gnuplot; SVG, or PNG when QM_BENCH_CHART ends in
 # .png): on the left the two medians of every list benchmark at 100,000 and
 # 1,000,000 entries, on the right how each grows from 1,000 to 1,000,000
