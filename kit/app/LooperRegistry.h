@@ -65,6 +65,13 @@ typedef std::deque<std::unique_ptr<BMessage>> MessageQueue;
 // (LooperState::WaitAndSwap).
 typedef std::vector<std::unique_ptr<BMessage>> SpentTicks;
 
+// How far apart the ticks of runners of one interval aimed at different
+// loopers are set (see BMessageRunner): enough that one looper's idle tick
+// (some 50 microseconds of its thread's time, the wake-up included) is over
+// before the next looper's starts, and little enough that a processor that
+// serves both has not gone back to sleep in between.
+const bigtime_t kRunnerStagger = 200;
+
 // A message runner's schedule, kept by the port of the looper it aims at
 // (LooperState), whose mutex guards the fields that change.
 struct RunnerSchedule

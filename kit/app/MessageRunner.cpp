@@ -10,6 +10,7 @@
 #include <mutex>
 #include <unordered_map>
 
+using kit::kRunnerStagger;
 using kit::LooperRegistry;
 using kit::LooperState;
 using kit::RunnerSchedule;
@@ -24,7 +25,13 @@ namespace {
 // from the start, which drops its ticks.
 //
 // A runner that starts takes up the schedule of one with the same
-// interval, so that windows opened one after another tick together.
+// interval, so that windows opened one after another tick together: a
+// runner aimed at the same looper at the same moments, so that one wake-up
+// of its thread serves both; runners aimed at other loopers each
+// kRunnerStagger after the last. Loopers' threads that all woke at the same
+// moment would run at once and slow one another (ten idle windows cost
+// about a quarter more that way), while threads that share a processor
+// still find it awake.
 class RunnerBook
 {
 public:
@@ -54,7 +61,7 @@ public:
 		}
 
 		std::lock_guard<std::mutex> guard(fMutex);
-		schedule->next = _FirstTime(interval);
+		schedule->next = _FirstTime(interval, port.get());
 		const int32 token = fNextToken++;
 		schedule->token = token;
 		Entry& entry = fRunners[token];
@@ -80,7 +87,7 @@ public:
 	{
 		return _ChangeLive(token, [&](Entry& entry, RunnerSchedule& schedule) {
 			schedule.interval = interval;
-			schedule.next = _FirstTime(interval, &entry);
+			schedule.next = _FirstTime(interval, entry.port.get(), &entry);
 			entry.interval = interval;
 			entry.phase = schedule.next % interval;
 		});
@@ -143,13 +150,16 @@ private:
 	// schedule of another runner.
 	static constexpr bigtime_t kMaxAlignment = 100000;
 
-	// When a runner of this interval starting now sends its first message:
-	// one interval from now, or, when another runner (other than `self`)
-	// of the same interval falls due a little after that, at that runner's
-	// time, so that from then on both tick at the same moments. The wait
-	// added is less than one interval and at most kMaxAlignment; the first
+	// When a runner of this interval aimed at `port` starting now sends its
+	// first message: one interval from now, or, when another runner (other
+	// than `self`) of the same interval falls due a little after that, at
+	// that runner's time, so that from then on both tick at the same
+	// moments; or, when a runner of another looper ticks then, at the first
+	// moment kRunnerStagger apart from there that no runner of another
+	// looper takes. The wait added is less than one interval; the first
 	// message never comes sooner than one interval.
-	bigtime_t _FirstTime(bigtime_t interval, const Entry* self = NULL) const
+	bigtime_t _FirstTime(bigtime_t interval, const LooperState* port,
+	                     const Entry* self = NULL) const
 	{
 		const bigtime_t earliest = system_time() + interval;
 		const bigtime_t limit = std::min(interval - 1, kMaxAlignment);
@@ -159,15 +169,40 @@ private:
 			if (&entry == self || entry.interval != interval)
 				continue;
 			// How long after `earliest` the runner's schedule next comes.
-			bigtime_t wait = (entry.phase - earliest) % interval;
-			if (wait < 0)
-				wait += interval;
+			const bigtime_t wait = _After(entry.phase, earliest, interval);
 			if (wait <= limit && (!aligned || wait < best)) {
 				best = wait;
 				aligned = true;
 			}
 		}
+		if (!aligned)
+			return earliest;
+		while (best + kRunnerStagger < interval &&
+		       _TakenByOtherLooper(earliest + best, interval, port, self))
+			best += kRunnerStagger;
 		return earliest + best;
+	}
+
+	// How long after `time` the schedule of this phase next comes.
+	static bigtime_t _After(bigtime_t phase, bigtime_t time, bigtime_t interval)
+	{
+		const bigtime_t wait = (phase - time) % interval;
+		return wait < 0 ? wait + interval : wait;
+	}
+
+	// Whether a runner of this interval aimed at a looper other than
+	// `port` ticks less than kRunnerStagger before or after `time`.
+	bool _TakenByOtherLooper(bigtime_t time, bigtime_t interval, const LooperState* port,
+	                         const Entry* self) const
+	{
+		for (const auto& [token, entry] : fRunners) {
+			if (&entry == self || entry.interval != interval || entry.port.get() == port)
+				continue;
+			const bigtime_t after = _After(entry.phase, time, interval);
+			if (std::min(after, interval - after) < kRunnerStagger)
+				return true;
+		}
+		return false;
 	}
 
 	std::mutex fMutex;

@@ -6,6 +6,7 @@
 #include <MessageRunner.h>
 #include <Messenger.h>
 
+#include "LooperRegistry.h"
 #include "MessageLog.h"
 #include "Watchdog.h"
 
@@ -301,6 +302,26 @@ TEST(BMessageRunner, ANewRunnerTakesUpTheScheduleOfOneWithTheSameInterval)
 	// whole interval after the new runner started is the second.
 	EXPECT_GE(looper->FirstArrival('scnd'), start + 2 * kInterval);
 	QuitLooper(looper);
+}
+
+TEST(BMessageRunner, RunnersOfOtherLoopersTakeUpTheScheduleApart)
+{
+	// As above with the second runner aimed at another looper: it takes up
+	// the other's schedule a little later, so that the two loopers' threads
+	// do not wake at the same moment.
+	const bigtime_t kInterval = 50000;
+	ArrivalLooper* looper = new ArrivalLooper;
+	ArrivalLooper* other = new ArrivalLooper;
+	BMessage first('frst');
+	BMessage second('scnd');
+	const bigtime_t start = system_time();
+	BMessageRunner early(BMessenger(looper), &first, kInterval);
+	snooze(kInterval / 3);
+	BMessageRunner late(BMessenger(other), &second, kInterval, 1);
+	QM_WAIT_UNTIL(other->FirstArrival('scnd') >= 0);
+	EXPECT_GE(other->FirstArrival('scnd'), start + 2 * kInterval + kit::kRunnerStagger);
+	QuitLooper(looper);
+	QuitLooper(other);
 }
 
 TEST(BMessageRunner, ATickWakesTheTargetsThreadOnceAndNoOtherThread)
