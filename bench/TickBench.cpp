@@ -66,6 +66,13 @@ double WallSeconds()
 	return now.tv_sec + now.tv_nsec / 1e9;
 }
 
+// How an idle benchmark runs: one stretch of its own length a run, timed by
+// the benchmark itself, three runs.
+void IdleRuns(benchmark::internal::Benchmark* registered)
+{
+	registered->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
+}
+
 } // namespace
 
 // What the window's tick handler does, on its own: the window is held, as
@@ -150,7 +157,7 @@ static void BM_IdleWindows(benchmark::State& state)
 	state.counters["cpu_percent"] = wall > 0 ? 100 * cpu / wall : 0;
 	state.counters["redraws"] = static_cast<double>(CountUpdates(sessions) - updatesBefore);
 }
-BENCHMARK(BM_IdleWindows)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleWindows)->Apply(IdleRuns);
 
 namespace {
 
@@ -272,11 +279,7 @@ static void BM_PlayerIdleWindows(benchmark::State& state)
 	}
 	MeasureIdle(state, player.ID(), 5000000);
 }
-BENCHMARK(BM_PlayerIdleWindows)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_PlayerIdleWindows)->Apply(IdleRuns);
 
 namespace {
 
@@ -341,7 +344,7 @@ static void BM_IdleFloor(benchmark::State& state)
 	for (std::thread& thread : threads)
 		thread.join();
 }
-BENCHMARK(BM_IdleFloor)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleFloor)->Apply(IdleRuns);
 
 namespace {
 
@@ -430,11 +433,7 @@ static void BM_IdleFloorOwnTimers(benchmark::State& state)
 	OwnTimerFloor floor;
 	MeasureOwnIdle(state);
 }
-BENCHMARK(BM_IdleFloorOwnTimers)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleFloorOwnTimers)->Apply(IdleRuns);
 
 // The idle player and the floor of BM_IdleFloorOwnTimers taken in turns,
 // a second each, twenty turns: the player is stopped (SIGSTOP) while the
@@ -483,7 +482,6 @@ static void BM_PlayerIdleAgainstFloor(benchmark::State& state)
 		state.SetIterationTime(WallSeconds() - wallStart);
 	}
 	kill(player.ID(), SIGCONT);
-	floor.SetPaused(false);
 	const double playerPercent = playerWall > 0 ? 100 * playerUse.seconds / playerWall : 0;
 	const double floorPercent = floorWall > 0 ? 100 * floorUse.seconds / floorWall : 0;
 	state.counters["player_cpu_percent"] = playerPercent;
@@ -495,8 +493,4 @@ static void BM_PlayerIdleAgainstFloor(benchmark::State& state)
 	if (playerUse.seconds <= 0 || floorUse.seconds <= 0)
 		state.SkipWithError("the player or the floor did not run");
 }
-BENCHMARK(BM_PlayerIdleAgainstFloor)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_PlayerIdleAgainstFloor)->Apply(IdleRuns);

@@ -281,27 +281,49 @@ TEST(BMessageRunner, RunnersDueCloseTogetherFireTogetherNeverEarly)
 	}
 }
 
+const bigtime_t kLateInterval = 50000;
+
+// When a runner, started a third of an interval after another one of the
+// same interval, sent its first message (`arrival`), when the first one
+// started (`start`, just before) and when the second did (`secondStart`).
+struct LateStart
+{
+	bigtime_t start = 0;
+	bigtime_t secondStart = 0;
+	bigtime_t arrival = 0;
+};
+
+// The second runner aims at the first one's looper, or at another.
+void StartLateRunner(bool otherLooper, LateStart* late)
+{
+	ArrivalLooper* looper = new ArrivalLooper;
+	ArrivalLooper* other = otherLooper ? new ArrivalLooper : looper;
+	BMessage first('frst');
+	BMessage second('scnd');
+	late->start = system_time();
+	BMessageRunner earlyRunner(BMessenger(looper), &first, kLateInterval);
+	snooze(kLateInterval / 3);
+	late->secondStart = system_time();
+	BMessageRunner lateRunner(BMessenger(other), &second, kLateInterval, 1);
+	QM_WAIT_UNTIL(other->FirstArrival('scnd') >= 0);
+	late->arrival = other->FirstArrival('scnd');
+	QuitLooper(looper);
+	if (other != looper)
+		QuitLooper(other);
+}
+
 TEST(BMessageRunner, ANewRunnerTakesUpTheScheduleOfOneWithTheSameInterval)
 {
 	// A runner started between two ticks of another of the same interval
 	// sends its first message with the other's first tick after one whole
 	// interval of its own, so that one wake-up of the timer serves both
 	// from then on; it never sends sooner than its interval.
-	const bigtime_t kInterval = 50000;
-	ArrivalLooper* looper = new ArrivalLooper;
-	BMessage first('frst');
-	BMessage second('scnd');
-	const bigtime_t start = system_time();
-	BMessageRunner early(BMessenger(looper), &first, kInterval);
-	snooze(kInterval / 3);
-	const bigtime_t secondStart = system_time();
-	BMessageRunner late(BMessenger(looper), &second, kInterval, 1);
-	QM_WAIT_UNTIL(looper->FirstArrival('scnd') >= 0);
-	EXPECT_GE(looper->FirstArrival('scnd'), secondStart + kInterval);
+	LateStart late;
+	ASSERT_NO_FATAL_FAILURE(StartLateRunner(false, &late));
+	EXPECT_GE(late.arrival, late.secondStart + kLateInterval);
 	// The other's ticks come at start + n * interval; the first of them a
 	// whole interval after the new runner started is the second.
-	EXPECT_GE(looper->FirstArrival('scnd'), start + 2 * kInterval);
-	QuitLooper(looper);
+	EXPECT_GE(late.arrival, late.start + 2 * kLateInterval);
 }
 
 TEST(BMessageRunner, RunnersOfOtherLoopersTakeUpTheScheduleApart)
@@ -309,19 +331,9 @@ TEST(BMessageRunner, RunnersOfOtherLoopersTakeUpTheScheduleApart)
 	// As above with the second runner aimed at another looper: it takes up
 	// the other's schedule a little later, so that the two loopers' threads
 	// do not wake at the same moment.
-	const bigtime_t kInterval = 50000;
-	ArrivalLooper* looper = new ArrivalLooper;
-	ArrivalLooper* other = new ArrivalLooper;
-	BMessage first('frst');
-	BMessage second('scnd');
-	const bigtime_t start = system_time();
-	BMessageRunner early(BMessenger(looper), &first, kInterval);
-	snooze(kInterval / 3);
-	BMessageRunner late(BMessenger(other), &second, kInterval, 1);
-	QM_WAIT_UNTIL(other->FirstArrival('scnd') >= 0);
-	EXPECT_GE(other->FirstArrival('scnd'), start + 2 * kInterval + kit::kRunnerStagger);
-	QuitLooper(looper);
-	QuitLooper(other);
+	LateStart late;
+	ASSERT_NO_FATAL_FAILURE(StartLateRunner(true, &late));
+	EXPECT_GE(late.arrival, late.start + 2 * kLateInterval + kit::kRunnerStagger);
 }
 
 TEST(BMessageRunner, ATickWakesTheTargetsThreadOnceAndNoOtherThread)
