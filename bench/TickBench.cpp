@@ -245,9 +245,9 @@ void MeasureIdle(benchmark::State& state, pid_t pid, bigtime_t idle)
 namespace {
 
 // Starts the player with ten editor windows, each on a playlist of its own,
-// and lets the bars come in step with it; false, with why in *error, when
-// it does not start or answer.
-bool StartIdlePlayer(PlayerProcess& player, std::string* error)
+// and lets the bars come in step with it; false, with the benchmark skipped
+// and why, when it does not start or answer.
+bool StartIdlePlayer(PlayerProcess& player, benchmark::State& state)
 {
 	// The player opens an editor on its first playlist; nine more follow.
 	std::string script;
@@ -258,9 +258,9 @@ bool StartIdlePlayer(PlayerProcess& player, std::string* error)
 		script += "edit " + std::to_string(i) + "\n";
 	}
 	script += "sync\n";
-	if (!player.Start({}, error) || !player.Run(script)) {
-		if (error->empty())
-			*error = "the player did not answer";
+	std::string error;
+	if (!player.Start({}, &error) || !player.Run(script)) {
+		state.SkipWithError(error.empty() ? "the player did not answer" : error.c_str());
 		return false;
 	}
 	snooze(2000000);
@@ -272,11 +272,8 @@ bool StartIdlePlayer(PlayerProcess& player, std::string* error)
 static void BM_PlayerIdleWindows(benchmark::State& state)
 {
 	PlayerProcess player;
-	std::string error;
-	if (!StartIdlePlayer(player, &error)) {
-		state.SkipWithError(error.c_str());
+	if (!StartIdlePlayer(player, state))
 		return;
-	}
 	MeasureIdle(state, player.ID(), 5000000);
 }
 BENCHMARK(BM_PlayerIdleWindows)->Apply(IdleRuns);
@@ -445,11 +442,8 @@ BENCHMARK(BM_IdleFloorOwnTimers)->Apply(IdleRuns);
 static void BM_PlayerIdleAgainstFloor(benchmark::State& state)
 {
 	PlayerProcess player;
-	std::string error;
-	if (!StartIdlePlayer(player, &error)) {
-		state.SkipWithError(error.c_str());
+	if (!StartIdlePlayer(player, state))
 		return;
-	}
 	OwnTimerFloor floor;
 	const int kTurns = 20;
 	const bigtime_t kTurn = 1000000;
